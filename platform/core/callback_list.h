@@ -1,0 +1,220 @@
+// Callback and CallbackList: multicast lists of callbacks with fixed arguments.
+//
+// A Callback is an owner object plus an operation. Two callbacks are equal when
+// both match: a bound member function is identified by its object and member
+// pointer; a lambda by the owner and an explicit key given when it is made.
+// A callback whose owner Object has been destroyed is skipped when fired, so a
+// destroyed subscriber is never called even if it did not unsubscribe.
+//
+// CallbackList fires the entries present when firing began, in the order
+// added. The entries live in a copy-on-write buffer that a fire pins: adding or
+// removing during a fire copies the buffer (the running fire keeps its pinned
+// snapshot), so a callback removed by an earlier one is still called this time
+// and one added is not. Firing allocates nothing unless the list is changed
+// during the fire. A callback that throws propagates to the caller of Fire;
+// the pin is released on the way out. Destroying a list while it fires is
+// safe: the fire finishes over its snapshot. Main thread only, no atomics.
+#pragma once
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/core/object.h"
+
+namespace engine {
+
+template <class... Args>
+class Callback {
+ public:
+  Callback() = default;
+
+  // A member function bound at compile time: the fastest form.
+  //   Callback<>::Bind<&Player::OnHit>(player)
+  template <auto Method, class T>
+  static Callback Bind(T* target) {
+    Callback cb;
+    cb.SetOwner(target);
+    cb.target_ = const_cast<void*>(static_cast<const void*>(target));
+    cb.invoke_ = [](const Callback& self, Args... args) {
+      (static_cast<T*>(self.target_)->*Method)(std::forward<Args>(args)...);
+    };
+    return cb;
+  }
+
+  // A member function given at run time: Callback<int>(this, &Display::Refresh).
+  // The target may be of a class derived from the method's class.
+  template <class T, class C, class R, class... Params>
+    requires std::is_base_of_v<C, T>
+  Callback(T* target, R (C::*method)(Params...)) {
+    static_assert(sizeof(method) <= sizeof(memberStorage_), "member pointer too large");
+    using Method = R (C::*)(Params...);
+    SetOwner(target);
+    target_ = static_cast<C*>(target);
+    std::memcpy(memberStorage_, &method, sizeof(method));
+    invoke_ = [](const Callback& self, Args... args) {
+      Method m;
+      std::memcpy(&m, self.memberStorage_, sizeof(m));
+      (static_cast<C*>(self.target_)->*m)(std::forward<Args>(args)...);
+    };
+  }
+
+  // Any callable with an owner (may be null: never skipped) and a key that
+  // identifies it for removal. Two lambdas are equal when owner and key match.
+  template <class F>
+    requires std::is_invocable_v<F&, Args...>
+  Callback(const Object* owner, const void* key, F&& function) {
+    SetOwner(owner);
+    target_ = const_cast<void*>(key);
+    auto shared = std::make_shared<std::function<void(Args...)>>(std::forward<F>(function));
+    function_ = shared;
+    invoke_ = [](const Callback& self, Args... args) {
+      (*static_cast<std::function<void(Args...)>*>(self.function_.get()))(
+          std::forward<Args>(args)...);
+    };
+    // Lambdas compare by owner and key only.
+    std::memset(memberStorage_, 0, sizeof(memberStorage_));
+    lambda_ = true;
+  }
+
+  // A free function: Callback<>(&OnQuit).
+  Callback(void (*function)(Args...)) {
+    target_ = reinterpret_cast<void*>(function);
+    invoke_ = [](const Callback& self, Args... args) {
+      reinterpret_cast<void (*)(Args...)>(self.target_)(std::forward<Args>(args)...);
+    };
+  }
+
+  explicit operator bool() const { return invoke_ != nullptr; }
+  // True when the owner is still alive (or there is no owner).
+  bool IsLive() const { return !ownerHandle_ || Object::IsAlive(ownerHandle_); }
+  ObjectHandle owner() const { return ownerHandle_; }
+
+  void operator()(Args... args) const { invoke_(*this, std::forward<Args>(args)...); }
+
+  friend bool operator==(const Callback& a, const Callback& b) {
+    if (a.ownerHandle_ != b.ownerHandle_ || a.target_ != b.target_ || a.lambda_ != b.lambda_)
+      return false;
+    if (a.lambda_) return true;
+    return a.invoke_ == b.invoke_ &&
+           std::memcmp(a.memberStorage_, b.memberStorage_, sizeof(a.memberStorage_)) == 0;
+  }
+
+ private:
+  using Invoker = void (*)(const Callback&, Args...);
+
+  template <class T>
+  void SetOwner(const T* owner) {
+    if constexpr (std::is_base_of_v<Object, T>) {
+      if (owner) ownerHandle_ = static_cast<const Object*>(owner)->handle();
+    }
+  }
+
+  ObjectHandle ownerHandle_;
+  void* target_ = nullptr;
+  Invoker invoke_ = nullptr;
+  alignas(void*) unsigned char memberStorage_[2 * sizeof(void*)] = {};
+  bool lambda_ = false;
+  std::shared_ptr<void> function_;
+};
+
+template <class... Args>
+class CallbackList {
+ public:
+  using CallbackType = Callback<Args...>;
+
+  CallbackList() = default;
+  CallbackList(const CallbackList&) = delete;
+  CallbackList& operator=(const CallbackList&) = delete;
+  ~CallbackList() { Release(buffer_); }
+
+  // Appends; the same callback may be added twice and is then called twice.
+  void Add(const CallbackType& callback) { Writable().entries.push_back(callback); }
+
+  // Removes the most recently added entry equal to the callback; no-op if none.
+  bool Remove(const CallbackType& callback) {
+    if (!buffer_) return false;
+    auto& entries = buffer_->entries;
+    for (size_t i = entries.size(); i-- > 0;) {
+      if (entries[i] == callback) {
+        Writable().entries.erase(buffer_->entries.begin() + static_cast<std::ptrdiff_t>(i));
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Removes every entry equal to the callback; returns how many.
+  size_t RemoveAll(const CallbackType& callback) {
+    if (!Contains(callback)) return 0;
+    auto& entries = Writable().entries;
+    size_t before = entries.size();
+    std::erase(entries, callback);
+    return before - entries.size();
+  }
+
+  bool Contains(const CallbackType& callback) const {
+    if (!buffer_) return false;
+    for (const auto& e : buffer_->entries)
+      if (e == callback) return true;
+    return false;
+  }
+
+  void Clear() {
+    if (buffer_ && !buffer_->entries.empty()) Writable().entries.clear();
+  }
+
+  size_t size() const { return buffer_ ? buffer_->entries.size() : 0; }
+  bool empty() const { return size() == 0; }
+
+  // Calls every live entry present now, in the order added.
+  void Fire(Args... args) const {
+    Buffer* buffer = buffer_;
+    if (!buffer || buffer->entries.empty()) return;
+    Pin pin(buffer);
+    for (const auto& entry : buffer->entries) {
+      if (entry.IsLive()) entry(args...);
+    }
+  }
+
+ private:
+  struct Buffer {
+    std::vector<CallbackType> entries;
+    uint32_t pins = 0;
+    bool detached = false;  // no longer the list's buffer; freed by its last pin
+  };
+  struct Pin {
+    explicit Pin(Buffer* b) : buffer(b) { ++buffer->pins; }
+    ~Pin() {
+      if (--buffer->pins == 0 && buffer->detached) delete buffer;
+    }
+    Buffer* buffer;
+  };
+
+  static void Release(Buffer* buffer) {
+    if (!buffer) return;
+    if (buffer->pins > 0)
+      buffer->detached = true;
+    else
+      delete buffer;
+  }
+
+  // The buffer to modify: copied first when a fire holds the current one.
+  Buffer& Writable() {
+    if (!buffer_) {
+      buffer_ = new Buffer;
+    } else if (buffer_->pins > 0) {
+      auto* copy = new Buffer{buffer_->entries};
+      Release(buffer_);
+      buffer_ = copy;
+    }
+    return *buffer_;
+  }
+
+  Buffer* buffer_ = nullptr;
+};
+
+}  // namespace engine

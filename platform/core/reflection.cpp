@@ -1,0 +1,259 @@
+#include "platform/core/reflection.h"
+
+#include <cmath>
+#include <limits>
+
+namespace engine {
+
+ContentError::ContentError(std::string file, std::string pointer, std::string message)
+    : std::runtime_error(file + ":" + (pointer.empty() ? std::string("/") : pointer) + ": " +
+                         message),
+      file_(std::move(file)),
+      pointer_(std::move(pointer)),
+      detail_(std::move(message)) {}
+
+Object* ReadContext::ResolveReference(const Json&, const TypeInfo& expected) {
+  Fail("references to " + expected.name() + " cannot be resolved here");
+}
+
+std::string ReadContext::Pointer() const {
+  std::string p;
+  for (auto& s : segments_) {
+    p += '/';
+    // JSON pointer escaping: ~ as ~0, / as ~1.
+    for (char c : s) {
+      if (c == '~')
+        p += "~0";
+      else if (c == '/')
+        p += "~1";
+      else
+        p += c;
+    }
+  }
+  return p;
+}
+
+void ReadContext::Fail(const std::string& message) const {
+  throw ContentError(file_, Pointer(), message);
+}
+
+std::string JsonTypeName(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a bool";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "an integer";
+    case Json::value_t::number_float: return "a number";
+    case Json::value_t::string: return "a text";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::object: return "an object";
+    default: return "an unsupported value";
+  }
+}
+
+namespace detail {
+void Expected(const Json& j, ReadContext& ctx, const std::string& what) {
+  ctx.Fail("expected " + what + ", got " + JsonTypeName(j));
+}
+
+int64_t ReadInteger(const Json& j, ReadContext& ctx, int64_t min, int64_t max,
+                    const std::string& what) {
+  int64_t v = 0;
+  if (j.is_number_integer()) {
+    v = j.get<int64_t>();
+  } else if (j.is_number_unsigned()) {
+    uint64_t u = j.get<uint64_t>();
+    if (u > static_cast<uint64_t>(INT64_MAX)) ctx.Fail("integer out of range");
+    v = static_cast<int64_t>(u);
+  } else if (j.is_number_float()) {
+    double d = j.get<double>();
+    if (d != std::floor(d)) Expected(j, ctx, what + " (a whole number)");
+    if (d < -9.2e18 || d > 9.2e18) ctx.Fail("integer out of range");
+    v = static_cast<int64_t>(d);
+  } else {
+    Expected(j, ctx, what);
+  }
+  if (v < min || v > max)
+    ctx.Fail("integer " + std::to_string(v) + " out of range " + std::to_string(min) + ".." +
+             std::to_string(max));
+  return v;
+}
+
+double ReadNumber(const Json& j, ReadContext& ctx, const std::string& what) {
+  if (!j.is_number()) Expected(j, ctx, what);
+  return j.get<double>();
+}
+
+float ReadFloat(const Json& j, ReadContext& ctx) {
+  double d = ReadNumber(j, ctx, "a number");
+  if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
+    ctx.Fail("number out of the float range");
+  return static_cast<float>(d);
+}
+
+void ReadFloatMembers(std::span<FloatMember> members, const Json& j, ReadContext& ctx,
+                      const std::string& what) {
+  if (j.is_array()) {
+    if (j.size() != members.size()) Expected(j, ctx, what);
+    for (size_t i = 0; i < members.size(); ++i) {
+      ReadContext::Segment s(ctx, i);
+      *members[i].value = ReadFloat(j[i], ctx);
+    }
+    return;
+  }
+  if (!j.is_object()) Expected(j, ctx, what);
+  for (auto& [key, value] : j.items()) {
+    FloatMember* m = nullptr;
+    for (auto& candidate : members)
+      if (key == candidate.name) m = &candidate;
+    ReadContext::Segment s(ctx, key);
+    if (!m) ctx.Fail("unknown member \"" + key + "\" of " + what);
+    *m->value = ReadFloat(value, ctx);
+  }
+}
+
+void WriteFloatMembers(std::span<const FloatMember> members, JsonWriter& w) {
+  w.BeginObject();
+  for (auto& m : members) {
+    w.Key(m.name);
+    w.Float(*m.value);
+  }
+  w.EndObject();
+}
+}  // namespace detail
+
+void FieldTraits<Vec3Int>::Read(Vec3Int& v, const Json& j, ReadContext& ctx) {
+  if (!j.is_object()) detail::Expected(j, ctx, Describe());
+  for (auto& [key, value] : j.items()) {
+    ReadContext::Segment s(ctx, key);
+    int32_t* target = key == "x" ? &v.x : key == "y" ? &v.y : key == "z" ? &v.z : nullptr;
+    if (!target) ctx.Fail("unknown member \"" + key + "\" of " + Describe());
+    FieldTraits<int32_t>::Read(*target, value, ctx);
+  }
+}
+
+void FieldTraits<Vec3Int>::Write(const Vec3Int& v, JsonWriter& w) {
+  w.BeginObject();
+  w.Key("x");
+  w.Int(v.x);
+  w.Key("y");
+  w.Int(v.y);
+  w.Key("z");
+  w.Int(v.z);
+  w.EndObject();
+}
+
+const std::string* EnumInfo::NameOf(int64_t value) const {
+  for (auto& [n, v] : members)
+    if (v == value) return &n;
+  return nullptr;
+}
+
+std::optional<int64_t> EnumInfo::ValueOf(std::string_view name) const {
+  for (auto& [n, v] : members)
+    if (n == name) return v;
+  return std::nullopt;
+}
+
+bool TypeInfo::IsA(const TypeInfo& other) const {
+  for (const TypeInfo* t = this; t; t = t->base_)
+    if (t == &other) return true;
+  return false;
+}
+
+std::vector<const FieldInfo*> TypeInfo::AllFields() const {
+  std::vector<const TypeInfo*> chain;
+  for (const TypeInfo* t = this; t; t = t->base_) chain.push_back(t);
+  std::vector<const FieldInfo*> fields;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (auto& f : (*it)->fields_) fields.push_back(&f);
+  return fields;
+}
+
+const FieldInfo* TypeInfo::FindField(std::string_view name) const {
+  for (const TypeInfo* t = this; t; t = t->base_)
+    for (auto& f : t->fields_)
+      if (f.name == name) return &f;
+  return nullptr;
+}
+
+const MethodInfo* TypeInfo::FindMethod(std::string_view name) const {
+  for (const TypeInfo* t = this; t; t = t->base_)
+    for (auto& m : t->methods_)
+      if (m.name == name) return &m;
+  return nullptr;
+}
+
+std::vector<const MethodInfo*> TypeInfo::AllMethods() const {
+  std::vector<const MethodInfo*> methods;
+  for (const TypeInfo* t = this; t; t = t->base_)
+    for (auto& m : t->methods_) methods.push_back(&m);
+  return methods;
+}
+
+void TypeInfo::ReadFields(void* owner, const Json& object, ReadContext& ctx) const {
+  if (!object.is_object()) detail::Expected(object, ctx, "an object of " + name_ + " fields");
+  for (auto& [key, value] : object.items()) {
+    ReadContext::Segment s(ctx, key);
+    const FieldInfo* field = FindField(key);
+    if (!field) ctx.Fail("unknown field \"" + key + "\" of " + name_);
+    field->read(owner, value, ctx);
+  }
+}
+
+void TypeInfo::WriteFields(const void* owner, JsonWriter& writer) const {
+  writer.BeginObject();
+  for (const FieldInfo* f : AllFields()) {
+    writer.Key(f->name);
+    f->write(owner, writer);
+  }
+  writer.EndObject();
+}
+
+void TypeInfo::CopyFields(void* dst, const void* src, CopyContext& ctx) const {
+  for (const TypeInfo* t = this; t; t = t->base_)
+    for (auto& f : t->fields_) f.copy(dst, src, ctx);
+}
+
+TypeRegistry& TypeRegistry::Global() {
+  static TypeRegistry registry = [] {
+    TypeRegistry r;
+    // The root of every object type; a reference of this type accepts any object.
+    r.Register<Object>("Object").create_ = nullptr;
+    return r;
+  }();
+  return registry;
+}
+
+TypeInfo& TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
+  if (byName_.contains(info->name_))
+    throw std::logic_error("type name registered twice: " + info->name_);
+  TypeInfo& ref = *info;
+  byCpp_.emplace(info->cppType_, &ref);
+  byName_.emplace(info->name_, &ref);
+  types_.push_back(std::move(info));
+  return ref;
+}
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+const TypeInfo* TypeRegistry::Find(std::type_index type) const {
+  auto it = byCpp_.find(type);
+  return it == byCpp_.end() ? nullptr : it->second;
+}
+
+const EnumInfo* TypeRegistry::FindEnum(std::type_index type) const {
+  auto it = enums_.find(type);
+  return it == enums_.end() ? nullptr : it->second.get();
+}
+
+std::vector<const TypeInfo*> TypeRegistry::All() const {
+  std::vector<const TypeInfo*> all;
+  for (auto& t : types_) all.push_back(t.get());
+  return all;
+}
+
+}  // namespace engine

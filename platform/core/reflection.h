@@ -1,0 +1,564 @@
+// Reflection: the one description of every authorable type.
+//
+// Each authorable type (asset object, component, plain record) names its
+// authored fields, and the operations that authored wiring may call, once:
+//
+//   static void Describe(TypeBuilder<ForwardMove>& t) {
+//     t.Field("_moveSpeed", &ForwardMove::_moveSpeed);
+//     t.Method("StartMoving", &ForwardMove::StartMoving);
+//   }
+//
+// and a module registers its types in one function (no global constructors):
+//
+//   registry.Register<ForwardMove, Component>("ForwardMove");
+//
+// The content loader reads fields from JSON through this description, template
+// copying copies them (remapping references inside the template), and the save
+// file writes the same fields. A type's fields are its base's fields followed
+// by its own. Field traits exist for bool, integers, float, double, text, the
+// math types, registered enumerations, Ref<T>, std::vector<T>, registered
+// records and editor-bound events; a type without traits fails to compile.
+#pragma once
+
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/json_writer.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+
+namespace engine {
+
+using Json = nlohmann::json;
+class TypeInfo;
+class TypeRegistry;
+
+enum class TypeKind { Asset, Entity, Component, Record, Other };
+
+// A content error: what was expected, where (file and JSON pointer).
+class ContentError : public std::runtime_error {
+ public:
+  ContentError(std::string file, std::string pointer, std::string message);
+  const std::string& file() const { return file_; }
+  const std::string& pointer() const { return pointer_; }
+  const std::string& detail() const { return detail_; }
+
+ private:
+  std::string file_, pointer_, detail_;
+};
+
+// What field reading needs from its caller: where it is (for errors) and how
+// to turn a written reference into an object.
+class ReadContext {
+ public:
+  explicit ReadContext(std::string file = {}) : file_(std::move(file)) {}
+  virtual ~ReadContext() = default;
+
+  // The object a reference written as `value` names, of type `expected` (or a
+  // type derived from it). Throws ContentError (through Fail) when there is none.
+  virtual Object* ResolveReference(const Json& value, const TypeInfo& expected);
+
+  // Path of the value being read, as a JSON pointer ("/assets/3/val").
+  std::string Pointer() const;
+  const std::string& file() const { return file_; }
+  [[noreturn]] void Fail(const std::string& message) const;
+
+  // Keeps the pointer segment for the scope of a nested read.
+  class Segment {
+   public:
+    Segment(ReadContext& ctx, std::string segment) : ctx_(ctx) {
+      ctx_.segments_.push_back(std::move(segment));
+    }
+    Segment(ReadContext& ctx, size_t index) : Segment(ctx, std::to_string(index)) {}
+    ~Segment() { ctx_.segments_.pop_back(); }
+
+   private:
+    ReadContext& ctx_;
+  };
+
+ private:
+  std::string file_;
+  std::vector<std::string> segments_;
+};
+
+// Remaps references while copying a template: objects of the template map to
+// their copies; everything else maps to itself.
+class CopyContext {
+ public:
+  virtual ~CopyContext() = default;
+  virtual Object* Remap(Object* original) { return original; }
+};
+
+// Names of JSON value types, for error messages.
+std::string JsonTypeName(const Json& value);
+
+template <class T>
+struct FieldTraits;  // specialised below and by types that add their own
+
+template <class T>
+concept HasFieldTraits = requires { FieldTraits<T>::Describe(); };
+
+template <class T>
+concept DescribedRecord = !std::is_base_of_v<Object, T> && requires(T t) {
+  T::Describe;
+};
+
+struct FieldInfo {
+  std::string name;
+  std::string valueDescription;  // "a float", "a list of texts", ...
+  // `owner` is an Object* for object types and the record's address for records.
+  std::function<void(void* owner, const Json&, ReadContext&)> read;
+  std::function<void(const void* owner, JsonWriter&)> write;
+  std::function<void(void* dst, const void* src, CopyContext&)> copy;
+};
+
+struct MethodInfo {
+  std::string name;
+  std::string argDescription;  // empty when the method takes no argument
+  // Parses an authored argument into a value the invoker understands.
+  std::function<std::shared_ptr<void>(const Json&, ReadContext&)> parseArg;
+  std::function<void(Object* target, const void* arg)> invoke;
+  bool takesArg() const { return !argDescription.empty(); }
+};
+
+struct EnumInfo {
+  std::string name;
+  std::vector<std::pair<std::string, int64_t>> members;
+  const std::string* NameOf(int64_t value) const;
+  std::optional<int64_t> ValueOf(std::string_view name) const;
+};
+
+class TypeInfo {
+ public:
+  const std::string& name() const { return name_; }
+  const TypeInfo* base() const { return base_; }
+  TypeKind kind() const { return kind_; }
+  std::type_index cppType() const { return cppType_; }
+  const std::string& menuPath() const { return menuPath_; }
+  bool IsA(const TypeInfo& other) const;
+  bool CanCreate() const { return static_cast<bool>(create_); }
+  std::unique_ptr<Object> Create() const { return create_ ? create_() : nullptr; }
+  // The object cast to this type's address as fields expect it.
+  void* Address(Object* object) const { return object; }
+
+  // Own fields only; AllFields adds the bases' fields first.
+  const std::vector<FieldInfo>& ownFields() const { return fields_; }
+  std::vector<const FieldInfo*> AllFields() const;
+  const FieldInfo* FindField(std::string_view name) const;
+  const MethodInfo* FindMethod(std::string_view name) const;
+  std::vector<const MethodInfo*> AllMethods() const;
+
+  // Reads every member of `object` into the same-named field; unknown members
+  // are a content error. Members absent keep their values.
+  void ReadFields(void* owner, const Json& object, ReadContext& ctx) const;
+  // Writes all fields as one JSON object.
+  void WriteFields(const void* owner, JsonWriter& writer) const;
+  void CopyFields(void* dst, const void* src, CopyContext& ctx) const;
+
+ private:
+  friend class TypeRegistry;
+  template <class T>
+  friend class TypeBuilder;
+  std::string name_;
+  const TypeInfo* base_ = nullptr;
+  TypeKind kind_ = TypeKind::Other;
+  std::type_index cppType_ = typeid(void);
+  std::string menuPath_;
+  std::function<std::unique_ptr<Object>()> create_;
+  std::vector<FieldInfo> fields_;
+  std::vector<MethodInfo> methods_;
+};
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  template <class M, class C>
+    requires std::is_base_of_v<C, T>
+  TypeBuilder& Field(std::string name, M C::*member) {
+    static_assert(HasFieldTraits<M>, "no FieldTraits for this field's type");
+    FieldInfo f;
+    f.name = std::move(name);
+    f.valueDescription = FieldTraits<M>::Describe();
+    f.read = [member](void* owner, const Json& j, ReadContext& ctx) {
+      FieldTraits<M>::Read(Self(owner)->*member, j, ctx);
+    };
+    f.write = [member](const void* owner, JsonWriter& w) {
+      FieldTraits<M>::Write(Self(const_cast<void*>(owner))->*member, w);
+    };
+    f.copy = [member](void* dst, const void* src, CopyContext& ctx) {
+      FieldTraits<M>::Copy(Self(dst)->*member, Self(const_cast<void*>(src))->*member, ctx);
+    };
+    info_.fields_.push_back(std::move(f));
+    return *this;
+  }
+
+  // A field reached through accessors, e.g. a rotation authored as Euler angles.
+  template <class V, class C, class R>
+    requires std::is_base_of_v<C, T>
+  TypeBuilder& Property(std::string name, R (C::*get)() const, void (C::*set)(V)) {
+    using M = std::remove_cvref_t<V>;
+    static_assert(HasFieldTraits<M>, "no FieldTraits for this property's type");
+    FieldInfo f;
+    f.name = std::move(name);
+    f.valueDescription = FieldTraits<M>::Describe();
+    f.read = [get, set](void* owner, const Json& j, ReadContext& ctx) {
+      M value = (Self(owner)->*get)();
+      FieldTraits<M>::Read(value, j, ctx);
+      (Self(owner)->*set)(value);
+    };
+    f.write = [get](const void* owner, JsonWriter& w) {
+      FieldTraits<M>::Write((Self(const_cast<void*>(owner))->*get)(), w);
+    };
+    f.copy = [get, set](void* dst, const void* src, CopyContext&) {
+      (Self(dst)->*set)((Self(const_cast<void*>(src))->*get)());
+    };
+    info_.fields_.push_back(std::move(f));
+    return *this;
+  }
+
+  // An operation authored wiring can call: no argument or one argument.
+  template <class C, class R>
+    requires std::is_base_of_v<C, T>
+  TypeBuilder& Method(std::string name, R (C::*method)()) {
+    MethodInfo m;
+    m.name = std::move(name);
+    m.invoke = [method](Object* target, const void*) {
+      (static_cast<T*>(target)->*method)();
+    };
+    info_.methods_.push_back(std::move(m));
+    return *this;
+  }
+
+  template <class C, class R, class A>
+    requires std::is_base_of_v<C, T>
+  TypeBuilder& Method(std::string name, R (C::*method)(A)) {
+    using Arg = std::remove_cvref_t<A>;
+    static_assert(HasFieldTraits<Arg>, "no FieldTraits for this argument's type");
+    MethodInfo m;
+    m.name = std::move(name);
+    m.argDescription = FieldTraits<Arg>::Describe();
+    m.parseArg = [](const Json& j, ReadContext& ctx) -> std::shared_ptr<void> {
+      auto value = std::make_shared<Arg>();
+      FieldTraits<Arg>::Read(*value, j, ctx);
+      return value;
+    };
+    m.invoke = [method](Object* target, const void* arg) {
+      (static_cast<T*>(target)->*method)(*static_cast<const Arg*>(arg));
+    };
+    info_.methods_.push_back(std::move(m));
+    return *this;
+  }
+
+  // The asset-creation menu path, for authoring tools.
+  TypeBuilder& MenuPath(std::string path) {
+    info_.menuPath_ = std::move(path);
+    return *this;
+  }
+
+ private:
+  static T* Self(void* owner) {
+    if constexpr (std::is_base_of_v<Object, T>)
+      return static_cast<T*>(static_cast<Object*>(owner));
+    else
+      return static_cast<T*>(owner);
+  }
+
+  TypeInfo& info_;
+};
+
+// The kind of an Object-derived type is decided by the registry's base
+// chain; these roots are registered by the engine (scene registers Entity
+// and Component, assets registers AssetObject).
+class TypeRegistry {
+ public:
+  static TypeRegistry& Global();
+
+  // Registers T (derived from Base, which must be registered first unless it
+  // is void). Registering the same type again returns the existing entry.
+  template <class T, class Base = void>
+  TypeInfo& Register(std::string name, TypeKind kind = TypeKind::Other) {
+    if (auto it = byCpp_.find(typeid(T)); it != byCpp_.end()) return *it->second;
+    auto info = std::make_unique<TypeInfo>();
+    info->name_ = name;
+    info->cppType_ = typeid(T);
+    info->kind_ = kind;
+    if constexpr (!std::is_void_v<Base>) {
+      static_assert(std::is_base_of_v<Base, T>);
+      info->base_ = Find(typeid(Base));
+      if (!info->base_) throw std::logic_error("base of " + name + " is not registered");
+      if (kind == TypeKind::Other) info->kind_ = info->base_->kind_;
+    }
+    if constexpr (std::is_base_of_v<Object, T> && std::is_default_constructible_v<T> &&
+                  !std::is_abstract_v<T>) {
+      info->create_ = [] { return std::unique_ptr<Object>(new T()); };
+    }
+    if constexpr (requires(TypeBuilder<T>& b) { T::Describe(b); }) {
+      TypeBuilder<T> builder(*info);
+      T::Describe(builder);
+    }
+    return Add(std::move(info));
+  }
+
+  template <class E>
+    requires std::is_enum_v<E>
+  const EnumInfo& RegisterEnum(std::string name,
+                               std::initializer_list<std::pair<const char*, E>> members) {
+    if (auto it = enums_.find(typeid(E)); it != enums_.end()) return *it->second;
+    auto info = std::make_unique<EnumInfo>();
+    info->name = std::move(name);
+    for (auto& [n, v] : members) info->members.emplace_back(n, static_cast<int64_t>(v));
+    auto& ref = *info;
+    enums_.emplace(typeid(E), std::move(info));
+    return ref;
+  }
+
+  const TypeInfo* Find(std::string_view name) const;
+  const TypeInfo* Find(std::type_index type) const;
+  template <class T>
+  const TypeInfo* Find() const {
+    return Find(typeid(T));
+  }
+  // The most derived registered type of an object (walks to the dynamic type).
+  const TypeInfo* Of(const Object& object) const { return Find(typeid(object)); }
+  const EnumInfo* FindEnum(std::type_index type) const;
+  std::vector<const TypeInfo*> All() const;
+
+ private:
+  TypeInfo& Add(std::unique_ptr<TypeInfo> info);
+
+  std::vector<std::unique_ptr<TypeInfo>> types_;
+  std::unordered_map<std::type_index, TypeInfo*> byCpp_;
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, TypeInfo*, NameHash, std::equal_to<>> byName_;
+  std::unordered_map<std::type_index, std::unique_ptr<EnumInfo>> enums_;
+};
+
+// ---------------------------------------------------------------------------
+// Field traits of the built-in value types.
+
+namespace detail {
+[[noreturn]] void Expected(const Json& j, ReadContext& ctx, const std::string& what);
+int64_t ReadInteger(const Json& j, ReadContext& ctx, int64_t min, int64_t max,
+                    const std::string& what);
+double ReadNumber(const Json& j, ReadContext& ctx, const std::string& what);
+float ReadFloat(const Json& j, ReadContext& ctx);
+}  // namespace detail
+
+template <class T>
+struct DefaultCopy {
+  static void Copy(T& dst, const T& src, CopyContext&) { dst = src; }
+};
+
+template <>
+struct FieldTraits<bool> : DefaultCopy<bool> {
+  static std::string Describe() { return "a bool"; }
+  static void Read(bool& v, const Json& j, ReadContext& ctx) {
+    if (!j.is_boolean()) detail::Expected(j, ctx, Describe());
+    v = j.get<bool>();
+  }
+  static void Write(bool v, JsonWriter& w) { w.Bool(v); }
+};
+
+template <std::integral T>
+  requires(!std::is_same_v<T, bool>)
+struct FieldTraits<T> : DefaultCopy<T> {
+  static std::string Describe() { return sizeof(T) >= 8 ? "a 64-bit integer" : "an integer"; }
+  static void Read(T& v, const Json& j, ReadContext& ctx) {
+    v = static_cast<T>(detail::ReadInteger(
+        j, ctx, static_cast<int64_t>(std::numeric_limits<T>::min()),
+        static_cast<int64_t>(std::min<uint64_t>(std::numeric_limits<T>::max(), INT64_MAX)),
+        Describe()));
+  }
+  static void Write(T v, JsonWriter& w) { w.Int(static_cast<int64_t>(v)); }
+};
+
+template <>
+struct FieldTraits<float> : DefaultCopy<float> {
+  static std::string Describe() { return "a number"; }
+  static void Read(float& v, const Json& j, ReadContext& ctx) { v = detail::ReadFloat(j, ctx); }
+  static void Write(float v, JsonWriter& w) { w.Float(v); }
+};
+
+template <>
+struct FieldTraits<double> : DefaultCopy<double> {
+  static std::string Describe() { return "a number"; }
+  static void Read(double& v, const Json& j, ReadContext& ctx) {
+    v = detail::ReadNumber(j, ctx, Describe());
+  }
+  static void Write(double v, JsonWriter& w) { w.Double(v); }
+};
+
+template <>
+struct FieldTraits<std::string> : DefaultCopy<std::string> {
+  static std::string Describe() { return "a text"; }
+  static void Read(std::string& v, const Json& j, ReadContext& ctx) {
+    if (!j.is_string()) detail::Expected(j, ctx, Describe());
+    v = j.get<std::string>();
+  }
+  static void Write(const std::string& v, JsonWriter& w) { w.String(v); }
+};
+
+// Math types are objects with named members ({"x":1,"y":2}); members absent
+// keep their values. Arrays ([1,2]) are accepted too.
+namespace detail {
+struct FloatMember {
+  const char* name;
+  float* value;
+};
+void ReadFloatMembers(std::span<FloatMember> members, const Json& j, ReadContext& ctx,
+                      const std::string& what);
+void WriteFloatMembers(std::span<const FloatMember> members, JsonWriter& w);
+}  // namespace detail
+
+#define ENGINE_FLOAT_RECORD_TRAITS(Type, Description, ...)                       \
+  template <>                                                                    \
+  struct FieldTraits<Type> : DefaultCopy<Type> {                                 \
+    static std::string Describe() { return Description; }                        \
+    static void Read(Type& v, const Json& j, ReadContext& ctx) {                 \
+      detail::FloatMember m[] = {__VA_ARGS__};                                   \
+      detail::ReadFloatMembers(m, j, ctx, Describe());                           \
+    }                                                                            \
+    static void Write(const Type& cv, JsonWriter& w) {                           \
+      Type& v = const_cast<Type&>(cv);                                           \
+      detail::FloatMember m[] = {__VA_ARGS__};                                   \
+      detail::WriteFloatMembers(m, w);                                           \
+    }                                                                            \
+  };
+
+ENGINE_FLOAT_RECORD_TRAITS(Vec2, "a Vec2 ({\"x\":0,\"y\":0})", {"x", &v.x}, {"y", &v.y})
+ENGINE_FLOAT_RECORD_TRAITS(Vec3, "a Vec3 ({\"x\":0,\"y\":0,\"z\":0})", {"x", &v.x}, {"y", &v.y},
+                           {"z", &v.z})
+ENGINE_FLOAT_RECORD_TRAITS(Quat, "a rotation ({\"x\":0,\"y\":0,\"z\":0,\"w\":1})", {"x", &v.x},
+                           {"y", &v.y}, {"z", &v.z}, {"w", &v.w})
+ENGINE_FLOAT_RECORD_TRAITS(ColorRGBA, "a colour ({\"r\":1,\"g\":1,\"b\":1,\"a\":1})",
+                           {"r", &v.r}, {"g", &v.g}, {"b", &v.b}, {"a", &v.a})
+#undef ENGINE_FLOAT_RECORD_TRAITS
+
+template <>
+struct FieldTraits<Vec3Int> : DefaultCopy<Vec3Int> {
+  static std::string Describe() { return "a Vec3Int ({\"x\":0,\"y\":0,\"z\":0})"; }
+  static void Read(Vec3Int& v, const Json& j, ReadContext& ctx);
+  static void Write(const Vec3Int& v, JsonWriter& w);
+};
+
+template <class E>
+  requires std::is_enum_v<E>
+struct FieldTraits<E> : DefaultCopy<E> {
+  static const EnumInfo& Info() {
+    const EnumInfo* info = TypeRegistry::Global().FindEnum(typeid(E));
+    if (!info) throw std::logic_error(std::string("enumeration not registered: ") + typeid(E).name());
+    return *info;
+  }
+  static std::string Describe() {
+    std::string names;
+    for (auto& [n, v] : Info().members) names += (names.empty() ? "" : ", ") + n;
+    return "one of " + names;
+  }
+  static void Read(E& v, const Json& j, ReadContext& ctx) {
+    if (j.is_string()) {
+      if (auto value = Info().ValueOf(j.get<std::string>())) {
+        v = static_cast<E>(*value);
+        return;
+      }
+    }
+    detail::Expected(j, ctx, Describe());
+  }
+  static void Write(E v, JsonWriter& w) {
+    if (auto* n = Info().NameOf(static_cast<int64_t>(v)))
+      w.String(*n);
+    else
+      w.Int(static_cast<int64_t>(v));
+  }
+};
+
+// A reference to an object: an asset by name, or an entity or component of
+// the same template by path; null or absent for none.
+template <class T>
+  requires std::is_base_of_v<Object, T>
+struct FieldTraits<Ref<T>> {
+  static const TypeInfo& Info() {
+    const TypeInfo* info = TypeRegistry::Global().Find(typeid(T));
+    if (!info)
+      throw std::logic_error(std::string("referenced type not registered: ") + typeid(T).name());
+    return *info;
+  }
+  static std::string Describe() { return "a reference to a " + Info().name(); }
+  static void Read(Ref<T>& v, const Json& j, ReadContext& ctx) {
+    if (j.is_null()) {
+      v = nullptr;
+      return;
+    }
+    Object* o = ctx.ResolveReference(j, Info());
+    T* typed = dynamic_cast<T*>(o);
+    if (!typed) ctx.Fail("expected " + Describe() + ", but it names another type");
+    v = typed;
+  }
+  static void Write(const Ref<T>& v, JsonWriter& w) {
+    if (T* o = v.get())
+      w.String(static_cast<const Object*>(o)->name());
+    else
+      w.Null();
+  }
+  static void Copy(Ref<T>& dst, const Ref<T>& src, CopyContext& ctx) {
+    T* o = src.get();
+    dst = o ? dynamic_cast<T*>(ctx.Remap(o)) : nullptr;
+  }
+};
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+  static std::string Describe() { return "a list of (" + FieldTraits<T>::Describe() + ")"; }
+  static void Read(std::vector<T>& v, const Json& j, ReadContext& ctx) {
+    if (!j.is_array()) detail::Expected(j, ctx, Describe());
+    std::vector<T> items(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      ReadContext::Segment s(ctx, i);
+      FieldTraits<T>::Read(items[i], j[i], ctx);
+    }
+    v = std::move(items);
+  }
+  static void Write(const std::vector<T>& v, JsonWriter& w) {
+    w.BeginArray();
+    for (auto& item : v) FieldTraits<T>::Write(item, w);
+    w.EndArray();
+  }
+  static void Copy(std::vector<T>& dst, const std::vector<T>& src, CopyContext& ctx) {
+    dst.resize(src.size());
+    for (size_t i = 0; i < src.size(); ++i) FieldTraits<T>::Copy(dst[i], src[i], ctx);
+  }
+};
+
+// A plain record (a struct with a static Describe), registered with
+// TypeKind::Record: read and written as a JSON object of its fields.
+template <DescribedRecord T>
+struct FieldTraits<T> {
+  static const TypeInfo& Info() {
+    const TypeInfo* info = TypeRegistry::Global().Find(typeid(T));
+    if (!info) throw std::logic_error(std::string("record not registered: ") + typeid(T).name());
+    return *info;
+  }
+  static std::string Describe() { return "a " + Info().name() + " object"; }
+  static void Read(T& v, const Json& j, ReadContext& ctx) {
+    if (!j.is_object()) detail::Expected(j, ctx, Describe());
+    Info().ReadFields(&v, j, ctx);
+  }
+  static void Write(const T& v, JsonWriter& w) { Info().WriteFields(&v, w); }
+  static void Copy(T& dst, const T& src, CopyContext& ctx) { Info().CopyFields(&dst, &src, ctx); }
+};
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+// Component: behaviour attached to an entity, told of its lifecycle.
+//
+// Notifications, in the order a component receives them:
+//   OnCreated      once, first; when its entity is first active in the hierarchy
+//   OnEnabled      each time it becomes enabled (own flag on, entity active)
+//   OnFirstFrame   once, in the first frame phase after it was first enabled
+//   OnUpdate       every frame while enabled, after OnFirstFrame
+//   OnDisabled     each time it stops being enabled (also before destruction)
+//   OnDestroyed    once, last (only if OnCreated was delivered)
+// and, while enabled: collision begin, trigger enter, application pause (with
+// the flag) and quit, particle-effect stop. Created and enabled go parent
+// first in sibling order; disabled and destroyed go children first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/core/object.h"
+
+namespace engine {
+
+class Entity;
+class Transform;
+class Scene;
+class Collider;
+struct Collision;
+
+class Component : public Object {
+ public:
+  Entity& entity() const { return *entity_; }
+  Transform& transform() const;
+  Scene& scene() const;
+
+  // The component's own flag; it is enabled when this is on and its entity is
+  // active in the hierarchy.
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool IsActiveAndEnabled() const { return enabledNotified_; }
+  bool IsDestroying() const { return destroying_; }
+
+  template <class T>
+  T* GetComponent() const;
+
+  virtual void OnCreated() {}
+  virtual void OnEnabled() {}
+  virtual void OnFirstFrame() {}
+  virtual void OnUpdate() {}
+  virtual void OnDisabled() {}
+  virtual void OnDestroyed() {}
+  virtual void OnCollisionBegin(const Collision&) {}
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnApplicationQuit() {}
+  virtual void OnParticleEffectStopped() {}
+
+ private:
+  friend class Entity;
+  friend class Scene;
+
+  Entity* entity_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;          // OnCreated delivered
+  bool enabledNotified_ = false;  // OnEnabled delivered and no OnDisabled since
+  bool started_ = false;          // OnFirstFrame delivered
+  bool startQueued_ = false;
+  bool destroying_ = false;       // destruction requested
+  size_t sceneIndex_ = SIZE_MAX;  // slot in the scene's component list
+};
+
+}  // namespace engine

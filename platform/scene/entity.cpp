@@ -1,0 +1,49 @@
+#include "platform/scene/entity.h"
+
+#include <stdexcept>
+
+#include "platform/scene/scene.h"
+
+namespace engine {
+
+Entity::Entity(Scene& scene, std::string name) : scene_(&scene) { SetName(std::move(name)); }
+
+Entity::~Entity() = default;
+
+bool Entity::activeInHierarchy() const {
+  for (const Entity* e = this; e;
+       e = e->transform_->parent() ? &e->transform_->parent()->entity() : nullptr)
+    if (!e->activeSelf_) return false;
+  return true;
+}
+
+void Entity::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  bool was = activeInHierarchy();
+  activeSelf_ = active;
+  bool now = activeInHierarchy();
+  if (was == now || !scene_->notifying() || destroying_) return;
+  if (now)
+    scene_->Activate(*this);
+  else
+    scene_->Deactivate(*this);
+}
+
+Component* Entity::AddComponent(const TypeInfo& type) {
+  std::unique_ptr<Object> created = type.Create();
+  auto* component = dynamic_cast<Component*>(created.get());
+  if (!component) throw std::logic_error(type.name() + " is not a component type");
+  created.release();
+  Attach(std::unique_ptr<Component>(component));
+  return component;
+}
+
+void Entity::Attach(std::unique_ptr<Component> component) {
+  Component& c = *component;
+  c.entity_ = this;
+  components_.push_back(std::move(component));
+  scene_->RegisterComponent(c);
+  scene_->OnComponentAttached(c);
+}
+
+}  // namespace engine

@@ -1,0 +1,410 @@
+#include "platform/scene/scene.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace engine {
+
+Scene::Scene(bool live) : live_(live) {}
+
+Scene::~Scene() {
+  // Tear down without notifications: the scene's owner is going away.
+  live_ = false;
+  for (auto& e : entities_)
+    if (e) {
+      for (auto& c : e->components_) ObjectLiveness::MarkDestroyed(*c);
+      ObjectLiveness::MarkDestroyed(*e);
+    }
+}
+
+Entity* Scene::CreateEntity(std::string name, Transform* parent, const TypeInfo* transformType) {
+  auto owned = std::unique_ptr<Entity>(new Entity(*this, std::move(name)));
+  Entity& e = *owned;
+  Register(e, std::move(owned));
+  std::unique_ptr<Transform> transform;
+  if (transformType) {
+    std::unique_ptr<Object> created = transformType->Create();
+    if (!dynamic_cast<Transform*>(created.get()))
+      throw std::logic_error(transformType->name() + " is not a Transform type");
+    transform.reset(static_cast<Transform*>(created.release()));
+  } else {
+    transform = std::make_unique<Transform>();
+  }
+  e.transform_ = transform.get();
+  if (parent) {
+    if (&parent->scene() != this) throw std::logic_error("parent belongs to another scene");
+    e.transform_->parent_ = parent;
+    parent->children_.push_back(e.transform_);
+  }
+  e.Attach(std::move(transform));
+  return &e;
+}
+
+void Scene::Register(Entity& entity, std::unique_ptr<Entity> owned) {
+  entity.sceneIndex_ = entities_.size();
+  entities_.push_back(std::move(owned));
+}
+
+void Scene::RegisterComponent(Component& component) {
+  component.sceneIndex_ = components_.size();
+  components_.push_back(&component);
+}
+
+void Scene::OnComponentAttached(Component& c) {
+  if (!notifying() || !c.entity_->activeInHierarchy()) return;
+  if (!c.created_) {
+    c.created_ = true;
+    c.OnCreated();
+  }
+  if (c.enabled_ && !c.destroying_ && c.entity_->activeInHierarchy() && !c.enabledNotified_)
+    EnableComponent(c);
+}
+
+void Scene::EnableComponent(Component& c) {
+  c.enabledNotified_ = true;
+  if (!c.started_ && !c.startQueued_) {
+    c.startQueued_ = true;
+    startQueue_.push_back(&c);
+  }
+  c.OnEnabled();
+}
+
+void Scene::DisableComponent(Component& c) {
+  if (!c.enabledNotified_) return;
+  c.enabledNotified_ = false;
+  c.OnDisabled();
+}
+
+void Scene::CollectPreOrder(Entity& root, std::vector<Entity*>& out) const {
+  out.push_back(&root);
+  for (Transform* child : root.transform_->children_) CollectPreOrder(child->entity(), out);
+}
+
+void Scene::Activate(Entity& root) {
+  std::vector<Entity*> order;
+  CollectPreOrder(root, order);
+  std::vector<Ref<Entity>> refs(order.begin(), order.end());
+  for (auto& ref : refs) {
+    Entity* e = ref.get();
+    if (!e || e->destroying_ || !e->activeInHierarchy()) continue;
+    std::vector<Ref<Component>> comps;
+    for (auto& c : e->components_) comps.emplace_back(c.get());
+    for (auto& cref : comps) {
+      Component* c = cref.get();
+      if (!c || c->destroying_ || !e->activeInHierarchy()) continue;
+      if (!c->created_) {
+        c->created_ = true;
+        c->OnCreated();
+      }
+      if (c->enabled_ && !c->enabledNotified_ && !c->destroying_ && e->activeInHierarchy())
+        EnableComponent(*c);
+    }
+  }
+}
+
+void Scene::Deactivate(Entity& root) {
+  std::vector<Entity*> order;
+  CollectPreOrder(root, order);
+  std::vector<Ref<Entity>> refs(order.begin(), order.end());
+  // Children first: walk the pre-order list backwards.
+  for (auto it = refs.rbegin(); it != refs.rend(); ++it) {
+    Entity* e = it->get();
+    if (!e) continue;
+    bool anyEnabled = false;
+    for (auto& c : e->components_) anyEnabled = anyEnabled || c->enabledNotified_ || c->created_;
+    if (!e->activeInHierarchy()) ++e->deactivationCount_;
+    if (!anyEnabled) continue;
+    std::vector<Ref<Component>> comps;
+    for (auto& c : e->components_) comps.emplace_back(c.get());
+    for (auto cit = comps.rbegin(); cit != comps.rend(); ++cit)
+      if (Component* c = cit->get(); c && !e->activeInHierarchy()) DisableComponent(*c);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Template copying.
+
+namespace {
+class TemplateCopy : public CopyContext {
+ public:
+  Object* Remap(Object* original) override {
+    auto it = map.find(original);
+    return it == map.end() ? original : it->second;
+  }
+  std::unordered_map<Object*, Object*> map;
+};
+
+const TypeInfo& TypeOf(const Object& o) {
+  const TypeInfo* t = TypeRegistry::Global().Of(o);
+  if (!t)
+    throw std::logic_error(std::string("cannot copy a component of an unregistered type: ") +
+                           typeid(o).name());
+  return *t;
+}
+}  // namespace
+
+Entity* Scene::Instantiate(const Entity& original, Transform* parent) {
+  ++suspend_;
+  TemplateCopy copy;
+  std::vector<std::pair<const Entity*, Entity*>> pairs;
+  Entity* root = nullptr;
+  try {
+    std::function<Entity*(const Entity&, Transform*)> build = [&](const Entity& src,
+                                                                    Transform* p) {
+      const TypeInfo& transformType = TypeOf(src.transform());
+      Entity* dst = CreateEntity(src.name(), p,
+                                 transformType.cppType() == typeid(Transform) ? nullptr
+                                                                              : &transformType);
+      dst->tag_ = src.tag_;
+      dst->layer_ = src.layer_;
+      dst->activeSelf_ = src.activeSelf_;
+      copy.map[const_cast<Entity*>(&src)] = dst;
+      copy.map[&src.transform()] = &dst->transform();
+      for (auto& c : src.components_) {
+        if (c.get() == src.transform_ || c->destroying_) continue;
+        Component* made = dst->AddComponent(TypeOf(*c));
+        made->enabled_ = c->enabled_;
+        copy.map[c.get()] = made;
+      }
+      pairs.emplace_back(&src, dst);
+      for (Transform* child : src.transform_->children_) build(child->entity(), dst->transform_);
+      return dst;
+    };
+    root = build(original, nullptr);
+    for (auto& [src, dst] : pairs) {
+      for (auto& c : src->components_) {
+        auto it = copy.map.find(c.get());
+        if (it == copy.map.end()) continue;
+        TypeOf(*c).CopyFields(it->second, c.get(), copy);
+      }
+    }
+    if (parent) root->transform_->SetParent(parent, false);
+  } catch (...) {
+    --suspend_;
+    if (root) DestroyNow(*root);
+    throw;
+  }
+  --suspend_;
+  if (notifying() && root->activeInHierarchy()) Activate(*root);
+  return root;
+}
+
+Entity* Scene::Instantiate(const Entity& original, const Vec3& position, const Quat& rotation,
+                           Transform* parent) {
+  ++suspend_;
+  Entity* e = nullptr;
+  try {
+    e = Instantiate(original, parent);
+  } catch (...) {
+    --suspend_;
+    throw;
+  }
+  e->transform_->SetPosition(position);
+  e->transform_->SetRotation(rotation);
+  --suspend_;
+  if (notifying() && e->activeInHierarchy()) Activate(*e);
+  return e;
+}
+
+// ---------------------------------------------------------------------------
+// Destruction.
+
+void Scene::Destroy(Entity* entity) {
+  if (!entity || !entity->IsAlive() || entity->destroying_) return;
+  entity->destroying_ = true;
+  pendingDestroy_.push_back(entity);
+}
+
+void Scene::Destroy(Component* component) {
+  if (!component || !component->IsAlive() || component->destroying_) return;
+  if (component == component->entity_->transform_) {
+    Destroy(component->entity_);
+    return;
+  }
+  component->destroying_ = true;
+  pendingDestroy_.push_back(component);
+}
+
+void Scene::DestroyImmediate(Entity* entity) {
+  if (!entity || !entity->IsAlive()) return;
+  DestroyNow(*entity);
+}
+
+void Scene::DestroyImmediate(Component* component) {
+  if (!component || !component->IsAlive()) return;
+  if (component == component->entity_->transform_) {
+    DestroyNow(*component->entity_);
+    return;
+  }
+  DestroyNow(*component);
+}
+
+void Scene::DestroyNow(Component& c) {
+  if (!c.IsAlive()) return;
+  c.destroying_ = true;
+  if (notifying()) {
+    DisableComponent(c);
+    if (c.created_) c.OnDestroyed();
+  }
+  if (!c.IsAlive()) return;
+  ObjectLiveness::MarkDestroyed(c);
+  if (c.sceneIndex_ < components_.size() && components_[c.sceneIndex_] == &c)
+    components_[c.sceneIndex_] = nullptr;
+  std::erase(startQueue_, &c);
+  auto& list = c.entity_->components_;
+  auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
+  if (it != list.end()) {
+    deadComponents_.push_back(std::move(*it));
+    list.erase(it);
+  }
+  compactionDue_ = true;
+}
+
+void Scene::DestroyNow(Entity& root) {
+  if (!root.IsAlive()) return;
+  std::vector<Entity*> order;
+  CollectPreOrder(root, order);
+  for (Entity* e : order) e->destroying_ = true;
+  if (notifying()) {
+    // Children first, and the last component of an entity first.
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      Entity* e = *it;
+      std::vector<Component*> comps;
+      for (auto& c : e->components_) comps.push_back(c.get());
+      for (auto cit = comps.rbegin(); cit != comps.rend(); ++cit) {
+        (*cit)->destroying_ = true;
+        DisableComponent(**cit);
+      }
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      std::vector<Component*> comps;
+      for (auto& c : (*it)->components_) comps.push_back(c.get());
+      for (auto cit = comps.rbegin(); cit != comps.rend(); ++cit)
+        if ((*cit)->created_ && (*cit)->IsAlive()) {
+          (*cit)->created_ = false;
+          (*cit)->OnDestroyed();
+        }
+    }
+  }
+  if (!root.IsAlive()) return;  // destroyed by a notification above
+  // Order may have changed during notifications; collect again.
+  order.clear();
+  CollectPreOrder(root, order);
+  root.transform_->DetachFromParent();
+  for (Entity* e : order) {
+    for (auto& c : e->components_) {
+      ObjectLiveness::MarkDestroyed(*c);
+      if (c->sceneIndex_ < components_.size() && components_[c->sceneIndex_] == c.get())
+        components_[c->sceneIndex_] = nullptr;
+      std::erase(startQueue_, c.get());
+    }
+    ObjectLiveness::MarkDestroyed(*e);
+    if (e->sceneIndex_ < entities_.size() && entities_[e->sceneIndex_].get() == e)
+      deadEntities_.push_back(std::move(entities_[e->sceneIndex_]));
+  }
+  compactionDue_ = true;
+}
+
+void Scene::RunDestructionPass() {
+  // Destroys requested during this pass (by OnDestroyed handlers) run too.
+  for (size_t i = 0; i < pendingDestroy_.size(); ++i) {
+    Object* o = pendingDestroy_[i];
+    if (!o->IsAlive()) continue;
+    if (auto* e = dynamic_cast<Entity*>(o))
+      DestroyNow(*e);
+    else if (auto* c = dynamic_cast<Component*>(o))
+      DestroyNow(*c);
+  }
+  pendingDestroy_.clear();
+  if (compactionDue_) {
+    std::erase(entities_, nullptr);
+    for (size_t i = 0; i < entities_.size(); ++i) entities_[i]->sceneIndex_ = i;
+    std::erase(components_, nullptr);
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->sceneIndex_ = i;
+    compactionDue_ = false;
+  }
+  // Children are freed with their parents' lists cleared first, so no
+  // destructor reaches a freed sibling.
+  deadComponents_.clear();
+  deadEntities_.clear();
+}
+
+void Scene::DontDestroyOnLoad(Entity* entity) {
+  if (!entity) return;
+  entity->transform_->root()->entity().dontDestroyOnLoad_ = true;
+}
+
+void Scene::UnloadForSceneLoad() {
+  for (Entity* root : roots())
+    if (!root->dontDestroyOnLoad_) DestroyNow(*root);
+}
+
+// ---------------------------------------------------------------------------
+// Frame phases.
+
+void Scene::DeliverFirstFrames() {
+  if (startQueue_.empty()) return;
+  std::vector<Component*> queue;
+  queue.swap(startQueue_);
+  std::vector<Ref<Component>> refs(queue.begin(), queue.end());
+  for (auto& ref : refs) {
+    Component* c = ref.get();
+    if (!c) continue;
+    c->startQueued_ = false;
+    if (c->started_ || c->destroying_) continue;
+    if (!c->enabledNotified_) continue;  // started when next enabled
+    c->started_ = true;
+    c->OnFirstFrame();
+  }
+}
+
+void Scene::DeliverUpdates() {
+  // Components added during the loop are not updated this frame (they have
+  // not had their first frame yet).
+  size_t count = components_.size();
+  for (size_t i = 0; i < count && i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c && c->enabledNotified_ && c->started_ && !c->destroying_) c->OnUpdate();
+  }
+}
+
+void Scene::ForEachEnabled(const std::function<void(Component&)>& visit) {
+  std::vector<Ref<Component>> refs;
+  for (Component* c : components_)
+    if (c && c->enabledNotified_) refs.emplace_back(c);
+  for (auto& r : refs)
+    if (Component* c = r.get(); c && c->enabledNotified_) visit(*c);
+}
+
+void Scene::BroadcastApplicationPause(bool paused) {
+  ForEachEnabled([paused](Component& c) { c.OnApplicationPause(paused); });
+}
+
+void Scene::BroadcastApplicationQuit() {
+  ForEachEnabled([](Component& c) { c.OnApplicationQuit(); });
+}
+
+Entity* Scene::FindEntity(std::string_view name, bool includeInactive) const {
+  for (auto& e : entities_)
+    if (e && e->IsAlive() && !e->destroying_ && e->name() == name &&
+        (includeInactive || e->activeInHierarchy()))
+      return e.get();
+  return nullptr;
+}
+
+std::vector<Entity*> Scene::roots() const {
+  std::vector<Entity*> out;
+  for (auto& e : entities_)
+    if (e && e->IsAlive() && !e->transform_->parent_) out.push_back(e.get());
+  return out;
+}
+
+size_t Scene::entityCount() const {
+  size_t n = 0;
+  for (auto& e : entities_)
+    if (e && e->IsAlive()) ++n;
+  return n;
+}
+
+}  // namespace engine

@@ -1,0 +1,122 @@
+// Scene: owns entities and delivers their components' lifecycle.
+//
+// A live scene notifies components (see Component); a template scene holds
+// entity templates and never notifies. Destroy defers to the end-of-frame
+// destruction pass; DestroyImmediate destroys at once. Either way the objects
+// are observed as absent from the moment they are destroyed, and their
+// memory is freed only at the end of the destruction pass, so a callback
+// still running on them stays safe. Destroying twice is a no-op.
+//
+// Copying a template (Instantiate) builds the whole tree, copies every
+// described field (references to objects inside the template are remapped to
+// the copies), then tells each component it was created and, if active,
+// enabled, in hierarchy order, before returning.
+//
+// Changing the tree during a notification is defined: walks run over a
+// snapshot and re-check each entity and component before notifying it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene/entity.h"
+
+namespace engine {
+
+class Scene {
+ public:
+  explicit Scene(bool live = true);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  bool live() const { return live_; }
+
+  // A new active entity under `parent` (a root when null). `transformType`
+  // picks a Transform-derived type (the UI's layout rectangle); null for Transform.
+  Entity* CreateEntity(std::string name, Transform* parent = nullptr,
+                       const TypeInfo* transformType = nullptr);
+
+  // Copies `original` (of any scene) under `parent`, keeping its local placement.
+  Entity* Instantiate(const Entity& original, Transform* parent = nullptr);
+  // Copies `original` and places the copy at a world position and rotation.
+  Entity* Instantiate(const Entity& original, const Vec3& position, const Quat& rotation,
+                      Transform* parent = nullptr);
+
+  void Destroy(Entity* entity);
+  void Destroy(Component* component);
+  void DestroyImmediate(Entity* entity);
+  void DestroyImmediate(Component* component);
+
+  // Marks a root entity to survive UnloadForSceneLoad (a child: its root).
+  void DontDestroyOnLoad(Entity* entity);
+  // Destroys, at once, every root entity not marked to survive.
+  void UnloadForSceneLoad();
+
+  // The first component of type T whose entity is active in the hierarchy
+  // and whose own flag is on, in creation order; null when none.
+  template <class T>
+  T* FindFirstActive() const {
+    for (Component* c : components_) {
+      if (!c || c->destroying_ || !c->enabled_ || !c->entity_->activeInHierarchy()) continue;
+      if (auto* t = dynamic_cast<T*>(c)) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindAll(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (Component* c : components_) {
+      if (!c || c->destroying_) continue;
+      if (!includeInactive && (!c->enabled_ || !c->entity_->activeInHierarchy())) continue;
+      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
+    return out;
+  }
+  // The first entity with this name, active ones only unless includeInactive.
+  Entity* FindEntity(std::string_view name, bool includeInactive = false) const;
+  std::vector<Entity*> roots() const;
+  size_t entityCount() const;
+
+  // Frame phases, called by the frame loop in this order.
+  void DeliverFirstFrames();
+  void DeliverUpdates();
+  void RunDestructionPass();
+
+  // Engine notifications to every enabled component.
+  void BroadcastApplicationPause(bool paused);
+  void BroadcastApplicationQuit();
+  void ForEachEnabled(const std::function<void(Component&)>& visit);
+
+ private:
+  friend class Entity;
+  friend class Component;
+  friend class Transform;
+
+  void Register(Entity& entity, std::unique_ptr<Entity> owned);
+  void RegisterComponent(Component& component);
+  void OnComponentAttached(Component& component);
+  // Notifications for `root`'s subtree after it became active / inactive.
+  void Activate(Entity& root);
+  void Deactivate(Entity& root);
+  void EnableComponent(Component& c);
+  void DisableComponent(Component& c);
+  void DestroyNow(Entity& entity);
+  void DestroyNow(Component& component);
+  void CollectPreOrder(Entity& root, std::vector<Entity*>& out) const;
+  bool notifying() const { return live_ && suspend_ == 0; }
+
+  bool live_;
+  int suspend_ = 0;  // > 0 while a template copy is being built
+  std::vector<std::unique_ptr<Entity>> entities_;  // creation order; null once destroyed
+  std::vector<Component*> components_;             // creation order; null once destroyed
+  std::vector<Component*> startQueue_;
+  std::vector<Object*> pendingDestroy_;
+  std::vector<std::unique_ptr<Entity>> deadEntities_;
+  std::vector<std::unique_ptr<Component>> deadComponents_;
+  bool compactionDue_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,8 @@
+// Registers the scene's types (Entity, Component, Transform) with reflection.
+#pragma once
+
+#include "platform/core/reflection.h"
+
+namespace engine {
+void RegisterSceneTypes(TypeRegistry& registry);
+}
