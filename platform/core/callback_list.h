@@ -48,7 +48,7 @@ class Callback {
   // A member function given at run time: Callback<int>(this, &Display::Refresh).
   // The target may be of a class derived from the method's class.
   template <class T, class C, class R, class... Params>
-    requires std::is_base_of_v<C, T>
+  requires std::is_base_of_v<C, T> && std::is_invocable_v<R (C::*)(Params...), C*, Args...>
   Callback(T* target, R (C::*method)(Params...)) {
     static_assert(sizeof(method) <= sizeof(memberStorage_), "member pointer too large");
     using Method = R (C::*)(Params...);
@@ -65,8 +65,8 @@ class Callback {
   // Any callable with an owner (may be null: never skipped) and a key that
   // identifies it for removal. Two lambdas are equal when owner and key match.
   template <class F>
-    requires std::is_invocable_v<F&, Args...>
-  Callback(const Object* owner, const void* key, F&& function) {
+  requires std::is_invocable_v<F&, Args...> Callback(const Object* owner, const void* key,
+                                                     F&& function) {
     SetOwner(owner);
     target_ = const_cast<void*>(key);
     auto shared = std::make_shared<std::function<void(Args...)>>(std::forward<F>(function));

@@ -47,7 +47,9 @@ void Console::RemoveSink(const std::shared_ptr<ConsoleSink>& sink) {
   std::erase(state.sinks, sink);
 }
 
-void Console::ResetSinks() { SetSinks({std::make_shared<TerminalSink>()}); }
+void Console::ResetSinks() {
+  SetSinks({std::make_shared<TerminalSink>()});
+}
 
 TerminalSink::TerminalSink(std::FILE* out, std::FILE* err)
     : out_(out), err_(err), colour_(isatty(fileno(out)) != 0) {}
@@ -132,6 +134,8 @@ ScopedConsoleCapture::ScopedConsoleCapture() : sink_(std::make_shared<RecordingS
   state.sinks = {sink_};
 }
 
-ScopedConsoleCapture::~ScopedConsoleCapture() { Console::SetSinks(std::move(previous_)); }
+ScopedConsoleCapture::~ScopedConsoleCapture() {
+  Console::SetSinks(std::move(previous_));
+}
 
 }  // namespace engine

@@ -40,7 +40,8 @@ void ReadAuthoredCalls(std::vector<AuthoredCall>& calls, const Json& j, ReadCont
     }
     if (call.method->takesArg()) {
       if (!c.contains("arg"))
-        ctx.Fail("operation " + method + " needs an \"arg\" (" + call.method->argDescription + ")");
+        ctx.Fail("operation " + method + " needs an \"arg\" (" + call.method->argDescription() +
+                 ")");
       ReadContext::Segment a(ctx, "arg");
       call.arg = call.method->parseArg(c["arg"], ctx);
     } else if (c.contains("arg")) {

@@ -59,7 +59,9 @@ struct Vec3 {
   static constexpr Vec3 Forward() { return {0, 0, 1}; }
   static constexpr Vec3 Right() { return {1, 0, 0}; }
 };
-inline Vec3 operator*(float s, const Vec3& v) { return v * s; }
+inline Vec3 operator*(float s, const Vec3& v) {
+  return v * s;
+}
 
 struct Vec3Int {
   int32_t x = 0, y = 0, z = 0;
@@ -168,15 +170,23 @@ struct Bounds {
   static Bounds FromMinMax(const Vec3& mn, const Vec3& mx) {
     return {(mn + mx) * 0.5f, (mx - mn) * 0.5f};
   }
-  void Encapsulate(const Bounds& o) { *this = FromMinMax(Vec3::Min(min(), o.min()), Vec3::Max(max(), o.max())); }
+  void Encapsulate(const Bounds& o) {
+    *this = FromMinMax(Vec3::Min(min(), o.min()), Vec3::Max(max(), o.max()));
+  }
   bool Contains(const Vec3& p) const {
     Vec3 a = min(), b = max();
     return p.x >= a.x && p.x <= b.x && p.y >= a.y && p.y <= b.y && p.z >= a.z && p.z <= b.z;
   }
 };
 
-inline float Clamp(float v, float lo, float hi) { return std::max(lo, std::min(hi, v)); }
-inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+inline float Clamp(float v, float lo, float hi) {
+  return std::max(lo, std::min(hi, v));
+}
+inline float Clamp01(float v) {
+  return Clamp(v, 0.0f, 1.0f);
+}
+inline float Lerp(float a, float b, float t) {
+  return a + (b - a) * t;
+}
 
 }  // namespace engine

@@ -31,7 +31,9 @@ Object::Object() {
   handle_ = {index, table.slots[index].generation};
 }
 
-Object::~Object() { MarkDestroyed(); }
+Object::~Object() {
+  MarkDestroyed();
+}
 
 void Object::MarkDestroyed() {
   if (!IsAlive(handle_)) return;

@@ -77,8 +77,7 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* object) : object_(object), handle_(object ? Handle(object) : ObjectHandle{}) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : Ref(other.get()) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
   T* get() const { return Object::IsAlive(handle_) ? object_ : nullptr; }
   // The pointer even when destroyed; for identity comparisons only.

@@ -86,6 +86,10 @@ class ReadContext {
     ReadContext& ctx_;
   };
 
+ protected:
+  // Starts the context at a known place (a pointer segment, unescaped).
+  void PushSegment(std::string segment) { segments_.push_back(std::move(segment)); }
+
  private:
   std::string file_;
   std::vector<std::string> segments_;
@@ -106,7 +110,9 @@ template <class T>
 struct FieldTraits;  // specialised below and by types that add their own
 
 template <class T>
-concept HasFieldTraits = requires { FieldTraits<T>::Describe(); };
+concept HasFieldTraits = requires {
+  FieldTraits<T>::Describe();
+};
 
 template <class T>
 concept DescribedRecord = !std::is_base_of_v<Object, T> && requires(T t) {
@@ -115,7 +121,10 @@ concept DescribedRecord = !std::is_base_of_v<Object, T> && requires(T t) {
 
 struct FieldInfo {
   std::string name;
-  std::string valueDescription;  // "a float", "a list of texts", ...
+  // "a number", "a list of texts", ...; computed on demand since a type may
+  // refer to itself before it is registered.
+  std::string (*describe)() = nullptr;
+  std::string valueDescription() const { return describe ? describe() : std::string(); }
   // `owner` is an Object* for object types and the record's address for records.
   std::function<void(void* owner, const Json&, ReadContext&)> read;
   std::function<void(const void* owner, JsonWriter&)> write;
@@ -124,11 +133,12 @@ struct FieldInfo {
 
 struct MethodInfo {
   std::string name;
-  std::string argDescription;  // empty when the method takes no argument
+  std::string (*describeArg)() = nullptr;  // null when the method takes no argument
+  std::string argDescription() const { return describeArg ? describeArg() : std::string(); }
   // Parses an authored argument into a value the invoker understands.
   std::function<std::shared_ptr<void>(const Json&, ReadContext&)> parseArg;
   std::function<void(Object* target, const void* arg)> invoke;
-  bool takesArg() const { return !argDescription.empty(); }
+  bool takesArg() const { return describeArg != nullptr; }
 };
 
 struct EnumInfo {
@@ -185,12 +195,11 @@ class TypeBuilder {
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
   template <class M, class C>
-    requires std::is_base_of_v<C, T>
-  TypeBuilder& Field(std::string name, M C::*member) {
+  requires std::is_base_of_v<C, T> TypeBuilder& Field(std::string name, M C::*member) {
     static_assert(HasFieldTraits<M>, "no FieldTraits for this field's type");
     FieldInfo f;
     f.name = std::move(name);
-    f.valueDescription = FieldTraits<M>::Describe();
+    f.describe = &FieldTraits<M>::Describe;
     f.read = [member](void* owner, const Json& j, ReadContext& ctx) {
       FieldTraits<M>::Read(Self(owner)->*member, j, ctx);
     };
@@ -206,13 +215,13 @@ class TypeBuilder {
 
   // A field reached through accessors, e.g. a rotation authored as Euler angles.
   template <class V, class C, class R>
-    requires std::is_base_of_v<C, T>
-  TypeBuilder& Property(std::string name, R (C::*get)() const, void (C::*set)(V)) {
+  requires std::is_base_of_v<C, T> TypeBuilder& Property(std::string name, R (C::*get)() const,
+                                                         void (C::*set)(V)) {
     using M = std::remove_cvref_t<V>;
     static_assert(HasFieldTraits<M>, "no FieldTraits for this property's type");
     FieldInfo f;
     f.name = std::move(name);
-    f.valueDescription = FieldTraits<M>::Describe();
+    f.describe = &FieldTraits<M>::Describe;
     f.read = [get, set](void* owner, const Json& j, ReadContext& ctx) {
       M value = (Self(owner)->*get)();
       FieldTraits<M>::Read(value, j, ctx);
@@ -230,25 +239,21 @@ class TypeBuilder {
 
   // An operation authored wiring can call: no argument or one argument.
   template <class C, class R>
-    requires std::is_base_of_v<C, T>
-  TypeBuilder& Method(std::string name, R (C::*method)()) {
+  requires std::is_base_of_v<C, T> TypeBuilder& Method(std::string name, R (C::*method)()) {
     MethodInfo m;
     m.name = std::move(name);
-    m.invoke = [method](Object* target, const void*) {
-      (static_cast<T*>(target)->*method)();
-    };
+    m.invoke = [method](Object* target, const void*) { (static_cast<T*>(target)->*method)(); };
     info_.methods_.push_back(std::move(m));
     return *this;
   }
 
   template <class C, class R, class A>
-    requires std::is_base_of_v<C, T>
-  TypeBuilder& Method(std::string name, R (C::*method)(A)) {
+  requires std::is_base_of_v<C, T> TypeBuilder& Method(std::string name, R (C::*method)(A)) {
     using Arg = std::remove_cvref_t<A>;
     static_assert(HasFieldTraits<Arg>, "no FieldTraits for this argument's type");
     MethodInfo m;
     m.name = std::move(name);
-    m.argDescription = FieldTraits<Arg>::Describe();
+    m.describeArg = &FieldTraits<Arg>::Describe;
     m.parseArg = [](const Json& j, ReadContext& ctx) -> std::shared_ptr<void> {
       auto value = std::make_shared<Arg>();
       FieldTraits<Arg>::Read(*value, j, ctx);
@@ -304,7 +309,7 @@ class TypeRegistry {
                   !std::is_abstract_v<T>) {
       info->create_ = [] { return std::unique_ptr<Object>(new T()); };
     }
-    if constexpr (requires(TypeBuilder<T>& b) { T::Describe(b); }) {
+    if constexpr (requires(TypeBuilder<T> & b) { T::Describe(b); }) {
       TypeBuilder<T> builder(*info);
       T::Describe(builder);
     }
@@ -312,7 +317,7 @@ class TypeRegistry {
   }
 
   template <class E>
-    requires std::is_enum_v<E>
+  requires std::is_enum_v<E>
   const EnumInfo& RegisterEnum(std::string name,
                                std::initializer_list<std::pair<const char*, E>> members) {
     if (auto it = enums_.find(typeid(E)); it != enums_.end()) return *it->second;
@@ -375,8 +380,7 @@ struct FieldTraits<bool> : DefaultCopy<bool> {
 };
 
 template <std::integral T>
-  requires(!std::is_same_v<T, bool>)
-struct FieldTraits<T> : DefaultCopy<T> {
+requires(!std::is_same_v<T, bool>) struct FieldTraits<T> : DefaultCopy<T> {
   static std::string Describe() { return sizeof(T) >= 8 ? "a 64-bit integer" : "an integer"; }
   static void Read(T& v, const Json& j, ReadContext& ctx) {
     v = static_cast<T>(detail::ReadInteger(
@@ -425,19 +429,19 @@ void ReadFloatMembers(std::span<FloatMember> members, const Json& j, ReadContext
 void WriteFloatMembers(std::span<const FloatMember> members, JsonWriter& w);
 }  // namespace detail
 
-#define ENGINE_FLOAT_RECORD_TRAITS(Type, Description, ...)                       \
-  template <>                                                                    \
-  struct FieldTraits<Type> : DefaultCopy<Type> {                                 \
-    static std::string Describe() { return Description; }                        \
-    static void Read(Type& v, const Json& j, ReadContext& ctx) {                 \
-      detail::FloatMember m[] = {__VA_ARGS__};                                   \
-      detail::ReadFloatMembers(m, j, ctx, Describe());                           \
-    }                                                                            \
-    static void Write(const Type& cv, JsonWriter& w) {                           \
-      Type& v = const_cast<Type&>(cv);                                           \
-      detail::FloatMember m[] = {__VA_ARGS__};                                   \
-      detail::WriteFloatMembers(m, w);                                           \
-    }                                                                            \
+#define ENGINE_FLOAT_RECORD_TRAITS(Type, Description, ...)       \
+  template <>                                                    \
+  struct FieldTraits<Type> : DefaultCopy<Type> {                 \
+    static std::string Describe() { return Description; }        \
+    static void Read(Type& v, const Json& j, ReadContext& ctx) { \
+      detail::FloatMember m[] = {__VA_ARGS__};                   \
+      detail::ReadFloatMembers(m, j, ctx, Describe());           \
+    }                                                            \
+    static void Write(const Type& cv, JsonWriter& w) {           \
+      Type& v = const_cast<Type&>(cv);                           \
+      detail::FloatMember m[] = {__VA_ARGS__};                   \
+      detail::WriteFloatMembers(m, w);                           \
+    }                                                            \
   };
 
 ENGINE_FLOAT_RECORD_TRAITS(Vec2, "a Vec2 ({\"x\":0,\"y\":0})", {"x", &v.x}, {"y", &v.y})
@@ -445,8 +449,8 @@ ENGINE_FLOAT_RECORD_TRAITS(Vec3, "a Vec3 ({\"x\":0,\"y\":0,\"z\":0})", {"x", &v.
                            {"z", &v.z})
 ENGINE_FLOAT_RECORD_TRAITS(Quat, "a rotation ({\"x\":0,\"y\":0,\"z\":0,\"w\":1})", {"x", &v.x},
                            {"y", &v.y}, {"z", &v.z}, {"w", &v.w})
-ENGINE_FLOAT_RECORD_TRAITS(ColorRGBA, "a colour ({\"r\":1,\"g\":1,\"b\":1,\"a\":1})",
-                           {"r", &v.r}, {"g", &v.g}, {"b", &v.b}, {"a", &v.a})
+ENGINE_FLOAT_RECORD_TRAITS(ColorRGBA, "a colour ({\"r\":1,\"g\":1,\"b\":1,\"a\":1})", {"r", &v.r},
+                           {"g", &v.g}, {"b", &v.b}, {"a", &v.a})
 #undef ENGINE_FLOAT_RECORD_TRAITS
 
 template <>
@@ -457,11 +461,12 @@ struct FieldTraits<Vec3Int> : DefaultCopy<Vec3Int> {
 };
 
 template <class E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct FieldTraits<E> : DefaultCopy<E> {
   static const EnumInfo& Info() {
     const EnumInfo* info = TypeRegistry::Global().FindEnum(typeid(E));
-    if (!info) throw std::logic_error(std::string("enumeration not registered: ") + typeid(E).name());
+    if (!info)
+      throw std::logic_error(std::string("enumeration not registered: ") + typeid(E).name());
     return *info;
   }
   static std::string Describe() {
@@ -489,7 +494,7 @@ struct FieldTraits<E> : DefaultCopy<E> {
 // A reference to an object: an asset by name, or an entity or component of
 // the same template by path; null or absent for none.
 template <class T>
-  requires std::is_base_of_v<Object, T>
+requires std::is_base_of_v<Object, T>
 struct FieldTraits<Ref<T>> {
   static const TypeInfo& Info() {
     const TypeInfo* info = TypeRegistry::Global().Find(typeid(T));

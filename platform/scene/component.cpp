@@ -5,8 +5,12 @@
 
 namespace engine {
 
-Transform& Component::transform() const { return entity_->transform(); }
-Scene& Component::scene() const { return entity_->scene(); }
+Transform& Component::transform() const {
+  return entity_->transform();
+}
+Scene& Component::scene() const {
+  return entity_->scene();
+}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/core/content_report.h"
 #include "platform/core/object.h"
 
 namespace engine {
@@ -52,6 +53,10 @@ class Component : public Object {
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
   virtual void OnParticleEffectStopped() {}
+
+  // Checks authored values once the content is loaded; reports what is wrong
+  // (a required reference missing, a child that must exist, ...).
+  virtual void Validate(ContentReport& /*report*/) const {}
 
  private:
   friend class Entity;

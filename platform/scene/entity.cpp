@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Entity::Entity(Scene& scene, std::string name) : scene_(&scene) { SetName(std::move(name)); }
+Entity::Entity(Scene& scene, std::string name) : scene_(&scene) {
+  SetName(std::move(name));
+}
 
 Entity::~Entity() = default;
 

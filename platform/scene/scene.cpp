@@ -145,17 +145,21 @@ const TypeInfo& TypeOf(const Object& o) {
 }  // namespace
 
 Entity* Scene::Instantiate(const Entity& original, Transform* parent) {
+  const Entity* originals[] = {&original};
+  return InstantiateTrees(originals, parent).front();
+}
+
+std::vector<Entity*> Scene::InstantiateTrees(std::span<const Entity* const> originals,
+                                             Transform* parent) {
   ++suspend_;
   TemplateCopy copy;
   std::vector<std::pair<const Entity*, Entity*>> pairs;
-  Entity* root = nullptr;
+  std::vector<Entity*> roots;
   try {
-    std::function<Entity*(const Entity&, Transform*)> build = [&](const Entity& src,
-                                                                    Transform* p) {
+    std::function<Entity*(const Entity&, Transform*)> build = [&](const Entity& src, Transform* p) {
       const TypeInfo& transformType = TypeOf(src.transform());
-      Entity* dst = CreateEntity(src.name(), p,
-                                 transformType.cppType() == typeid(Transform) ? nullptr
-                                                                              : &transformType);
+      Entity* dst = CreateEntity(
+          src.name(), p, transformType.cppType() == typeid(Transform) ? nullptr : &transformType);
       dst->tag_ = src.tag_;
       dst->layer_ = src.layer_;
       dst->activeSelf_ = src.activeSelf_;
@@ -171,7 +175,7 @@ Entity* Scene::Instantiate(const Entity& original, Transform* parent) {
       for (Transform* child : src.transform_->children_) build(child->entity(), dst->transform_);
       return dst;
     };
-    root = build(original, nullptr);
+    for (const Entity* original : originals) roots.push_back(build(*original, nullptr));
     for (auto& [src, dst] : pairs) {
       for (auto& c : src->components_) {
         auto it = copy.map.find(c.get());
@@ -179,15 +183,18 @@ Entity* Scene::Instantiate(const Entity& original, Transform* parent) {
         TypeOf(*c).CopyFields(it->second, c.get(), copy);
       }
     }
-    if (parent) root->transform_->SetParent(parent, false);
+    if (parent)
+      for (Entity* root : roots) root->transform_->SetParent(parent, false);
   } catch (...) {
     --suspend_;
-    if (root) DestroyNow(*root);
+    for (Entity* root : roots) DestroyNow(*root);
     throw;
   }
   --suspend_;
-  if (notifying() && root->activeInHierarchy()) Activate(*root);
-  return root;
+  if (notifying())
+    for (Entity* root : roots)
+      if (root->IsAlive() && root->activeInHierarchy()) Activate(*root);
+  return roots;
 }
 
 Entity* Scene::Instantiate(const Entity& original, const Vec3& position, const Quat& rotation,

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ class Scene {
   // Copies `original` and places the copy at a world position and rotation.
   Entity* Instantiate(const Entity& original, const Vec3& position, const Quat& rotation,
                       Transform* parent = nullptr);
+
+  // Copies several trees at once: references between them are remapped too.
+  // Created and enabled notifications run tree after tree, once all are built.
+  std::vector<Entity*> InstantiateTrees(std::span<const Entity* const> originals,
+                                        Transform* parent = nullptr);
 
   void Destroy(Entity* entity);
   void Destroy(Component* component);
@@ -109,7 +115,7 @@ class Scene {
   bool notifying() const { return live_ && suspend_ == 0; }
 
   bool live_;
-  int suspend_ = 0;  // > 0 while a template copy is being built
+  int suspend_ = 0;                                // > 0 while a template copy is being built
   std::vector<std::unique_ptr<Entity>> entities_;  // creation order; null once destroyed
   std::vector<Component*> components_;             // creation order; null once destroyed
   std::vector<Component*> startQueue_;

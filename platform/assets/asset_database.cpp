@@ -1,0 +1,44 @@
+#include "platform/assets/asset_database.h"
+
+namespace engine {
+
+AssetDatabase::AssetDatabase() = default;
+
+AssetDatabase::~AssetDatabase() {
+  DisableAll();
+  for (auto& a : assets_) ObjectLiveness::MarkDestroyed(*a);
+}
+
+AssetObject* AssetDatabase::Add(std::unique_ptr<AssetObject> asset) {
+  if (byName_.contains(asset->name())) return nullptr;
+  AssetObject* raw = asset.get();
+  byName_.emplace(raw->name(), raw);
+  assets_.push_back(std::move(asset));
+  return raw;
+}
+
+AssetObject* AssetDatabase::Find(std::string_view name) const {
+  auto it = byName_.find(std::string(name));
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+void AssetDatabase::EnableAll() {
+  // Index loop: an OnEnabled may add assets; they are enabled too.
+  for (size_t i = 0; i < assets_.size(); ++i) {
+    AssetObject* a = assets_[i].get();
+    if (a->loaded_) continue;
+    a->loaded_ = true;
+    a->OnEnabled();
+  }
+}
+
+void AssetDatabase::DisableAll() {
+  for (size_t i = assets_.size(); i-- > 0;) {
+    AssetObject* a = assets_[i].get();
+    if (!a->loaded_) continue;
+    a->loaded_ = false;
+    a->OnDisabled();
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+// AssetObject: a shared, authored data object (an event, a variable, a
+// system). One instance per asset, seen by every referrer; its name is the
+// asset's name. It is enabled when loaded and disabled when unloaded; run-time
+// state (subscriptions, flags) lives only in the loaded object.
+#pragma once
+
+#include "platform/core/content_report.h"
+#include "platform/core/object.h"
+
+namespace engine {
+
+class AssetDatabase;
+
+class AssetObject : public Object {
+ public:
+  bool loaded() const { return loaded_; }
+
+  // Load notifications, called by the asset database.
+  virtual void OnEnabled() {}
+  virtual void OnDisabled() {}
+  // Checks authored values after loading (see ContentReport).
+  virtual void Validate(ContentReport& /*report*/) const {}
+
+ private:
+  friend class AssetDatabase;
+  bool loaded_ = false;
+};
+
+}  // namespace engine

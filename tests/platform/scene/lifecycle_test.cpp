@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "platform/scene/scene.h"
+#include "tests/support/spy_component.h"
+
+namespace engine {
+namespace {
+
+using testing_support::SpyComponent;
+using Log = std::vector<std::string>;
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing_support::RegisterSpyTypes();
+    SpyComponent::log = &log;
+  }
+  void TearDown() override { SpyComponent::log = nullptr; }
+
+  SpyComponent* Spy(Entity* e, const std::string& label) {
+    auto* s = e->AddComponent<SpyComponent>();
+    s->label = label;
+    return s;
+  }
+
+  Log log;
+  Scene scene;
+};
+
+TEST_F(Lifecycle, NotificationOrderThroughAWholeLife) {
+  // Built inside a non-live scene and copied, so creation order is the copy's.
+  Scene templates(false);
+  Entity* root = templates.CreateEntity("root");
+  Spy(root, "root");
+  Entity* child = templates.CreateEntity("child", &root->transform());
+  Spy(child, "child");
+  Entity* grandchild = templates.CreateEntity("grandchild", &child->transform());
+  Spy(grandchild, "grand");
+  EXPECT_TRUE(log.empty()) << "a template scene never notifies";
+
+  struct Step {
+    std::function<void(Entity*)> action;
+    Log expected;
+  };
+  Entity* copy = nullptr;
+  Step steps[] = {
+      {[&](Entity*) { copy = scene.Instantiate(*root); },
+       {"root.Created", "root.Enabled", "child.Created", "child.Enabled", "grand.Created",
+        "grand.Enabled"}},
+      {[&](Entity*) { scene.DeliverFirstFrames(); },
+       {"root.FirstFrame", "child.FirstFrame", "grand.FirstFrame"}},
+      {[&](Entity*) { scene.DeliverUpdates(); }, {"root.Update", "child.Update", "grand.Update"}},
+      {[&](Entity*) { copy->SetActive(false); },
+       {"grand.Disabled", "child.Disabled", "root.Disabled"}},
+      {[&](Entity*) { scene.DeliverUpdates(); }, {}},
+      {[&](Entity*) { copy->SetActive(true); }, {"root.Enabled", "child.Enabled", "grand.Enabled"}},
+      {[&](Entity*) { scene.DeliverFirstFrames(); }, {}},  // first frame only once
+      {[&](Entity*) { scene.BroadcastApplicationPause(true); },
+       {"root.Pause(true)", "child.Pause(true)", "grand.Pause(true)"}},
+      {[&](Entity*) { scene.Destroy(copy); }, {}},  // deferred
+      {[&](Entity*) { scene.RunDestructionPass(); },
+       {"grand.Disabled", "child.Disabled", "root.Disabled", "grand.Destroyed", "child.Destroyed",
+        "root.Destroyed"}},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    log.clear();
+    steps[i].action(nullptr);
+    EXPECT_EQ(log, steps[i].expected) << "step " << i;
+  }
+}
+
+TEST_F(Lifecycle, InactiveEntityIsCreatedOnFirstActivationAndDisabledComponentNotEnabled) {
+  Entity* e = scene.CreateEntity("e");
+  e->SetActive(false);
+  SpyComponent* s = Spy(e, "s");
+  EXPECT_TRUE(log.empty());
+  s->SetEnabled(false);
+  e->SetActive(true);
+  EXPECT_EQ(log, (Log{"s.Created"}));
+  log.clear();
+  s->SetEnabled(true);
+  EXPECT_EQ(log, (Log{"s.Enabled"}));
+}
+
+TEST_F(Lifecycle, TemplateCopyRemapsReferencesInsideTheTemplateOnly) {
+  Scene templates(false);
+  Entity* outside = scene.CreateEntity("outside");
+  SpyComponent* outsideSpy = Spy(outside, "outside");
+  Entity* root = templates.CreateEntity("root");
+  SpyComponent* a = Spy(root, "a");
+  Entity* child = templates.CreateEntity("child", &root->transform());
+  SpyComponent* b = Spy(child, "b");
+  a->other = b;  // inside: remapped
+  b->other = a;  // inside, pointing up: remapped
+  a->otherEntity = child;
+  b->otherEntity = outside;  // outside the template: kept
+  (void)outsideSpy;
+  child->transform().SetLocalPosition({1, 2, 3});
+
+  Entity* copy = scene.Instantiate(*root);
+  auto* ca = copy->GetComponent<SpyComponent>();
+  auto* cb = copy->transform().GetChild(0)->entity().GetComponent<SpyComponent>();
+  EXPECT_EQ(ca->other.get(), cb);
+  EXPECT_EQ(cb->other.get(), ca);
+  EXPECT_EQ(ca->otherEntity.get(), &cb->entity());
+  EXPECT_EQ(cb->otherEntity.get(), outside);
+  EXPECT_EQ(cb->label, "b");
+  EXPECT_EQ(cb->transform().localPosition(), (Vec3{1, 2, 3}));
+}
+
+TEST_F(Lifecycle, DestroyTwiceAndDestroyInsideNotificationAreDefined) {
+  Entity* e = scene.CreateEntity("e");
+  Spy(e, "s");
+  Ref<Entity> ref(e);
+  scene.Destroy(e);
+  scene.Destroy(e);
+  EXPECT_TRUE(ref) << "deferred destroy keeps it until the end of the frame";
+  scene.RunDestructionPass();
+  EXPECT_FALSE(ref);
+  scene.Destroy(ref.get());  // null: no-op
+  scene.DestroyImmediate(ref.raw() == nullptr ? nullptr : ref.get());
+
+  log.clear();
+  Entity* f = scene.CreateEntity("f");
+  struct SelfDestroyer : Component {
+    void OnFirstFrame() override { scene().DestroyImmediate(&entity()); }
+  };
+  f->AddComponent<SelfDestroyer>();
+  Spy(f, "watch");
+  Ref<Entity> fr(f);
+  log.clear();
+  scene.DeliverFirstFrames();
+  EXPECT_FALSE(fr);
+  EXPECT_EQ(log, (Log{"watch.Disabled", "watch.Destroyed"}));
+  scene.RunDestructionPass();
+}
+
+TEST_F(Lifecycle, LookupsOnEntityDescendantsAndAncestors) {
+  Entity* root = scene.CreateEntity("root");
+  Entity* mid = scene.CreateEntity("mid", &root->transform());
+  Entity* leaf = scene.CreateEntity("leaf", &mid->transform());
+  SpyComponent* leafSpy = Spy(leaf, "leaf");
+  SpyComponent* rootSpy = Spy(root, "root");
+  EXPECT_EQ(root->GetComponent<SpyComponent>(), rootSpy);
+  EXPECT_EQ(mid->GetComponentInChildren<SpyComponent>(), leafSpy);
+  EXPECT_EQ(leaf->GetComponentInParent<SpyComponent>(), leafSpy);
+  EXPECT_EQ(mid->GetComponentInParent<SpyComponent>(), rootSpy);
+  leaf->SetActive(false);
+  EXPECT_EQ(mid->GetComponentInChildren<SpyComponent>(), nullptr);
+  EXPECT_EQ(mid->GetComponentInChildren<SpyComponent>(true), leafSpy);
+  EXPECT_EQ(root->GetComponentsInChildren<SpyComponent>(true).size(), 2u);
+  EXPECT_EQ(scene.FindFirstActive<SpyComponent>(), rootSpy);
+  rootSpy->SetEnabled(false);
+  EXPECT_EQ(scene.FindFirstActive<SpyComponent>(), nullptr);
+  EXPECT_EQ(root->transform().Find("mid/leaf"), &leaf->transform());
+}
+
+TEST_F(Lifecycle, ReparentingKeepsOrResetsWorldPlacement) {
+  Entity* a = scene.CreateEntity("a");
+  a->transform().SetLocalPosition({10, 0, 0});
+  a->transform().SetLocalScale({2, 2, 2});
+  Entity* b = scene.CreateEntity("b");
+  b->transform().SetLocalPosition({12, 0, 0});
+  b->transform().SetParent(&a->transform(), true);
+  EXPECT_NEAR(b->transform().localPosition().x, 1.0f, 1e-5f);
+  EXPECT_NEAR(b->transform().position().x, 12.0f, 1e-5f);
+  Entity* c = scene.CreateEntity("c");
+  c->transform().SetLocalPosition({1, 0, 0});
+  c->transform().SetParent(&a->transform(), false);
+  EXPECT_NEAR(c->transform().position().x, 12.0f, 1e-5f);
+  EXPECT_FALSE(a->transform().SetParent(&c->transform())) << "a cycle is refused";
+}
+
+TEST_F(Lifecycle, SceneLoadKeepsOnlyMarkedRoots) {
+  Entity* keep = scene.CreateEntity("keep");
+  Entity* child = scene.CreateEntity("child", &keep->transform());
+  Entity* drop = scene.CreateEntity("drop");
+  scene.DontDestroyOnLoad(child);
+  Ref<Entity> k(keep), d(drop);
+  scene.UnloadForSceneLoad();
+  EXPECT_TRUE(k);
+  EXPECT_FALSE(d);
+  scene.RunDestructionPass();
+}
+
+}  // namespace
+}  // namespace engine
