@@ -16,6 +16,8 @@
 // safe: the fire finishes over its snapshot. Main thread only, no atomics.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -89,15 +91,21 @@ class Callback {
   }
 
   explicit operator bool() const { return invoke_ != nullptr; }
-  // True when the owner is still alive (or there is no owner).
-  bool IsLive() const { return !ownerHandle_ || Object::IsAlive(ownerHandle_); }
+  // True when the owner is still alive (or there is no owner). Slot 0 of the
+  // object table belongs to the null handle and keeps generation 0, so one
+  // comparison covers both cases: no branch for "has an owner" in Fire's loop.
+  bool IsLive() const {
+    return detail::g_objectSlots[ownerHandle_.index].generation == ownerHandle_.generation;
+  }
   ObjectHandle owner() const { return ownerHandle_; }
 
   void operator()(Args... args) const { invoke_(*this, std::forward<Args>(args)...); }
 
   friend bool operator==(const Callback& a, const Callback& b) {
-    if (a.ownerHandle_ != b.ownerHandle_ || a.target_ != b.target_ || a.lambda_ != b.lambda_)
+    // The owner first, as one word: a search mostly meets other owners.
+    if (std::bit_cast<uint64_t>(a.ownerHandle_) != std::bit_cast<uint64_t>(b.ownerHandle_))
       return false;
+    if (a.target_ != b.target_ || a.lambda_ != b.lambda_) return false;
     if (a.lambda_) return true;
     return a.invoke_ == b.invoke_ &&
            std::memcmp(a.memberStorage_, b.memberStorage_, sizeof(a.memberStorage_)) == 0;
@@ -116,7 +124,9 @@ class Callback {
   ObjectHandle ownerHandle_;
   void* target_ = nullptr;
   Invoker invoke_ = nullptr;
-  alignas(void*) unsigned char memberStorage_[2 * sizeof(void*)] = {};
+  // Words, not bytes: a byte array is copied byte by byte when the list's
+  // vector moves its entries.
+  uintptr_t memberStorage_[2] = {};
   bool lambda_ = false;
   std::shared_ptr<void> function_;
 };
@@ -149,10 +159,19 @@ class CallbackList {
 
   // Removes every entry equal to the callback; returns how many.
   size_t RemoveAll(const CallbackType& callback) {
-    if (!Contains(callback)) return 0;
-    auto& entries = Writable().entries;
+    if (!buffer_) return 0;
+    const auto& current = buffer_->entries;
+    auto found = std::find(current.begin(), current.end(), callback);
+    if (found == current.end()) return 0;
+    auto index = found - current.begin();
+    bool more = std::find(found + 1, current.end(), callback) != current.end();
+    auto& entries = Writable().entries;  // may be a copy: use the index from here
+    if (!more) {
+      entries.erase(entries.begin() + index);
+      return 1;
+    }
     size_t before = entries.size();
-    std::erase(entries, callback);
+    entries.erase(std::remove(entries.begin() + index, entries.end(), callback), entries.end());
     return before - entries.size();
   }
 
@@ -176,7 +195,8 @@ class CallbackList {
     if (!buffer || buffer->entries.empty()) return;
     Pin pin(buffer);
     for (const auto& entry : buffer->entries) {
-      if (entry.IsLive()) entry(args...);
+      if (entry.IsLive()) [[likely]]
+        entry(args...);
     }
   }
 

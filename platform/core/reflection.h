@@ -155,6 +155,11 @@ class TypeInfo {
   TypeKind kind() const { return kind_; }
   std::type_index cppType() const { return cppType_; }
   const std::string& menuPath() const { return menuPath_; }
+  // Sets the asset-creation menu path (for authoring tools).
+  TypeInfo& MenuPath(std::string path) {
+    menuPath_ = std::move(path);
+    return *this;
+  }
   bool IsA(const TypeInfo& other) const;
   bool CanCreate() const { return static_cast<bool>(create_); }
   std::unique_ptr<Object> Create() const { return create_ ? create_() : nullptr; }

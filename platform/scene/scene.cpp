@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "platform/core/console.h"
+
 namespace engine {
 
 Scene::Scene(bool live) : live_(live) {}
@@ -362,7 +364,22 @@ void Scene::DeliverFirstFrames() {
     if (c->started_ || c->destroying_) continue;
     if (!c->enabledNotified_) continue;  // started when next enabled
     c->started_ = true;
-    c->OnFirstFrame();
+    Guarded(*c, "OnFirstFrame", [c] { c->OnFirstFrame(); });
+  }
+}
+
+template <class F>
+void Scene::Guarded(Component& c, const char* what, F&& notify) {
+  // A failing component must not stop the frame for every other one: its
+  // exception is logged, as a game engine's console shows it, and the frame
+  // goes on.
+  try {
+    notify();
+  } catch (const std::exception& e) {
+    Console::Error(std::string("exception in ") + what + " of " + c.entity().name() + ": " +
+                   e.what());
+  } catch (...) {
+    Console::Error(std::string("exception in ") + what + " of " + c.entity().name());
   }
 }
 
@@ -372,7 +389,8 @@ void Scene::DeliverUpdates() {
   size_t count = components_.size();
   for (size_t i = 0; i < count && i < components_.size(); ++i) {
     Component* c = components_[i];
-    if (c && c->enabledNotified_ && c->started_ && !c->destroying_) c->OnUpdate();
+    if (c && c->enabledNotified_ && c->started_ && !c->destroying_)
+      Guarded(*c, "OnUpdate", [c] { c->OnUpdate(); });
   }
 }
 

@@ -113,6 +113,8 @@ class Scene {
   void DestroyNow(Component& component);
   void CollectPreOrder(Entity& root, std::vector<Entity*>& out) const;
   bool notifying() const { return live_ && suspend_ == 0; }
+  template <class F>
+  static void Guarded(Component& c, const char* what, F&& notify);
 
   bool live_;
   int suspend_ = 0;                                // > 0 while a template copy is being built

@@ -1,0 +1,20 @@
+#include "apps/runner/game_types.h"
+
+#include "framework/core/core_types.h"
+#include "framework/references/references_types.h"
+#include "framework/storage/storage_types.h"
+#include "framework/variables/variable_types.h"
+#include "game/upgrades/upgrade_track.h"
+
+namespace runner {
+
+void RegisterGameTypes() {
+  auto& registry = engine::TypeRegistry::Global();
+  MIRN::Systems::Core::RegisterCoreTypes(registry);
+  MIRN::Systems::References::RegisterReferenceTypes(registry);
+  MIRN::Systems::Core::ReactiveVariables::RegisterVariableTypes(registry);
+  MIRN::Systems::Storage::RegisterStorageTypes(registry);
+  mirn_project_base::mirn_game::Scripts::Upgrades::RegisterUpgradeTypes(registry);
+}
+
+}  // namespace runner

@@ -1,0 +1,148 @@
+// runner: plays the game's content. See options.h for the command line.
+#include <cstdio>
+#include <iostream>
+
+#include "apps/runner/embedded_content.h"
+#include "apps/runner/game_types.h"
+#include "apps/runner/options.h"
+#include "framework/core/systems_handler.h"
+#include "framework/storage/app_data_folder.h"
+#include "framework/variables/variable.h"
+#include "platform/app/application.h"
+#include "platform/assets/content_loader.h"
+#include "platform/core/console.h"
+#include "platform/core/random.h"
+#include "platform/core/trace.h"
+#include "platform/io/data_folder.h"
+
+namespace {
+
+constexpr int kBadContent = 2;
+
+struct LoadedContent {
+  engine::AssetDatabase assets;
+  engine::ContentLoader loader{assets};
+  engine::ContentReport report;
+};
+
+// Loads and checks content; prints errors (and, when asked, warnings) on
+// standard error. False when the content must be refused.
+bool Load(LoadedContent& content, const std::vector<engine::ContentFile>& files,
+          bool showWarnings) {
+  try {
+    content.loader.Load(files);
+  } catch (const engine::ContentError& e) {
+    std::fprintf(stderr, "runner: bad content: %s\n", e.what());
+    return false;
+  }
+  content.loader.Validate(content.report);
+  for (auto& entry : content.report.entries()) {
+    if (!entry.error && !showWarnings) continue;
+    std::fprintf(stderr, "runner: %s: %s: %s\n", entry.error ? "error" : "warning",
+                 entry.where.c_str(), entry.message.c_str());
+  }
+  return !content.report.hasErrors();
+}
+
+int Check(const std::string& dir) {
+  std::vector<engine::ContentFile> files;
+  try {
+    files = engine::ContentLoader::ReadFolder(dir);
+  } catch (const engine::ContentError& e) {
+    std::fprintf(stderr, "runner: bad content: %s\n", e.what());
+    return kBadContent;
+  }
+  LoadedContent content;
+  if (!Load(content, files, true)) return kBadContent;
+  std::fprintf(stderr, "runner: %s: %zu files, content is good\n", dir.c_str(), files.size());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto options = runner::ParseOptions(argc, argv, error);
+  if (!options) {
+    std::fprintf(stderr, "runner: %s\n%s", error.c_str(), runner::Usage());
+    return kBadContent;
+  }
+  if (options->help) {
+    std::fputs(runner::Usage(), stdout);
+    return 0;
+  }
+  runner::RegisterGameTypes();
+  if (options->checkDir) return Check(*options->checkDir);
+
+  std::vector<engine::ContentFile> files;
+  try {
+    files = options->contentDir ? engine::ContentLoader::ReadFolder(*options->contentDir)
+                                : runner::EmbeddedContent();
+  } catch (const engine::ContentError& e) {
+    std::fprintf(stderr, "runner: bad content: %s\n", e.what());
+    return kBadContent;
+  }
+  auto content = std::make_unique<LoadedContent>();
+  if (!Load(*content, files, false)) return kBadContent;
+
+  if (!options->headless)
+    std::fputs("runner: no window backend in this build; running headless\n", stderr);
+  if (options->trace)
+    engine::Trace::SetSink([](std::string_view line) {
+      std::fwrite(line.data(), 1, line.size(), stderr);
+      std::fputc('\n', stderr);
+    });
+  if (options->seed) engine::Random::Shared().Seed(*options->seed);
+  if (options->dataDir)
+    MIRN::Systems::Storage::AppDataFolder::Set(engine::io::DataFolder(*options->dataDir));
+
+  // --set NAME=VALUE: every name must be a variable and every value must parse.
+  using MIRN::Systems::Core::ReactiveVariables::Variable;
+  std::vector<std::pair<Variable*, std::string>> sets;
+  for (auto& [name, value] : options->sets) {
+    auto* variable = content->assets.Find<Variable>(name);
+    if (!variable) {
+      std::fprintf(stderr, "runner: --set: no variable named \"%s\"\n", name.c_str());
+      return kBadContent;
+    }
+    sets.emplace_back(variable, value);
+  }
+
+  engine::Engine engine;
+  engine::Trace::SetFrameSource([]() -> uint64_t {
+    auto* e = engine::Engine::Current();
+    return e ? e->clock().frameCount() : 0;
+  });
+
+  // Writes from the command line happen once start-up is over, so that the
+  // saved values they replace have been loaded: at the start of the frame
+  // after every systems handler raised its all-handled event.
+  using MIRN::Systems::Core::Handler::SystemsHandler;
+  auto handlers = content->assets.FindAll<SystemsHandler>();
+  size_t handlersDone = 0;
+  for (auto* handler : handlers)
+    if (auto* done = handler->onAllSystemsHandled())
+      done->Subscribe({nullptr, handler, [&handlersDone] { ++handlersDone; }});
+  bool setsApplied = sets.empty();
+  engine.AddStage(engine::FrameStage::Input, [&] {
+    if (setsApplied || handlersDone < handlers.size()) return;
+    setsApplied = true;
+    for (auto& [variable, value] : sets)
+      if (!variable->WriteFromText(value))
+        std::fprintf(stderr, "runner: --set: \"%s\" is not a value for %s\n", value.c_str(),
+                     variable->name().c_str());
+  });
+
+  content->assets.EnableAll();
+  content->loader.InstantiateScene(engine.scene());
+
+  engine::Application app(engine);
+  engine::Application::InstallSignalHandlers();
+  if (options->pauseAtFrame) app.At(*options->pauseAtFrame, [&] { app.SetPaused(true); });
+  if (options->resumeAtFrame) app.At(*options->resumeAtFrame, [&] { app.SetPaused(false); });
+
+  app.Run(options->frames);
+  app.Quit();
+  content->assets.DisableAll();
+  return 0;
+}

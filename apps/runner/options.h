@@ -1,0 +1,45 @@
+// The runner's command line.
+//
+//   runner [--headless] [--frames N] [--content DIR] [--data-dir DIR] [--seed N]
+//          [--trace] [--set NAME=VALUE]... [--pause-at-frame N] [--resume-at-frame M]
+//          [--tap-at-frame N X Y]... [--screenshot FILE] [--autoplay] [--levels N]
+//   runner --check DIR
+//
+// Frames count from 1. Tap coordinates are pixels of a 1080 x 1920 screen.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace runner {
+
+struct Tap {
+  uint64_t frame;
+  float x, y;
+};
+
+struct Options {
+  bool headless = false;
+  std::optional<uint64_t> frames;
+  std::optional<std::string> contentDir;
+  std::optional<std::string> checkDir;
+  std::optional<std::string> dataDir;
+  std::optional<uint64_t> seed;
+  bool trace = false;
+  std::vector<std::pair<std::string, std::string>> sets;
+  std::optional<uint64_t> pauseAtFrame;
+  std::optional<uint64_t> resumeAtFrame;
+  std::vector<Tap> taps;
+  std::optional<std::string> screenshot;
+  bool autoplay = false;
+  std::optional<uint64_t> levels;
+  bool help = false;
+};
+
+// Parses argv; on a bad command line returns nothing and sets `error`.
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
+const char* Usage();
+
+}  // namespace runner

@@ -1,0 +1,9 @@
+// Registers the core framework's authorable types (events, lifecycle events,
+// dispatcher, systems and the systems handler) with reflection. Idempotent.
+#pragma once
+
+#include "platform/core/reflection.h"
+
+namespace MIRN::Systems::Core {
+void RegisterCoreTypes(engine::TypeRegistry& registry);
+}

@@ -1,0 +1,10 @@
+// Registers the storage types (StoredGameData, StorageSystem,
+// VariablesSaveHandler, EncryptionSettings, LocalStorageSystem) with
+// reflection, after the variable types. Idempotent.
+#pragma once
+
+#include "platform/core/reflection.h"
+
+namespace MIRN::Systems::Storage {
+void RegisterStorageTypes(engine::TypeRegistry& registry);
+}

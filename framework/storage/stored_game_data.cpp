@@ -1,0 +1,198 @@
+#include "framework/storage/stored_game_data.h"
+
+#include <charconv>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "framework/core/events.h"
+#include "framework/core/log.h"
+#include "framework/variables/upgrade_system.h"
+#include "framework/variables/value_text.h"
+#include "platform/core/console.h"
+
+using MIRN::Systems::Core::ReactiveVariables::ParseDecimalInt;
+using MIRN::Systems::Utility::Log;
+using MIRN::Systems::Utility::CallbackExtensions::Fire;
+
+namespace {
+
+// Parses with the nesting depth capped; nothing when the text is not JSON.
+std::optional<engine::Json> ParseCapped(std::string_view text, std::string* problem = nullptr) {
+  try {
+    return engine::Json::parse(text.begin(), text.end(),
+                               [](int depth, engine::Json::parse_event_t, engine::Json&) {
+                                 if (depth > StoredGameData::kMaxDepth)
+                                   throw std::out_of_range("nesting deeper than 64 levels");
+                                 return true;
+                               });
+  } catch (const std::exception& e) {
+    if (problem) {
+      std::string what = e.what();
+      if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
+      *problem = what;
+    }
+    return std::nullopt;
+  }
+}
+
+void WarnUnused(const std::string& key, const std::string& reason) {
+  Log::Warning("Saved data for \"" + key + "\" is not used (" + reason + "); \"" + key +
+               "\" keeps its value");
+}
+
+}  // namespace
+
+void StoredGameData::Describe(engine::TypeBuilder<StoredGameData>& t) {
+  t.Field("_dataVariables", &StoredGameData::_dataVariables);
+}
+
+StoredGameData::~StoredGameData() = default;
+
+StoredGameData::TypeEntry& StoredGameData::EntryFor(const Variable& variable) {
+  const std::type_info& type = typeid(variable);
+  for (auto& entry : types_)
+    if (entry->cppType == &type || *entry->cppType == type) return *entry;
+  auto entry = std::make_unique<TypeEntry>();
+  entry->cppType = &type;
+  entry->info = engine::TypeRegistry::Global().Find(std::type_index(type));
+  entry->isTrack = dynamic_cast<const UpgradeSystem*>(&variable) != nullptr;
+  if (entry->info) entry->fields = entry->info->AllFields();
+  types_.push_back(std::move(entry));
+  return *types_.back();
+}
+
+void StoredGameData::AppendStoredText(Variable& variable, TypeEntry& entry, std::string& out) {
+  if (entry.isTrack) {
+    char digits[16];
+    auto result =
+        std::to_chars(digits, digits + sizeof digits,
+                      static_cast<UpgradeSystem&>(variable).CurrentLevelIndex());
+    out.append(digits, result.ptr);
+    return;
+  }
+  // The writer keeps its nesting stack between variables; a write that threw
+  // half-way leaves it unbalanced, so it is made afresh after a failure.
+  if (!innerWriter_) innerWriter_.emplace(out);
+  try {
+    innerWriter_->BeginObject();
+    for (const engine::FieldInfo* field : entry.fields) {
+      innerWriter_->Key(field->name);
+      field->write(static_cast<const engine::Object*>(&variable), *innerWriter_);
+    }
+    innerWriter_->EndObject();
+  } catch (...) {
+    innerWriter_.reset();
+    throw;
+  }
+}
+
+std::string StoredGameData::Save() {
+  std::string out;
+  out.reserve(lastSize_ + 2);
+  out.push_back('{');
+  bool first = true;
+  for (size_t i = 0; i < _dataVariables.size(); ++i) {
+    Variable* variable = _dataVariables[i].get();
+    if (!variable) continue;
+    inner_.clear();
+    AppendStoredText(*variable, EntryFor(*variable), inner_);
+    line_.clear();
+    line_.append("Added data [").append(variable->name()).append(" - ").append(inner_).append("]");
+    engine::Console::Info(line_);
+    if (!first) out.push_back(',');
+    first = false;
+    engine::JsonWriter::AppendEscaped(out, variable->name());
+    out.push_back(':');
+    engine::JsonWriter::AppendEscaped(out, inner_);
+  }
+  out.push_back('}');
+  lastSize_ = out.size();
+  return out;
+}
+
+bool StoredGameData::ApplyFields(Variable& variable, TypeEntry& entry, std::string_view text,
+                                 engine::ReadContext& context) {
+  const std::string& key = variable.name();
+  std::string problem;
+  std::optional<engine::Json> fields = ParseCapped(text, &problem);
+  if (!fields) {
+    WarnUnused(key, "its text is not JSON: " + problem);
+    return false;
+  }
+  if (!fields->is_object()) {
+    WarnUnused(key, "its text is " + engine::JsonTypeName(*fields) + ", not an object of fields");
+    return false;
+  }
+  if (!entry.info) {
+    WarnUnused(key, "its type is not registered");
+    return false;
+  }
+  engine::Object* target = &variable;
+  if (!entry.scratch && entry.info->CanCreate()) entry.scratch = entry.info->Create();
+  engine::CopyContext copy;
+  if (entry.scratch) entry.info->CopyFields(entry.scratch.get(), target, copy);
+  try {
+    entry.info->ReadFields(entry.scratch ? entry.scratch.get() : target, *fields, context);
+  } catch (const engine::ContentError& e) {
+    WarnUnused(key, (e.pointer().empty() ? std::string() : e.pointer() + ": ") + e.detail());
+    return false;
+  }
+  if (entry.scratch) entry.info->CopyFields(target, entry.scratch.get(), copy);
+  return true;
+}
+
+void StoredGameData::Load(std::string_view text) {
+  std::optional<engine::Json> document = ParseCapped(text);
+  if (!document || !document->is_object() || document->empty()) {
+    engine::Console::Info("No data found. Data system continues");
+    return;
+  }
+  engine::ReadContext context;  // reused: its path stack keeps its capacity
+  // By index: a listener may run anything, even code that edits the list.
+  for (size_t i = 0; i < _dataVariables.size(); ++i) {
+    Variable* variable = _dataVariables[i].get();
+    if (!variable) continue;
+    auto member = document->find(variable->name());
+    if (member == document->end()) continue;
+    if (!member->is_string()) {
+      WarnUnused(variable->name(), "the value is " + engine::JsonTypeName(*member) + ", not a text");
+      continue;
+    }
+    const std::string& stored = member->get_ref<const std::string&>();
+    TypeEntry& entry = EntryFor(*variable);
+    if (entry.isTrack) {
+      int index = 0;
+      if (!ParseDecimalInt(stored, index)) {
+        index = 0;
+        Log::Warning("Saved level of upgrade track \"" + variable->name() + "\" is not an int (\"" +
+                     stored + "\"); it starts at level 0");
+      }
+      static_cast<UpgradeSystem*>(variable)->SetCurrentLevelIndex(index);
+    } else if (!ApplyFields(*variable, entry, stored, context)) {
+      continue;
+    }
+    Fire(variable->onValueChanged);
+  }
+}
+
+void StoredGameData::Reset() {
+  for (size_t i = 0; i < _dataVariables.size(); ++i)
+    if (Variable* variable = _dataVariables[i].get()) variable->ResetValue();
+}
+
+void StoredGameData::Validate(engine::ContentReport& report, const std::string& owner) const {
+  std::unordered_map<std::string, size_t> seen;
+  for (size_t i = 0; i < _dataVariables.size(); ++i) {
+    const Variable* variable = _dataVariables[i].get();
+    const std::string where = owner + "/_gameData/_dataVariables/" + std::to_string(i);
+    if (!variable) {
+      report.Error(where, "names no variable");
+      continue;
+    }
+    auto [it, added] = seen.emplace(variable->name(), i);
+    if (!added)
+      report.Error(where, "\"" + variable->name() + "\" is listed twice (also entry " +
+                              std::to_string(it->second) +
+                              "); each saved variable needs its own name, its key in the file");
+  }
+}

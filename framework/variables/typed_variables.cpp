@@ -1,0 +1,23 @@
+#include "framework/variables/typed_variables.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace MIRN::Systems::Core::ReactiveVariables {
+
+void IntVariable::Describe(engine::TypeBuilder<IntVariable>& t) {
+  t.Method("Add", &IntVariable::Add);
+}
+
+void IntVariable::Add(int amount) {
+  const int64_t sum = static_cast<int64_t>(Value()) + amount;
+  SetValue(static_cast<int>(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max())));
+}
+
+void FloatVariable::Describe(engine::TypeBuilder<FloatVariable>& t) {
+  t.Method("Add", &FloatVariable::Add);
+}
+
+}  // namespace MIRN::Systems::Core::ReactiveVariables

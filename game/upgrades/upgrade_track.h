@@ -1,0 +1,117 @@
+// UpgradeSystem<T>: an upgrade track, an ordered table of levels (a value and
+// a price each) and the index of the level reached. Upgrade buys the next
+// level with the currency variable when it suffices: the currency's
+// listeners, then the track's, then the save request. The saved game data
+// stores a track as its level index (CurrentLevelIndex, no notification).
+// An index outside the table reads the nearest level's value and price and
+// counts as the last level once at or beyond it; a negative index upgrades
+// to level 0.
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+#include "framework/core/events.h"
+#include "framework/core/log.h"
+#include "framework/variables/typed_variables.h"
+#include "framework/variables/upgrade_system.h"
+
+namespace mirn_project_base::mirn_game::Scripts::Upgrades {
+
+using MIRN::Systems::Core::Events::SimpleEvent;
+using MIRN::Systems::Core::ReactiveVariables::IntVariable;
+
+template <class T>
+struct UpgradeLevel {
+  static void Describe(engine::TypeBuilder<UpgradeLevel>& t) {
+    t.Field("value", &UpgradeLevel::value);
+    t.Field("price", &UpgradeLevel::price);
+  }
+  T value{};
+  int price = 0;
+};
+
+template <class T>
+class UpgradeSystem : public ::UpgradeSystem {
+ public:
+  static void Describe(engine::TypeBuilder<UpgradeSystem>& t) {
+    t.Field("_currencyVariable", &UpgradeSystem::_currencyVariable);
+    t.Field("_currentLevel", &UpgradeSystem::_currentLevel);
+    t.Field("_upgradeValues", &UpgradeSystem::_upgradeValues);
+    t.Field("_onSave", &UpgradeSystem::_onSave);
+    t.Method("Upgrade", &UpgradeSystem::Upgrade);
+    t.Method("ResetValue", &UpgradeSystem::ResetValue);
+  }
+
+  T CurrentLevelValue() const {
+    const UpgradeLevel<T>* level = LevelAt(_currentLevel);
+    return level ? level->value : T{};
+  }
+  int CurrentLevelPrice() const {
+    const UpgradeLevel<T>* level = LevelAt(_currentLevel);
+    return level ? level->price : 0;
+  }
+  int NextLevelPrice() const {
+    return MaxLevelReached() ? -1 : _upgradeValues[static_cast<size_t>(NextIndex())].price;
+  }
+  int LevelsCount() const { return static_cast<int>(_upgradeValues.size()); }
+  std::vector<T> AllValues() const {
+    std::vector<T> values;
+    values.reserve(_upgradeValues.size());
+    for (auto& level : _upgradeValues) values.push_back(level.value);
+    return values;
+  }
+  int CurrentLevelIndex() const override { return _currentLevel; }
+  void SetCurrentLevelIndex(int index) override { _currentLevel = index; }
+  bool MaxLevelReached() const { return _currentLevel >= LevelsCount() - 1; }
+
+  void Upgrade() {
+    if (MaxLevelReached()) return;
+    int previous = _currentLevel;
+    _currentLevel = NextIndex();
+    int price = _upgradeValues[static_cast<size_t>(_currentLevel)].price;
+    if (_currencyVariable->Value() >= price) {
+      _currencyVariable->SetValue(_currencyVariable->Value() - price);
+      onValueChanged.Fire();
+      _onSave->Invoke();
+    } else {
+      _currentLevel = previous;
+    }
+  }
+
+  bool CanUpgrade() const {
+    return !MaxLevelReached() && _currencyVariable->Value() >= NextLevelPrice();
+  }
+
+  void ResetValue() override {
+    _currentLevel = 0;
+    onValueChanged.Fire();
+    _onSave->Invoke();
+  }
+
+  void Validate(engine::ContentReport& report) const override {
+    if (!_currencyVariable) report.Error(name(), "_currencyVariable is required");
+    if (!_onSave) report.Error(name(), "_onSave is required");
+    if (_upgradeValues.empty()) report.Error(name(), "_upgradeValues needs at least one level");
+  }
+
+ private:
+  int NextIndex() const { return std::max(_currentLevel, -1) + 1; }
+  const UpgradeLevel<T>* LevelAt(int index) const {
+    if (_upgradeValues.empty()) return nullptr;
+    index = std::clamp(index, 0, LevelsCount() - 1);
+    return &_upgradeValues[static_cast<size_t>(index)];
+  }
+
+  engine::Ref<IntVariable> _currencyVariable;
+  int _currentLevel = 0;
+  std::vector<UpgradeLevel<T>> _upgradeValues;
+  engine::Ref<SimpleEvent> _onSave;
+};
+
+class IntUpgradeSystem : public UpgradeSystem<int> {};
+class FloatUpgradeSystem : public UpgradeSystem<float> {};
+
+void RegisterUpgradeTypes(engine::TypeRegistry& registry);
+
+}  // namespace mirn_project_base::mirn_game::Scripts::Upgrades

@@ -1,0 +1,18 @@
+#include "framework/variables/variable_types.h"
+#include "game/upgrades/upgrade_track.h"
+
+namespace mirn_project_base::mirn_game::Scripts::Upgrades {
+
+void RegisterUpgradeTypes(engine::TypeRegistry& r) {
+  MIRN::Systems::Core::ReactiveVariables::RegisterVariableTypes(r);
+  r.Register<UpgradeLevel<int>>("UpgradeLevel<int>", engine::TypeKind::Record);
+  r.Register<UpgradeLevel<float>>("UpgradeLevel<float>", engine::TypeKind::Record);
+  r.Register<UpgradeSystem<int>, ::UpgradeSystem>("UpgradeSystem<int>");
+  r.Register<UpgradeSystem<float>, ::UpgradeSystem>("UpgradeSystem<float>");
+  r.Register<IntUpgradeSystem, UpgradeSystem<int>>("IntUpgradeSystem")
+      .MenuPath("MIRN/Upgrades/IntUpgradeSystem");
+  r.Register<FloatUpgradeSystem, UpgradeSystem<float>>("FloatUpgradeSystem")
+      .MenuPath("MIRN/Upgrades/FloatUpgradeSystem");
+}
+
+}  // namespace mirn_project_base::mirn_game::Scripts::Upgrades

@@ -1,0 +1,36 @@
+#include "platform/core/trace.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+namespace {
+std::unique_ptr<std::function<void(std::string_view)>>& Storage() {
+  static std::unique_ptr<std::function<void(std::string_view)>> storage;
+  return storage;
+}
+}  // namespace
+
+void Trace::SetSink(std::function<void(std::string_view)> sink) {
+  auto& storage = Storage();
+  if (sink) {
+    storage = std::make_unique<std::function<void(std::string_view)>>(std::move(sink));
+    sink_ = storage.get();
+  } else {
+    sink_ = nullptr;
+    storage.reset();
+  }
+}
+
+void Trace::SetFrameSource(uint64_t (*frame)()) {
+  frame_ = frame;
+}
+
+void Trace::Write(std::string_view text) {
+  if (!sink_) return;
+  std::string line = "[frame " + std::to_string(frame_ ? frame_() : 0) + "] ";
+  line.append(text);
+  (*sink_)(line);
+}
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#include "platform/time/engine.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Engine::Engine(const EngineSettings& settings)
+    : slowUpdateInterval(settings.slowUpdateInterval),
+      clock_(settings.realTime ? Clock::Real() : Clock(settings.fixedStep)) {
+  current_ = this;
+}
+
+Engine::~Engine() {
+  if (current_ == this) current_ = nullptr;
+}
+
+void Engine::Tick() {
+  clock_.Tick();
+  const Ticks now = clock_.now();
+  scheduler_.BeginFrame(now);
+  tweens_.BeginFrame();
+
+  RunStage(FrameStage::Input);
+  RunStage(FrameStage::Physics);
+  scene_.DeliverFirstFrames();
+  scene_.DeliverUpdates();
+  scheduler_.RunUpdate(now);
+  if (!slowUpdateStarted_ || now >= nextSlowUpdate_) {
+    // The first frame runs it; later ones keep that phase and skip missed runs.
+    Ticks interval = std::max<Ticks>(slowUpdateInterval, 1);
+    if (!slowUpdateStarted_) nextSlowUpdate_ = now;
+    slowUpdateStarted_ = true;
+    nextSlowUpdate_ += ((now - nextSlowUpdate_) / interval + 1) * interval;
+    scheduler_.RunSlowUpdate(now);
+  }
+  tweens_.UpdateTicks(clock_.deltaTicks());
+  scene_.RunDestructionPass();
+  RunStage(FrameStage::Render);
+}
+
+Engine::StageId Engine::AddStage(FrameStage stage, std::function<void()> callback) {
+  StageId id = nextStageId_++;
+  stages_.push_back({id, stage, std::move(callback)});
+  return id;
+}
+
+void Engine::RemoveStage(StageId id) {
+  for (auto& s : stages_)
+    if (s.id == id) s.id = 0;  // erased after the stage that may be running
+}
+
+void Engine::RunStage(FrameStage stage) {
+  size_t count = stages_.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (stages_[i].id == 0 || stages_[i].stage != stage) continue;
+    stages_[i].callback();
+  }
+  std::erase_if(stages_, [](const StageCallback& s) { return s.id == 0; });
+}
+
+void Engine::Pause(bool paused) {
+  paused_ = paused;
+  scene_.BroadcastApplicationPause(paused);
+}
+
+void Engine::Quit() {
+  quitRequested_ = true;
+  scene_.BroadcastApplicationQuit();
+}
+
+}  // namespace engine

@@ -1,0 +1,104 @@
+// Whole-game runs of the shipped content: start-up order, checks of content
+// folders, pause and resume, the trace.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/e2e/run_runner.h"
+
+namespace {
+
+using testing_support::RunRunner;
+using testing_support::TempDir;
+
+size_t IndexOf(const std::vector<std::string>& lines, const std::string& line) {
+  auto it = std::find(lines.begin(), lines.end(), line);
+  return it == lines.end() ? SIZE_MAX : static_cast<size_t>(it - lines.begin());
+}
+
+TEST(Startup, HeadlessRunPrintsTheStartUpInOrderAndExitsZero) {
+  TempDir data;
+  auto r = RunRunner({"--headless", "--frames", "30", "--data-dir", data.path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto lines = r.outLines();
+  size_t awake = IndexOf(lines, ": Awake event invoked");
+  size_t start = IndexOf(lines, ": Start event invoked");
+  size_t all = IndexOf(lines, ": <color=#FFFF00>ALL systems handled!</color>");
+  ASSERT_NE(awake, SIZE_MAX) << r.out;
+  ASSERT_NE(start, SIZE_MAX) << r.out;
+  ASSERT_NE(all, SIZE_MAX) << r.out;
+  EXPECT_LT(awake, start);
+  // Each system's BEGIN comes a frame after its pass, then its END.
+  size_t begins = 0, ends = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find("</color> Initialization BEGIN!") != std::string::npos) {
+      ++begins;
+      EXPECT_GT(i, all) << "begin lines arrive through the dispatcher, after the pass";
+    }
+    if (lines[i].find("</color> Initialization END!") != std::string::npos) ++ends;
+  }
+  EXPECT_GE(begins, 2u);
+  EXPECT_GE(ends, 2u);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(Startup, WithoutHeadlessItSaysOnceThatItRunsHeadless) {
+  TempDir data;
+  auto r = RunRunner({"--frames", "2", "--data-dir", data.path()});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST(Startup, PauseAndResumeFromTheCommandLine) {
+  TempDir data;
+  auto r = RunRunner({"--headless", "--frames", "10", "--pause-at-frame", "3", "--resume-at-frame",
+                      "5", "--data-dir", data.path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto lines = r.outLines();
+  size_t paused = IndexOf(lines, ": Pause event invoked with value: True");
+  size_t resumed = IndexOf(lines, ": Pause event invoked with value: False");
+  ASSERT_NE(paused, SIZE_MAX) << r.out;
+  ASSERT_NE(resumed, SIZE_MAX) << r.out;
+  EXPECT_LT(paused, resumed);
+  EXPECT_EQ(lines.back(), ": Quit event invoked");
+}
+
+TEST(Startup, TraceWritesRaisedEventsWithTheirFrame) {
+  TempDir data;
+  auto r = RunRunner({"--headless", "--frames", "3", "--trace", "--data-dir", data.path()});
+  ASSERT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.err.find("[frame 1] event AppStart ("), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("event AllSystemsHandled ("), std::string::npos) << r.err;
+}
+
+TEST(Check, AcceptsTheShippedContentAndRefusesABrokenFolder) {
+  auto good = RunRunner({"--check", "content"});
+  EXPECT_EQ(good.exitCode, 0) << good.err;
+
+  TempDir broken;
+  std::filesystem::copy("content", broken.path(), std::filesystem::copy_options::recursive);
+  broken.Write("core/lifecycle.json",
+               R"({"assets": [{"type": "SimpleEvnt", "name": "AppAwake"}]})");
+  auto bad = RunRunner({"--check", broken.path()});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_NE(bad.err.find("core/lifecycle.json:/assets/0/type: unknown asset type \"SimpleEvnt\" "
+                         "(did you mean \"SimpleEvent\"?)"),
+            std::string::npos)
+      << bad.err;
+}
+
+TEST(Check, BadContentStopsTheGameWithStatusTwoAndWritesNothing) {
+  TempDir content, data;
+  content.Write("a.json", R"({"assets": [{"type": "SimpleEvent", "name": "X", "oops": 1}]})");
+  auto r = RunRunner(
+      {"--headless", "--frames", "5", "--content", content.path(), "--data-dir", data.path()});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("a.json:/assets/0/oops: unknown field \"oops\" of SimpleEvent"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(std::filesystem::is_empty(data.path()));
+}
+
+}  // namespace

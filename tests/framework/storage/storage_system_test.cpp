@@ -1,0 +1,212 @@
+#include "framework/storage/storage_system.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/storage/variables_save_handler.h"
+#include "framework/variables/typed_variables.h"
+#include "platform/assets/content_loader.h"
+#include "platform/core/trace.h"
+#include "platform/io/files.h"
+#include "tests/framework/storage/storage_fixture.h"
+
+namespace {
+
+using namespace MIRN::Systems::Core::ReactiveVariables;
+using MIRN::Systems::Core::Events::SimpleEvent;
+using mirn_project_base::mirn_game::Scripts::Utils::VariablesSaveHandler;
+
+// The storage wiring of the shipped game, authored as content.
+constexpr const char* kContent = R"({"assets": [
+  {"type": "IntVariable", "name": "Coins", "defaultValue": 0, "val": 5},
+  {"type": "IntVariable", "name": "Level", "defaultValue": 0, "val": 1},
+  {"type": "SimpleEvent", "name": "Save"},
+  {"type": "StorageSystem", "name": "StorageSystem",
+   "_gameData": {"_dataVariables": ["Coins", "Level"]}, "onSaveEvents": ["Save"]},
+  {"type": "VariablesSaveHandler", "name": "SaveHandler",
+   "_variables": ["Coins"], "_save_Event": "Save"}
+]})";
+
+class StorageSystemTest : public storage_testing::StorageFixture {
+ protected:
+  void SetUp() override {
+    StorageFixture::SetUp();
+    engine::ContentLoader loader(db);
+    loader.Load({{"storage.json", kContent}});
+    db.EnableAll();
+    storage = db.Find<StorageSystem>("StorageSystem");
+    handler = db.Find<VariablesSaveHandler>("SaveHandler");
+    coins = db.Find<IntVariable>("Coins");
+    level = db.Find<IntVariable>("Level");
+    storage->onSystemInitialized.Add({nullptr, this, [this] { ++initializedFired; }});
+  }
+  std::string SaveFileText() const {
+    auto text = engine::io::ReadWholeFile(folder / "data.pv");
+    return text ? text.Value() : "<missing>";
+  }
+  void WriteSaveFile(const std::string& text) const {
+    ASSERT_TRUE(engine::io::WriteWholeFileAtomic(folder / "data.pv", text));
+  }
+
+  engine::AssetDatabase db;
+  StorageSystem* storage = nullptr;
+  VariablesSaveHandler* handler = nullptr;
+  IntVariable* coins = nullptr;
+  IntVariable* level = nullptr;
+  int initializedFired = 0;
+};
+
+TEST_F(StorageSystemTest, FirstStartWithoutAFileKeepsAuthoredValuesAndStillInitializes) {
+  storage->Initialize();
+  EXPECT_EQ(Lines(), std::vector<std::string>{": File does not exist"});
+  EXPECT_EQ(coins->Value(), 5);
+  EXPECT_EQ(level->Value(), 1);
+  EXPECT_TRUE(storage->IsInitialized());
+  EXPECT_EQ(initializedFired, 2);
+}
+
+TEST_F(StorageSystemTest, SaveEventsRewriteTheFileOnlyWhileEnabled) {
+  auto* save = db.Find<SimpleEvent>("Save");
+  coins->SetValEventless(120);
+  save->Invoke();
+  EXPECT_EQ(SaveFileText(),
+            R"({"Coins":"{\"defaultValue\":0,\"val\":120}","Level":"{\"defaultValue\":0,\"val\":1}"})");
+  EXPECT_EQ(folder.EntryNames(), std::set<std::string>{"data.pv"}) << "no temporary file left";
+
+  storage->OnDisabled();
+  coins->SetValEventless(7);
+  save->Invoke();
+  EXPECT_NE(SaveFileText().find("120"), std::string::npos);
+}
+
+TEST_F(StorageSystemTest, ValuesWrittenAreBackAfterARestart) {
+  coins->SetValue(120);  // the save handler asks for a save
+  level->SetValue(4);    // not watched: saved with the next save
+  db.Find<SimpleEvent>("Save")->Invoke();
+
+  engine::AssetDatabase restarted;
+  engine::ContentLoader loader(restarted);
+  loader.Load({{"storage.json", kContent}});
+  restarted.EnableAll();
+  restarted.Find<StorageSystem>("StorageSystem")->Initialize();
+  EXPECT_EQ(restarted.Find<IntVariable>("Coins")->Value(), 120);
+  EXPECT_EQ(restarted.Find<IntVariable>("Level")->Value(), 4);
+}
+
+TEST_F(StorageSystemTest, SaveAskedForDuringALoadWritesEveryLoadedValueInTheEnd) {
+  const std::string saved =
+      R"({"Coins":"{\"defaultValue\":0,\"val\":300}","Level":"{\"defaultValue\":0,\"val\":9}"})";
+  WriteSaveFile(saved);
+  storage->Load();
+  // Loading Coins made the save handler save while Level still held 1.
+  EXPECT_EQ(SaveFileText(),
+            R"({"Coins":"{\"defaultValue\":0,\"val\":300}","Level":"{\"defaultValue\":0,\"val\":1}"})");
+
+  // With the last listed variable watched too, the last save holds everything.
+  WriteSaveFile(saved);
+  handler->OnDisabled();
+  handler->variables().push_back(level);
+  handler->OnEnabled();
+  storage->Load();
+  EXPECT_EQ(SaveFileText(), saved);
+}
+
+TEST_F(StorageSystemTest, ASaveThatCannotBeWrittenLogsTheFileAndReasonAndClaimsNothing) {
+  // The data folder is a regular file, so nothing can be created in it.
+  const auto blocked = folder / "blocked";
+  std::ofstream(blocked) << "x";
+  MIRN::Systems::Storage::AppDataFolder::Set(engine::io::DataFolder(blocked));
+  std::vector<std::string> trace;
+  engine::Trace::SetSink([&](std::string_view line) { trace.emplace_back(line); });
+
+  EXPECT_FALSE(storage->Save());
+  engine::Trace::SetSink(nullptr);
+
+  auto records = Records();
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.back().severity, engine::Severity::Error);
+  EXPECT_NE(records.back().text.find((blocked / "data.pv").string()), std::string::npos)
+      << records.back().text;
+  EXPECT_NE(records.back().text.find("Not a directory"), std::string::npos) << records.back().text;
+  for (auto& line : trace) EXPECT_EQ(line.find("saved"), std::string::npos) << line;
+
+  // A load from there fails the same way and start-up goes on.
+  storage->Initialize();
+  EXPECT_TRUE(storage->IsInitialized());
+}
+
+TEST_F(StorageSystemTest, AnUnreadableSaveFileIsReportedAndChangesNothing) {
+  std::filesystem::create_directory(folder / "sub");
+  storage->fileName = "sub";  // a folder: exists, but is no file
+  storage->Load();
+  EXPECT_EQ(Lines(), std::vector<std::string>{": File does not exist"});
+  storage->fileName = "../outside.pv";
+  storage->Load();
+  auto records = Records();
+  EXPECT_EQ(records.back().severity, engine::Severity::Error);
+  EXPECT_NE(records.back().text.find("../outside.pv"), std::string::npos) << records.back().text;
+  EXPECT_FALSE(storage->Save());
+  EXPECT_FALSE(std::filesystem::exists(folder.Path().parent_path() / "outside.pv"));
+  EXPECT_EQ(coins->Value(), 5);
+}
+
+TEST_F(StorageSystemTest, EmptyObjectFileLogsNoDataAndChangesNothing) {
+  WriteSaveFile("{}");
+  storage->Initialize();
+  EXPECT_EQ(Lines(), std::vector<std::string>{"No data found. Data system continues"});
+  EXPECT_EQ(coins->Value(), 5);
+  EXPECT_EQ(initializedFired, 2);
+}
+
+TEST_F(StorageSystemTest, AuthoredResetReturnsVariablesToDefaultsButSystemResetDoesNot) {
+  storage->Initialize();
+  storage->Reset();  // the system reset of the start-up
+  EXPECT_FALSE(storage->IsInitialized());
+  EXPECT_EQ(coins->Value(), 5);
+  const auto* type = engine::TypeRegistry::Global().Of(*storage);
+  type->FindMethod("Reset")->invoke(storage, nullptr);
+  EXPECT_EQ(coins->Value(), 0);
+  EXPECT_EQ(level->Value(), 0);
+  EXPECT_NE(SaveFileText().find(R"(\"val\":0)"), std::string::npos) << "Coins' reset asked for a save";
+}
+
+TEST_F(StorageSystemTest, SaveHandlerReportsReadyAndStopsWhenDisabled) {
+  handler->Initialize();
+  EXPECT_TRUE(handler->IsInitialized());
+  coins->SetValue(1);
+  EXPECT_NE(SaveFileText(), "<missing>");
+  std::filesystem::remove(folder / "data.pv");
+  handler->OnDisabled();
+  coins->SetValue(2);
+  EXPECT_EQ(SaveFileText(), "<missing>");
+}
+
+TEST(StorageContent, RefusesAVariableListedTwiceAndAFileNameOutsideTheFolder) {
+  MIRN::Systems::Storage::RegisterStorageTypes(engine::TypeRegistry::Global());
+  engine::AssetDatabase db;
+  engine::ContentLoader loader(db);
+  loader.Load({{"storage.json", R"({"assets": [
+    {"type": "IntVariable", "name": "Coins"},
+    {"type": "SimpleEvent", "name": "Save"},
+    {"type": "StorageSystem", "name": "StorageSystem", "fileName": "../data.pv",
+     "_gameData": {"_dataVariables": ["Coins", "Coins", null]}},
+    {"type": "VariablesSaveHandler", "name": "SaveHandler", "_variables": ["Coins"]}
+  ]})"}});
+  engine::ContentReport report;
+  loader.Validate(report);
+  std::vector<std::string> errors;
+  for (auto& e : report.entries())
+    if (e.error) errors.push_back(e.where + ": " + e.message);
+  ASSERT_EQ(errors.size(), 4u);
+  EXPECT_NE(errors[0].find("StorageSystem/_gameData/_dataVariables/1: \"Coins\" is listed twice"),
+            std::string::npos)
+      << errors[0];
+  EXPECT_NE(errors[1].find("_dataVariables/2: names no variable"), std::string::npos) << errors[1];
+  EXPECT_NE(errors[2].find("StorageSystem/fileName"), std::string::npos) << errors[2];
+  EXPECT_NE(errors[3].find("SaveHandler/_save_Event"), std::string::npos) << errors[3];
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+#include "framework/storage/stored_game_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/variables/typed_variables.h"
+#include "framework/variables/upgrade_system.h"
+#include "platform/assets/asset_database.h"
+#include "tests/framework/storage/storage_fixture.h"
+
+namespace {
+
+using namespace MIRN::Systems::Core::ReactiveVariables;
+using engine::Severity;
+
+struct TestTrack : UpgradeSystem {};
+
+class SaveFile : public storage_testing::StorageFixture {
+ protected:
+  void SetUp() override {
+    StorageFixture::SetUp();
+    engine::TypeRegistry::Global().Register<TestTrack, UpgradeSystem>("TestTrack");
+    coins = db.Create<IntVariable>("Coins");
+    speed = db.Create<TestTrack>("Speed");
+    coins->SetValEventless(120);
+    speed->SetCurrentLevelIndex(3);
+    data.dataVariables() = {coins, speed};
+  }
+  // Records which variables notified, in order.
+  void Record(Variable& v) {
+    v.onValueChanged.Add({nullptr, &v, [this, &v] { notified.push_back(v.name()); }});
+  }
+
+  engine::AssetDatabase db;
+  IntVariable* coins = nullptr;
+  TestTrack* speed = nullptr;
+  StoredGameData data;
+  std::vector<std::string> notified;
+};
+
+TEST_F(SaveFile, WritesOneLineInListOrderWithEscapedInnerObjects) {
+  EXPECT_EQ(data.Save(), R"({"Coins":"{\"defaultValue\":0,\"val\":120}","Speed":"3"})");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{R"(Added data [Coins - {"defaultValue":0,"val":120}])",
+                                               "Added data [Speed - 3]"}));
+  for (auto& line : Records()) EXPECT_EQ(line.severity, Severity::Info);
+}
+
+TEST_F(SaveFile, EmptyListWritesAnEmptyObject) {
+  data.dataVariables().clear();
+  EXPECT_EQ(data.Save(), "{}");
+}
+
+TEST_F(SaveFile, TwoSavesWithoutAChangeAreIdentical) {
+  auto* spot = db.Create<Vector3Variable>("Spot");
+  spot->SetValEventless({0.1f, -2.5f, 1e-7f});
+  data.dataVariables().push_back(spot);
+  const std::string first = data.Save();
+  EXPECT_EQ(data.Save(), first);
+}
+
+TEST_F(SaveFile, NamesAndTextsAreEscapedToAsciiAndReadBackUnchanged) {
+  auto* label = db.Create<StringVariable>("Gold \"\xC3\x84\" / \\");
+  label->SetValEventless("a/\xC3\xA9\n\t\x01\xF0\x9F\x98\x80");
+  auto* speedFactor = db.Create<FloatVariable>("Factor");
+  speedFactor->SetValEventless(0.1f);
+  speedFactor->defaultValue = 1.0f / 3.0f;
+  data.dataVariables() = {label, speedFactor};
+  const std::string text = data.Save();
+  EXPECT_EQ(text,
+            R"({"Gold \"\u00c4\" / \\":"{\"defaultValue\":\"\",\"val\":\"a/\\u00e9\\n\\t\\u0001\\ud83d\\ude00\"}",)"
+            R"("Factor":"{\"defaultValue\":0.33333334,\"val\":0.1}"})");
+  for (char c : text) EXPECT_TRUE(c >= 32 && c <= 126) << int(c);
+
+  const std::string labelValue = label->Value();
+  label->SetValEventless("changed");
+  speedFactor->SetValEventless(9);
+  speedFactor->defaultValue = 9;
+  data.Load(text);
+  EXPECT_EQ(label->Value(), labelValue);
+  EXPECT_EQ(speedFactor->Value(), 0.1f);
+  EXPECT_EQ(speedFactor->defaultValue, 1.0f / 3.0f);
+}
+
+TEST_F(SaveFile, LoadOverwritesListedVariablesAndNotifiesInListOrder) {
+  auto* level = db.Create<IntVariable>("Level");
+  data.dataVariables().push_back(level);
+  int speedSeenByCoins = -1;
+  coins->onValueChanged.Add(
+      {nullptr, this, [&] { speedSeenByCoins = speed->CurrentLevelIndex(); }});
+  for (Variable* v : std::vector<Variable*>{coins, speed, level}) Record(*v);
+  coins->defaultValue = 4;
+
+  data.Load(R"({"Speed":" -2 ","Other":"{}","Coins":"{\"val\":7}"})");
+
+  EXPECT_EQ(coins->Value(), 7);
+  EXPECT_EQ(coins->defaultValue, 4) << "fields without a member keep their values";
+  EXPECT_EQ(speed->CurrentLevelIndex(), -2);
+  EXPECT_EQ(notified, (std::vector<std::string>{"Coins", "Speed"}));
+  EXPECT_EQ(speedSeenByCoins, 3) << "later variables still hold their old values";
+  EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(SaveFile, LoadedDefaultIsWhatResetReturnsTo) {
+  coins->defaultValue = 0;
+  data.Load(R"({"Coins":"{\"defaultValue\":50,\"val\":7}"})");
+  data.Reset();
+  EXPECT_EQ(coins->Value(), 50);
+}
+
+TEST_F(SaveFile, TrackTextThatIsNotAnIntLoadsAsLevelZeroAndNotifies) {
+  for (const char* stored : {"abc", "", "99999999999", "1.5"}) {
+    notified.clear();
+    speed->SetCurrentLevelIndex(3);
+    Record(*speed);
+    data.Load(std::string(R"({"Speed":")") + stored + "\"}");
+    EXPECT_EQ(speed->CurrentLevelIndex(), 0) << stored;
+    EXPECT_FALSE(notified.empty()) << stored;
+    speed->onValueChanged.Clear();
+  }
+}
+
+TEST_F(SaveFile, UnusableFilesChangeNothing) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  for (std::string text : {std::string(""), std::string("   "), std::string("[1,2]"),
+                           std::string("42"), std::string("{}"), std::string("\"text\""),
+                           std::string("null"), std::string(R"({"Coins":"{\"val\":7})"),
+                           std::string("\x00\xff garbage", 10), deep}) {
+    console.sink().Clear();
+    Record(*coins);
+    data.Load(text);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"No data found. Data system continues"})
+        << text.substr(0, 40);
+    EXPECT_EQ(coins->Value(), 120);
+    EXPECT_EQ(speed->CurrentLevelIndex(), 3);
+    EXPECT_TRUE(notified.empty());
+    coins->onValueChanged.Clear();
+  }
+}
+
+TEST_F(SaveFile, BadMembersWarnNamingTheKeyAndLeaveTheVariableAlone) {
+  coins->defaultValue = 1;
+  const char* cases[] = {
+      R"({"Coins":5})",
+      R"({"Coins":{"val":7}})",
+      R"({"Coins":"not json"})",
+      R"({"Coins":"[7]"})",
+      R"({"Coins":"{\"val\":\"seven\"}"})",
+      R"({"Coins":"{\"defaultValue\":9,\"val\":1.5}"})",
+      R"({"Coins":"{\"defaultValue\":9,\"bonus\":1}"})",
+      R"({"Coins":"{\"val\":99999999999}"})",
+      R"({"Speed":3})",
+  };
+  for (const char* text : cases) {
+    console.sink().Clear();
+    Record(*coins);
+    Record(*speed);
+    data.Load(text);
+    ASSERT_EQ(Records().size(), 1u) << text;
+    EXPECT_EQ(Records()[0].severity, Severity::Warning) << text;
+    const std::string key = std::strstr(text, "Speed") ? "\"Speed\"" : "\"Coins\"";
+    EXPECT_NE(Lines()[0].find(key), std::string::npos) << Lines()[0];
+    EXPECT_EQ(coins->Value(), 120) << text;
+    EXPECT_EQ(coins->defaultValue, 1) << text;
+    EXPECT_EQ(speed->CurrentLevelIndex(), 3) << text;
+    EXPECT_TRUE(notified.empty()) << text;
+    coins->onValueChanged.Clear();
+    speed->onValueChanged.Clear();
+  }
+}
+
+TEST_F(SaveFile, ResetReturnsEveryVariableToItsDefaultAndNotifies) {
+  auto* flag = db.Create<BoolVariable>("Flag");
+  flag->defaultValue = true;
+  data.dataVariables().push_back(flag);
+  Record(*coins);
+  Record(*flag);
+  data.Reset();
+  EXPECT_EQ(coins->Value(), 0);
+  EXPECT_TRUE(flag->Value());
+  EXPECT_EQ(speed->CurrentLevelIndex(), 3) << "the base track's ResetValue does nothing";
+  EXPECT_EQ(notified, (std::vector<std::string>{"Coins", "Flag"}));
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include "platform/time/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Records the notifications it gets.
+class Spy : public Component {
+ public:
+  Log* log = nullptr;
+  bool destroyOnUpdate = false;
+
+  void OnFirstFrame() override { Record("first-frame"); }
+  void OnUpdate() override {
+    Record("update");
+    if (destroyOnUpdate) scene().Destroy(this);
+  }
+  void OnDestroyed() override { Record("destroyed"); }
+  void OnApplicationPause(bool paused) override { Record(paused ? "pause" : "resume"); }
+  void OnApplicationQuit() override { Record("quit"); }
+
+ private:
+  void Record(const char* what) {
+    if (log) log->push_back(what);
+  }
+};
+
+Routine Every(Log* log, const char* name) {
+  for (;;) {
+    log->push_back(name);
+    co_await NextFrame{};
+  }
+}
+
+TEST(Engine, TickRunsOneFrameInTheDocumentedOrder) {
+  Engine engine;
+  Log log;
+  engine.AddStage(FrameStage::Render, [&] { log.push_back("render"); });
+  engine.AddStage(FrameStage::Physics, [&] { log.push_back("physics"); });
+  engine.AddStage(FrameStage::Input, [&] { log.push_back("input"); });
+  Entity* e = engine.scene().CreateEntity("spy");
+  e->AddComponent<Spy>()->log = &log;
+  Spy* doomed = e->AddComponent<Spy>();
+  engine.scheduler().Run(Every(&log, "routine"));
+  engine.scheduler().Run(Every(&log, "slow"), Segment::SlowUpdate);
+  engine.tweens().To(nullptr, [] { return 0.0f; }, [&](float) { log.push_back("tween"); }, 1.0f, 10.0f);
+  log.clear();
+
+  engine.Tick();
+  doomed->log = &log;
+  doomed->destroyOnUpdate = true;
+  engine.Tick();
+  EXPECT_EQ(log, (Log{
+                     // frame 1
+                     "input", "physics", "first-frame", "update", "routine", "slow", "tween",
+                     "render",
+                     // frame 2: the spy destroyed in its update goes in the destruction pass
+                     "input", "physics", "update", "update", "routine", "slow", "tween",
+                     "destroyed", "render",
+                 }));
+  EXPECT_EQ(engine.clock().frameCount(), 2u);
+}
+
+Routine MarkAfter(float seconds, const Clock* clock, uint64_t* frame) {
+  co_await WaitForSeconds{seconds};
+  *frame = clock->frameCount();
+}
+
+TEST(Engine, TimedWorkEndsOnTheFrameTheClockReachesIt) {
+  Engine engine;
+  uint64_t routineFrame = 0, tweenFrame = 0, lateTweenFrame = 0;
+  engine.scheduler().Run(MarkAfter(0.1f, &engine.clock(), &routineFrame));
+  float a = 0, b = 0;
+  Clock& clock = engine.clock();
+  engine.tweens().To(nullptr, &a, 1.0f, 0.1f).OnComplete([&] { tweenFrame = clock.frameCount(); });
+  // Made during frame 1's notifications: it runs from frame 1's time.
+  engine.AddStage(FrameStage::Input, [&] {
+    if (clock.frameCount() == 1)
+      engine.tweens().To(nullptr, &b, 1.0f, 0.1f).OnComplete([&] {
+        lateTweenFrame = clock.frameCount();
+      });
+  });
+  engine.Tick(12);
+  EXPECT_EQ(routineFrame, 6u);
+  EXPECT_EQ(tweenFrame, 6u);
+  EXPECT_EQ(lateTweenFrame, 7u);
+}
+
+Routine CountSlow(int* count) {
+  for (;;) {
+    ++*count;
+    co_await NextFrame{};
+  }
+}
+
+TEST(Engine, SlowSegmentRunsWhenItsIntervalIsDue) {
+  Engine engine({.slowUpdateInterval = 3 * kDefaultFrameStep});
+  int slowRuns = 0;
+  engine.scheduler().Run(CountSlow(&slowRuns), Segment::SlowUpdate);
+  slowRuns = 0;
+  engine.Tick(9);  // due on frames 1, 4, 7
+  EXPECT_EQ(slowRuns, 3);
+}
+
+TEST(Engine, StagesAddedOrRemovedDuringAFrame) {
+  Engine engine;
+  Log log;
+  Engine::StageId second = 0;
+  Engine::StageId first = engine.AddStage(FrameStage::Input, [&] {
+    log.push_back("first");
+    if (!second) second = engine.AddStage(FrameStage::Input, [&] { log.push_back("second"); });
+  });
+  engine.AddStage(FrameStage::Input, [&] { engine.RemoveStage(first); });
+  engine.Tick(3);
+  EXPECT_EQ(log, (Log{"first", "second", "second"}));
+}
+
+TEST(Engine, CurrentPauseAndQuit) {
+  EXPECT_EQ(Engine::Current(), nullptr);
+  {
+    Engine engine;
+    EXPECT_EQ(Engine::Current(), &engine);
+    Log log;
+    Entity* e = engine.scene().CreateEntity("spy");
+    e->AddComponent<Spy>()->log = &log;
+    Entity* off = engine.scene().CreateEntity("off");
+    off->AddComponent<Spy>()->log = &log;
+    off->SetActive(false);
+    engine.Pause(true);
+    engine.Pause(false);
+    engine.Quit();
+    EXPECT_EQ(log, (Log{"pause", "resume", "quit"}));
+    EXPECT_TRUE(engine.quitRequested());
+  }
+  EXPECT_EQ(Engine::Current(), nullptr);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,277 @@
+#include "platform/time/tween_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/console.h"
+#include "platform/scene/scene.h"
+
+namespace engine {
+namespace {
+
+// A plain tween target whose death the test controls.
+struct Target : Object {
+  float value = 0;
+};
+
+TEST(Ease, CurvesMatchTheirStandardShape) {
+  struct Case {
+    Ease ease;
+    float t;
+    float expected;
+  };
+  const Case cases[] = {
+      {Ease::Linear, 0.5f, 0.5f},        {Ease::InQuad, 0.5f, 0.25f},
+      {Ease::OutQuad, 0.5f, 0.75f},      {Ease::InOutQuad, 0.25f, 0.125f},
+      {Ease::InCubic, 0.5f, 0.125f},     {Ease::InOutCubic, 0.75f, 0.9375f},
+      {Ease::OutQuart, 0.5f, 0.9375f},   {Ease::InQuint, 0.5f, 0.03125f},
+      {Ease::InSine, 0.5f, 0.2928932f},  {Ease::InOutSine, 0.5f, 0.5f},
+      {Ease::OutExpo, 0.5f, 0.96875f},   {Ease::InCirc, 0.5f, 0.1339746f},
+      {Ease::OutBack, 0.5f, 1.0876975f}, {Ease::InBack, 0.5f, -0.0876975f},
+      {Ease::OutElastic, 0.5f, 1.015625f}, {Ease::OutBounce, 0.5f, 0.765625f},
+      {Ease::InBounce, 0.5f, 0.234375f}, {Ease::InOutBounce, 0.5f, 0.5f},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(Evaluate(c.ease, c.t), c.expected, 1e-5f) << EaseName(c.ease);
+  for (int i = 0; i < kEaseCount; ++i) {
+    Ease e = static_cast<Ease>(i);
+    EXPECT_EQ(Evaluate(e, 0.0f), 0.0f) << EaseName(e);
+    EXPECT_EQ(Evaluate(e, 1.0f), 1.0f) << EaseName(e);
+    EXPECT_NEAR(Evaluate(e, 0.999f), 1.0f, 0.05f) << EaseName(e);  // continuous at the end
+    EXPECT_EQ(EaseFromName(EaseName(e)), e);
+  }
+  EXPECT_EQ(EaseFromName("OutBack"), Ease::OutBack);
+  EXPECT_EQ(EaseFromName("outback"), std::nullopt);
+  EXPECT_EQ(EaseFromName(""), std::nullopt);
+}
+
+class TweenTest : public ::testing::Test {
+ protected:
+  void Step(float seconds, int times = 1) {
+    for (int i = 0; i < times; ++i) tweens_.Update(seconds);
+  }
+  TweenEngine tweens_;
+  Target target_;
+};
+
+TEST_F(TweenTest, LoopTypesEndAndPassThroughWhereTheyShould) {
+  struct Case {
+    LoopType type;
+    int loops;
+    float at1_25;  // value 1.25 s in (duration 1 s, 0 -> 10, linear)
+    float end;
+  };
+  const Case cases[] = {
+      {LoopType::Restart, 3, 2.5f, 10.0f},
+      {LoopType::Yoyo, 2, 7.5f, 0.0f},
+      {LoopType::Yoyo, 3, 7.5f, 10.0f},
+      {LoopType::Incremental, 3, 12.5f, 30.0f},
+  };
+  for (const Case& c : cases) {
+    TweenEngine tweens;
+    float value = 0;
+    int completions = 0;
+    Tween t = tweens.To(nullptr, &value, 10.0f, 1.0f)
+                  .SetEase(Ease::Linear)
+                  .SetLoops(c.loops, c.type)
+                  .OnComplete([&] { ++completions; });
+    for (int i = 0; i < 5; ++i) tweens.Update(0.25f);
+    EXPECT_FLOAT_EQ(value, c.at1_25) << c.loops;
+    for (int i = 0; i < 20; ++i) tweens.Update(0.25f);
+    EXPECT_FLOAT_EQ(value, c.end) << c.loops;
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(t.IsActive());
+  }
+}
+
+TEST_F(TweenTest, LeftoverTimeCarriesSoInfiniteYoyoDoesNotDrift) {
+  float value = 0;
+  tweens_.To(nullptr, &value, 1.0f, 0.1f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo);
+  // 1/60 s frames never line up with the 0.1 s loop ends; after 10 s (100
+  // loops) the phase must be where the clock says, not shifted by rounding.
+  for (int i = 0; i < 603; ++i) tweens_.UpdateTicks(kDefaultFrameStep);
+  // 603 frames = 10.05 s + 201 ns: half way through an even (forward) loop.
+  EXPECT_NEAR(value, 0.5f, 1e-4f);
+  EXPECT_EQ(tweens_.activeCount(), 1u);
+}
+
+TEST_F(TweenTest, RelativeEndsAtStartPlusGivenAndStartIsReadAfterTheDelay) {
+  target_.value = 5;
+  tweens_.To(&target_, &target_.value, 3.0f, 1.0f).SetRelative().SetEase(Ease::Linear);
+  float delayed = 0;
+  tweens_.To(nullptr, &delayed, 10.0f, 1.0f).SetDelay(0.5f).SetEase(Ease::Linear);
+  Step(0.25f);
+  delayed = 2;  // changed during the delay: the tween starts from here
+  Step(0.25f);
+  EXPECT_FLOAT_EQ(delayed, 2.0f);
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(delayed, 6.0f);
+  EXPECT_FLOAT_EQ(target_.value, 8.0f);
+}
+
+TEST_F(TweenTest, DefaultEaseIsOutQuad) {
+  EXPECT_EQ(tweens_.defaultEase, Ease::OutQuad);
+  float value = 0;
+  tweens_.To(nullptr, &value, 1.0f, 1.0f);
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(value, 0.75f);
+}
+
+TEST_F(TweenTest, KillWithAndWithoutCompletion) {
+  struct Case {
+    bool complete;
+    LoopType type;
+    int loops;
+    float value;  // after killing half way through the first loop
+    int completions;
+  };
+  const Case cases[] = {
+      {false, LoopType::Restart, 1, 5.0f, 0},
+      {true, LoopType::Restart, 1, 10.0f, 1},
+      {true, LoopType::Yoyo, 2, 0.0f, 1},  // a pulse snaps back to where it began
+      {true, LoopType::Incremental, 2, 20.0f, 1},
+      {true, LoopType::Restart, -1, 10.0f, 1},  // infinite: the end of the current loop
+  };
+  for (const Case& c : cases) {
+    TweenEngine tweens;
+    float value = 0;
+    int completions = 0;
+    Tween t = tweens.To(nullptr, &value, 10.0f, 1.0f)
+                  .SetEase(Ease::Linear)
+                  .SetLoops(c.loops, c.type)
+                  .OnComplete([&] { ++completions; });
+    tweens.Update(0.5f);
+    t.Kill(c.complete);
+    EXPECT_FLOAT_EQ(value, c.value) << c.complete << int(c.type);
+    EXPECT_EQ(completions, c.completions);
+    EXPECT_FALSE(t.IsActive());
+    t.Kill(true);  // stale: nothing
+    tweens.Update(1.0f);
+    EXPECT_EQ(completions, c.completions);
+    EXPECT_FLOAT_EQ(value, c.value);
+  }
+}
+
+TEST_F(TweenTest, KillWithCompletionBeforeTheStartUsesTheCurrentValue) {
+  target_.value = 4;
+  tweens_.To(&target_, &target_.value, 1.0f, 0.1f).SetRelative().SetLoops(2, LoopType::Yoyo).Kill(true);
+  EXPECT_FLOAT_EQ(target_.value, 4.0f);
+  tweens_.To(&target_, &target_.value, 1.0f, 0.1f).SetRelative().Kill(true);
+  EXPECT_FLOAT_EQ(target_.value, 5.0f);
+}
+
+TEST_F(TweenTest, FinishedTweenWithoutAutoKillCanBeRestartedRewoundAndCompleted) {
+  float value = 0;
+  int completions = 0;
+  Tween t = tweens_.To(nullptr, &value, 10.0f, 1.0f)
+                .SetEase(Ease::Linear)
+                .SetAutoKill(false)
+                .OnComplete([&] { ++completions; });
+  Step(1.5f);
+  EXPECT_FLOAT_EQ(value, 10.0f);
+  EXPECT_TRUE(t.IsActive());
+  EXPECT_TRUE(t.IsComplete());
+  EXPECT_FALSE(t.IsPlaying());
+
+  value = 99;  // restart replays from the captured start, not from here
+  t.Restart();
+  EXPECT_FLOAT_EQ(value, 0.0f);
+  EXPECT_TRUE(t.IsPlaying());
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(value, 5.0f);
+
+  t.Rewind();
+  EXPECT_FLOAT_EQ(value, 0.0f);
+  EXPECT_FALSE(t.IsPlaying());
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(value, 0.0f);
+
+  t.Complete();
+  EXPECT_FLOAT_EQ(value, 10.0f);
+  EXPECT_EQ(completions, 2);
+  EXPECT_TRUE(t.IsActive());
+  t.Kill();
+  EXPECT_FALSE(t.IsActive());
+}
+
+TEST_F(TweenTest, TweenWhoseTargetDiesIsDroppedWithoutTouchingIt) {
+  auto owned = std::make_unique<Target>();
+  int completions = 0;
+  Tween t = tweens_.To(owned.get(), &owned->value, 1.0f, 1.0f).OnComplete([&] { ++completions; });
+  Step(0.5f);
+  ObjectLiveness::MarkDestroyed(*owned);
+  owned.reset();  // freed: any touch is a use after free under ASan
+  EXPECT_FALSE(t.IsActive());
+  Step(1.0f);
+  t.Kill(true);
+  tweens_.KillAll(true);
+  EXPECT_EQ(completions, 0);
+  EXPECT_EQ(tweens_.activeCount(), 0u);
+}
+
+TEST_F(TweenTest, TransformTweensDropWhenTheEntityIsDestroyed) {
+  Scene scene;
+  Entity* parent = scene.CreateEntity("parent");
+  parent->transform().SetPosition({10, 0, 0});
+  Entity* child = scene.CreateEntity("child", &parent->transform());
+  tweens_.Move(child->transform(), {20, 0, 0}, 1.0f).SetEase(Ease::Linear);
+  tweens_.LocalScale(child->transform(), {3, 3, 3}, 1.0f).SetEase(Ease::Linear);
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(child->transform().position().x, 15.0f);
+  EXPECT_FLOAT_EQ(child->transform().localScale().y, 2.0f);
+  scene.Destroy(parent);
+  scene.RunDestructionPass();
+  Step(0.25f);
+  EXPECT_EQ(tweens_.activeCount(), 0u);
+}
+
+TEST_F(TweenTest, CallbacksDuringAnUpdateMayMakeAndKillTweens) {
+  float a = 0, later = 0, made = 0;
+  Tween laterTween;
+  tweens_.To(nullptr, &a, 1.0f, 0.5f).SetEase(Ease::Linear).OnComplete([&] {
+    laterTween.Kill();
+    tweens_.To(nullptr, &made, 1.0f, 1.0f).SetEase(Ease::Linear);
+  });
+  laterTween = tweens_.To(nullptr, &later, 1.0f, 1.0f).SetEase(Ease::Linear);
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(a, 1.0f);
+  EXPECT_FLOAT_EQ(later, 0.0f);  // killed before its turn: skipped
+  EXPECT_FLOAT_EQ(made, 0.0f);   // made during the update: first updated in the next
+  Step(0.25f);
+  EXPECT_FLOAT_EQ(made, 0.25f);
+  EXPECT_EQ(tweens_.activeCount(), 1u);
+}
+
+TEST_F(TweenTest, AccessorTweensAndEaseByName) {
+  ScopedConsoleCapture capture;
+  float alpha = 1;
+  Vec3 offset{};
+  tweens_.To(&target_, [&] { return alpha; }, [&](float v) { alpha = v; }, 0.0f, 1.0f)
+      .SetEase("Linear");
+  tweens_.To(&target_, [&] { return offset; }, [&](const Vec3& v) { offset = v; },
+             Vec3{2, 4, 6}, 1.0f)
+      .SetEase("NoSuchCurve");  // unknown: warned, the default ease stays
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(alpha, 0.5f);
+  EXPECT_FLOAT_EQ(offset.y, 3.0f);  // OutQuad at 0.5
+  ASSERT_EQ(capture.texts().size(), 1u);
+  EXPECT_NE(capture.texts()[0].find("NoSuchCurve"), std::string::npos);
+  tweens_.KillAll(&target_);
+  EXPECT_EQ(tweens_.activeCount(), 0u);
+}
+
+TEST_F(TweenTest, TweenMadeEarlierInAFrameStartsWithoutAdvancing) {
+  float value = 0;
+  tweens_.BeginFrame();
+  tweens_.To(nullptr, &value, 1.0f, 1.0f).SetEase(Ease::Linear);
+  Step(0.25f);  // the frame it was made in: starts at its own time
+  EXPECT_FLOAT_EQ(value, 0.0f);
+  Step(0.25f);
+  EXPECT_FLOAT_EQ(value, 0.25f);
+}
+
+}  // namespace
+}  // namespace engine
