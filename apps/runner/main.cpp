@@ -7,6 +7,7 @@
 #include "apps/runner/options.h"
 #include "framework/core/systems_handler.h"
 #include "framework/storage/app_data_folder.h"
+#include "framework/storage/encryption_settings.h"
 #include "framework/variables/variable.h"
 #include "platform/app/application.h"
 #include "platform/assets/content_loader.h"
@@ -95,6 +96,11 @@ int main(int argc, char** argv) {
   if (options->seed) engine::Random::Shared().Seed(*options->seed);
   if (options->dataDir)
     MIRN::Systems::Storage::AppDataFolder::Set(engine::io::DataFolder(*options->dataDir));
+  if (auto keys = MIRN::Systems::Storage::EncryptionSettings::InstallFrom(content->assets);
+      !keys.ok) {
+    std::fprintf(stderr, "runner: bad settings: %s\n", keys.message.c_str());
+    return kBadContent;
+  }
 
   // --set NAME=VALUE: every name must be a variable and every value must parse.
   using MIRN::Systems::Core::ReactiveVariables::Variable;

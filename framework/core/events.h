@@ -35,15 +35,13 @@ class EventAsset : public engine::AssetObject {
   }
 
   void Subscribe(const CallbackType& callback) {
-    listeners.push_back(callback);
+    ++subscribeCalls_;
     eventHappen.Add(callback);
   }
 
-  void Unsubscribe(const CallbackType& callback) {
-    if (auto it = std::find(listeners.begin(), listeners.end(), callback); it != listeners.end())
-      listeners.erase(it);
-    eventHappen.RemoveAll(callback);
-  }
+  // Removes every entry equal to the callback; a callback never subscribed
+  // changes nothing.
+  void Unsubscribe(const CallbackType& callback) { eventHappen.RemoveAll(callback); }
 
   size_t subscriberCount() const { return eventHappen.size(); }
 
@@ -54,7 +52,9 @@ class EventAsset : public engine::AssetObject {
   }
 
   engine::CallbackList<Args...> eventHappen;
-  std::vector<CallbackType> listeners;  // a record of Subscribe calls; read by nothing else
+  // How many times Subscribe was called. The subscriptions themselves are
+  // eventHappen; a second list of them would only slow unsubscribing down.
+  size_t subscribeCalls_ = 0;
 };
 
 class SimpleEvent : public EventAsset<> {};

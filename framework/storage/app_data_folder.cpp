@@ -15,8 +15,12 @@ engine::io::Result<engine::io::DataFolder> AppDataFolder::Current() {
   return engine::io::DataFolder::ForApp(kAppName);
 }
 
-void AppDataFolder::Set(engine::io::DataFolder folder) { Explicit() = std::move(folder); }
+void AppDataFolder::Set(engine::io::DataFolder folder) {
+  Explicit() = std::move(folder);
+}
 
-void AppDataFolder::UseDefault() { Explicit().reset(); }
+void AppDataFolder::UseDefault() {
+  Explicit().reset();
+}
 
 }  // namespace MIRN::Systems::Storage

@@ -88,9 +88,13 @@ const CipherKeys* EncryptionSettings::Installed() {
   return InstalledKeys() ? &*InstalledKeys() : nullptr;
 }
 
-void EncryptionSettings::Install(const CipherKeys& keys) { InstalledKeys() = keys; }
+void EncryptionSettings::Install(const CipherKeys& keys) {
+  InstalledKeys() = keys;
+}
 
-void EncryptionSettings::Uninstall() { InstalledKeys().reset(); }
+void EncryptionSettings::Uninstall() {
+  InstalledKeys().reset();
+}
 
 engine::io::Status EncryptionSettings::InstallFrom(const engine::AssetDatabase& assets,
                                                    const EnvironmentLookup& environment) {

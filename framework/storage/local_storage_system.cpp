@@ -15,7 +15,9 @@ engine::io::DataFolder Folder() {
 
 }  // namespace
 
-std::filesystem::path LocalStorageSystem::Path() const { return Folder().Root(); }
+std::filesystem::path LocalStorageSystem::Path() const {
+  return Folder().Root();
+}
 
 std::string LocalStorageSystem::ReadFile(std::string_view fileName) const {
   return Storage::ReadDataFile(Folder(), fileName);

@@ -1,15 +1,9 @@
-// StorageSystem: keeps the listed variables (StoredGameData) in one save
-// file, by default "data.pv", in the app's private data folder.
-//
-// Initialize loads the file into the variables, notifying their listeners
-// ("File does not exist" when there is none), and reports itself initialised
-// twice (once from the end of Load, once after it). While enabled it saves on
-// every event of onSaveEvents. Saving rewrites the whole file atomically
-// (temporary file, sync, rename), so a crash never leaves a truncated file.
-// A read or write that fails logs an error naming the file and the reason
-// and the game goes on; Save then returns false and claims nothing.
-// ResetVariables (authored name "Reset") resets every listed variable; the
-// system reset of MirnSystem only clears the initialised flag.
+// StorageSystem: keeps the listed variables in one save file ("data.pv") in
+// the app's private data folder. Initialize loads it into the variables,
+// notifying them, and reports itself initialised twice; while enabled, every
+// event of onSaveEvents rewrites the file atomically (temporary file, sync,
+// rename: a crash never truncates it). A failed read or write logs an error
+// naming the file and the reason, and the game goes on; Save returns false.
 #pragma once
 
 #include <string>
@@ -32,6 +26,8 @@ class StorageSystem : public MIRN::Systems::Core::MirnSystem {
   void Load();
   // True when the file was written.
   bool Save();
+  // Every listed variable back to its default (authored name "Reset"); the
+  // system reset of MirnSystem only clears the initialised flag.
   void ResetVariables() { _gameData.Reset(); }
 
   StoredGameData& gameData() { return _gameData; }

@@ -16,16 +16,40 @@ using MIRN::Systems::Utility::CallbackExtensions::Fire;
 
 namespace {
 
-// Parses with the nesting depth capped; nothing when the text is not JSON.
+// Whether no array or object in the text nests deeper than `maxDepth`. A
+// scan of the bytes costs less than the parser's per-token callback.
+bool NestingWithin(std::string_view text, int maxDepth) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+// Parses with the nesting depth capped (the parser recurses per level);
+// nothing when the text is not JSON.
 std::optional<engine::Json> ParseCapped(std::string_view text, std::string* problem = nullptr) {
+  if (!NestingWithin(text, StoredGameData::kMaxDepth)) {
+    if (problem)
+      *problem = "nesting deeper than " + std::to_string(StoredGameData::kMaxDepth) + " levels";
+    return std::nullopt;
+  }
   try {
-    return engine::Json::parse(text.begin(), text.end(),
-                               [](int depth, engine::Json::parse_event_t, engine::Json&) {
-                                 if (depth > StoredGameData::kMaxDepth)
-                                   throw std::out_of_range("nesting deeper than 64 levels");
-                                 return true;
-                               });
-  } catch (const std::exception& e) {
+    return engine::Json::parse(text.begin(), text.end());
+  } catch (const engine::Json::exception& e) {
     if (problem) {
       std::string what = e.what();
       if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
@@ -64,9 +88,8 @@ StoredGameData::TypeEntry& StoredGameData::EntryFor(const Variable& variable) {
 void StoredGameData::AppendStoredText(Variable& variable, TypeEntry& entry, std::string& out) {
   if (entry.isTrack) {
     char digits[16];
-    auto result =
-        std::to_chars(digits, digits + sizeof digits,
-                      static_cast<UpgradeSystem&>(variable).CurrentLevelIndex());
+    auto result = std::to_chars(digits, digits + sizeof digits,
+                                static_cast<UpgradeSystem&>(variable).CurrentLevelIndex());
     out.append(digits, result.ptr);
     return;
   }
@@ -155,7 +178,8 @@ void StoredGameData::Load(std::string_view text) {
     auto member = document->find(variable->name());
     if (member == document->end()) continue;
     if (!member->is_string()) {
-      WarnUnused(variable->name(), "the value is " + engine::JsonTypeName(*member) + ", not a text");
+      WarnUnused(variable->name(),
+                 "the value is " + engine::JsonTypeName(*member) + ", not a text");
       continue;
     }
     const std::string& stored = member->get_ref<const std::string&>();

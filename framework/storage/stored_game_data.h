@@ -1,23 +1,9 @@
-// StoredGameData: the list of saved variables (stored inside the storage
-// system asset) and the save file's text form.
-//
-// Save gives one line of JSON: an object mapping each listed variable's
-// name, in list order, to a JSON string holding, for an upgrade track, its
-// level index in decimal, and for any other variable its stored fields (the
-// reflection description the content loader uses: defaultValue then val) as
-// a compact JSON object. Strings are escaped as engine::JsonWriter does, so
-// the file is pure ASCII. Each variable also writes the console line
-// "Added data [NAME - TEXT]".
-//
-// Load takes any text. Unless it is a JSON object with members it writes
-// "No data found. Data system continues" and changes nothing. Otherwise,
-// for each listed variable in list order whose name is a key: a track gets
-// the member's decimal int (0 when it is not one) as CurrentLevelIndex;
-// another variable has its same-named fields overwritten without the value
-// setter; then its onValueChanged fires. Keys of no listed variable are
-// ignored. A member that is not a JSON string, or not a valid field object
-// for its variable, leaves that variable as it was (not notified) with a
-// warning naming the key. Listeners may save or load again while it runs.
+// StoredGameData: the saved variables (a record inside the storage system
+// asset) and the save file's one-line JSON text. Save maps each variable's
+// name, in list order, to a JSON string holding a track's level index in
+// decimal or the variable's described fields (defaultValue, val) as a compact
+// object, escaped as engine::JsonWriter does (pure ASCII), and writes
+// "Added data [NAME - TEXT]" per variable to the console. See Load below.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +33,15 @@ class StoredGameData {
   ~StoredGameData();
 
   std::string Save();
+  // Takes any text. Unless it is a JSON object with members it writes "No
+  // data found. Data system continues" and changes nothing. Otherwise, for
+  // each listed variable whose name is a key, in list order: a track gets the
+  // member's decimal int (0 when it is none) as CurrentLevelIndex; another
+  // variable gets its same-named fields overwritten, without the setter; then
+  // its onValueChanged fires. Other keys are ignored. A member that is not a
+  // JSON string, or not a valid field object for its variable, leaves the
+  // variable as it was (not notified) with a warning naming the key.
+  // Listeners may save or load again meanwhile.
   void Load(std::string_view text);
   // ResetValue on every listed variable, in list order.
   void Reset();

@@ -11,7 +11,8 @@ void VariablesSaveHandler::OnEnabled() {
   MirnSystem::OnEnabled();
   for (auto& variable : _variables)
     if (variable)
-      variable->onValueChanged.Add(engine::Callback<>::Bind<&VariablesSaveHandler::OnChanged>(this));
+      variable->onValueChanged.Add(
+          engine::Callback<>::Bind<&VariablesSaveHandler::OnChanged>(this));
 }
 
 void VariablesSaveHandler::OnDisabled() {

@@ -12,8 +12,8 @@ void IntVariable::Describe(engine::TypeBuilder<IntVariable>& t) {
 
 void IntVariable::Add(int amount) {
   const int64_t sum = static_cast<int64_t>(Value()) + amount;
-  SetValue(static_cast<int>(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max())));
+  SetValue(static_cast<int>(
+      std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
 }
 
 void FloatVariable::Describe(engine::TypeBuilder<FloatVariable>& t) {

@@ -14,4 +14,6 @@ bool UpgradeSystem::WriteFromText(std::string_view text) {
   return true;
 }
 
-std::string UpgradeSystem::ValueText() const { return std::to_string(CurrentLevelIndex()); }
+std::string UpgradeSystem::ValueText() const {
+  return std::to_string(CurrentLevelIndex());
+}

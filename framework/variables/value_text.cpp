@@ -73,9 +73,13 @@ bool ParseFloats(std::string_view text, float* values, size_t count) {
 
 }  // namespace
 
-std::string ToValueText(bool value) { return value ? "True" : "False"; }
+std::string ToValueText(bool value) {
+  return value ? "True" : "False";
+}
 
-std::string ToValueText(int value) { return std::to_string(value); }
+std::string ToValueText(int value) {
+  return std::to_string(value);
+}
 
 std::string ToValueText(float value) {
   if (std::isnan(value)) return "NaN";
@@ -85,15 +89,21 @@ std::string ToValueText(float value) {
   return std::string(buffer, result.ptr);
 }
 
-std::string ToValueText(const std::string& value) { return value; }
+std::string ToValueText(const std::string& value) {
+  return value;
+}
 
 std::string ToValueText(const engine::Vec2& value) {
-  return "(" + ToValueText(value.x) + ", " + ToValueText(value.y) + ")";
+  std::string text = "(";
+  text.append(ToValueText(value.x)).append(", ").append(ToValueText(value.y)).append(")");
+  return text;
 }
 
 std::string ToValueText(const engine::Vec3& value) {
-  return "(" + ToValueText(value.x) + ", " + ToValueText(value.y) + ", " + ToValueText(value.z) +
-         ")";
+  std::string text = "(";
+  text.append(ToValueText(value.x)).append(", ").append(ToValueText(value.y)).append(", ");
+  text.append(ToValueText(value.z)).append(")");
+  return text;
 }
 
 bool ParseValueText(std::string_view text, bool& value) {
@@ -109,9 +119,13 @@ bool ParseValueText(std::string_view text, bool& value) {
   return false;
 }
 
-bool ParseValueText(std::string_view text, int& value) { return ParseDecimalInt(text, value); }
+bool ParseValueText(std::string_view text, int& value) {
+  return ParseDecimalInt(text, value);
+}
 
-bool ParseValueText(std::string_view text, float& value) { return ParseFloatPart(text, value); }
+bool ParseValueText(std::string_view text, float& value) {
+  return ParseFloatPart(text, value);
+}
 
 bool ParseValueText(std::string_view text, std::string& value) {
   value = std::string(text);
@@ -145,7 +159,8 @@ bool ParseDecimalInt(std::string_view text, int& value) {
   if (error != std::errc() || end != text.data() + text.size()) return false;
   const uint64_t limit = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
   if (magnitude > limit) return false;
-  value = negative ? static_cast<int>(-static_cast<int64_t>(magnitude)) : static_cast<int>(magnitude);
+  value =
+      negative ? static_cast<int>(-static_cast<int64_t>(magnitude)) : static_cast<int>(magnitude);
   return true;
 }
 

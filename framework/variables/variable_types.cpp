@@ -11,8 +11,8 @@ template <class Concrete, class T>
 void RegisterReactive(engine::TypeRegistry& r, const std::string& typeName,
                       const std::string& className) {
   r.Register<ReactiveVariable<T>, Variable>("ReactiveVariable<" + typeName + ">");
-  r.Register<Concrete, ReactiveVariable<T>>(className)
-      .MenuPath("MIRN/Systems/Core/ReactiveVariables/" + className);
+  r.Register<Concrete, ReactiveVariable<T>>(className).MenuPath(
+      "MIRN/Systems/Core/ReactiveVariables/" + className);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -66,19 +67,23 @@ class Callback {
 
   // Any callable with an owner (may be null: never skipped) and a key that
   // identifies it for removal. Two lambdas are equal when owner and key match.
+  // The callable is kept inline, so that entries copy as plain words: it must
+  // be trivially copyable and at most two words (capture `this`, or a pointer
+  // or reference or two, and keep other state there).
   template <class F>
-  requires std::is_invocable_v<F&, Args...> Callback(const Object* owner, const void* key,
-                                                     F&& function) {
+    requires std::is_invocable_v<const std::decay_t<F>&, Args...>
+  Callback(const Object* owner, const void* key, F&& function) {
+    using Fn = std::decay_t<F>;
+    static_assert(std::is_trivially_copyable_v<Fn> && sizeof(Fn) <= sizeof(memberStorage_) &&
+                      alignof(Fn) <= alignof(uintptr_t),
+                  "a callback lambda may capture at most two pointers (or references)");
     SetOwner(owner);
     target_ = const_cast<void*>(key);
-    auto shared = std::make_shared<std::function<void(Args...)>>(std::forward<F>(function));
-    function_ = shared;
+    ::new (static_cast<void*>(memberStorage_)) Fn(std::forward<F>(function));
     invoke_ = [](const Callback& self, Args... args) {
-      (*static_cast<std::function<void(Args...)>*>(self.function_.get()))(
+      (*std::launder(reinterpret_cast<const Fn*>(self.memberStorage_)))(
           std::forward<Args>(args)...);
     };
-    // Lambdas compare by owner and key only.
-    std::memset(memberStorage_, 0, sizeof(memberStorage_));
     lambda_ = true;
   }
 
@@ -128,7 +133,6 @@ class Callback {
   // vector moves its entries.
   uintptr_t memberStorage_[2] = {};
   bool lambda_ = false;
-  std::shared_ptr<void> function_;
 };
 
 template <class... Args>

@@ -35,10 +35,11 @@ void Clock::Tick() {
 void Clock::Advance(Ticks unscaledDelta) {
   unscaledDelta = std::max<Ticks>(unscaledDelta, 0);
   // timeScale 1 keeps the delta exact (an int64 below 2^53 survives double).
-  Ticks scaled = timeScale == 1.0f ? unscaledDelta
-                                   : static_cast<Ticks>(std::llround(
-                                         static_cast<double>(unscaledDelta) *
-                                         std::max(0.0, static_cast<double>(timeScale))));
+  Ticks scaled =
+      timeScale == 1.0f
+          ? unscaledDelta
+          : static_cast<Ticks>(std::llround(static_cast<double>(unscaledDelta) *
+                                            std::max(0.0, static_cast<double>(timeScale))));
   unscaledDelta_ = unscaledDelta;
   unscaledNow_ += unscaledDelta;
   delta_ = scaled;

@@ -70,8 +70,8 @@ class Clock {
   // Frames advanced so far (0 before the first).
   uint64_t frameCount() const { return frameCount_; }
 
-  float timeScale = 1.0f;                          // 0 freezes game time
-  Ticks maxFrameDelta = SecondsToTicks(0.1);      // real driver only
+  float timeScale = 1.0f;                     // 0 freezes game time
+  Ticks maxFrameDelta = SecondsToTicks(0.1);  // real driver only
 
  private:
   Ticks step_;

@@ -37,8 +37,8 @@ struct DeviceSettings {
 };
 
 struct EngineSettings {
-  bool realTime = false;                        // false: the clock is driven by hand
-  Ticks fixedStep = kDefaultFrameStep;          // the hand-driven frame step
+  bool realTime = false;                // false: the clock is driven by hand
+  Ticks fixedStep = kDefaultFrameStep;  // the hand-driven frame step
   Ticks slowUpdateInterval = kDefaultFrameStep;
 };
 

@@ -41,13 +41,15 @@ struct PoolDrain {
     t_pool.drained = true;  // from now on frames use the general allocator
     while (Slab* slab = t_pool.slabs) {
       t_pool.slabs = slab->next;
-      ::operator delete(slab, std::align_val_t{kLine});
+      ::operator delete (slab, std::align_val_t{kLine});
     }
   }
 };
 thread_local PoolDrain t_drain;
 
-std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule - 1; }
+std::size_t ClassOf(std::size_t size) {
+  return (size + kGranule - 1) / kGranule - 1;
+}
 
 [[gnu::noinline]] void* Carve(std::size_t c) {
   std::size_t blockBytes = (c + 1) * kGranule;
@@ -55,7 +57,7 @@ std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule 
     (void)&t_drain;  // registers the drain for this thread
     std::size_t blocks = kSlabBytes / blockBytes < 16 ? 16 : kSlabBytes / blockBytes;
     std::size_t bytes = sizeof(Slab) + blocks * blockBytes;
-    auto* slab = static_cast<Slab*>(::operator new(bytes, std::align_val_t{kLine}));
+    auto* slab = static_cast<Slab*>(::operator new (bytes, std::align_val_t{kLine}));
     slab->next = t_pool.slabs;
     t_pool.slabs = slab;
     t_pool.bump[c] = reinterpret_cast<char*>(slab) + sizeof(Slab);
@@ -108,7 +110,11 @@ namespace {
 thread_local std::exception_ptr t_routineError;
 }
 
-void StoreRoutineError(std::exception_ptr error) noexcept { t_routineError = std::move(error); }
-std::exception_ptr TakeRoutineError() noexcept { return std::exchange(t_routineError, nullptr); }
+void StoreRoutineError(std::exception_ptr error) noexcept {
+  t_routineError = std::move(error);
+}
+std::exception_ptr TakeRoutineError() noexcept {
+  return std::exchange(t_routineError, nullptr);
+}
 
 }  // namespace engine::detail

@@ -47,7 +47,7 @@ void FreeFrame(void* frame, std::size_t size) noexcept;
 void StoreRoutineError(std::exception_ptr error) noexcept;
 std::exception_ptr TakeRoutineError() noexcept;
 
-enum class WaitKind : uint8_t { None, NextFrame, Duration, Until };
+enum class WaitKind : uint8_t { None, NextFrame, Duration, Until, Finished };
 }  // namespace detail
 
 class Routine;
@@ -103,7 +103,10 @@ class [[nodiscard]] Routine {
       return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
     }
     std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept {
+      waitKind = detail::WaitKind::Finished;
+      return {};
+    }
     void return_void() noexcept {}
     void unhandled_exception() noexcept { detail::StoreRoutineError(std::current_exception()); }
 
@@ -124,8 +127,8 @@ class [[nodiscard]] Routine {
 
     // The wait requested at the last suspension; read by the scheduler.
     union {
-      Ticks waitTicks = 0;                  // WaitKind::Duration
-      std::function<bool()>* until;         // WaitKind::Until
+      Ticks waitTicks = 0;           // WaitKind::Duration
+      std::function<bool()>* until;  // WaitKind::Until
     };
     detail::WaitKind waitKind = detail::WaitKind::None;
   };

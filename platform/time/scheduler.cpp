@@ -186,7 +186,8 @@ void Scheduler::Enqueue(uint32_t index, detail::WaitKind kind, Ticks ticks) {
     PushTimed(q, {now_ + std::max<Ticks>(ticks, 0), index, slot.generation});
   } else {
     slot.waitingTimed = false;
-    q.ready.push_back({index, slot.generation, FrameStamp()});
+    uint32_t slow = kind == detail::WaitKind::Until || slot.bound ? kSlow : 0;
+    q.ready.push_back({index, slot.generation, FrameStamp() | slow});
   }
 }
 
@@ -301,7 +302,7 @@ void Scheduler::Resume(uint32_t index) {
     }
     if (!done) {
       after.state = State::Waiting;
-      Queues(after.segment).ready.push_back({index, after.generation, FrameStamp()});
+      Queues(after.segment).ready.push_back({index, after.generation, FrameStamp() | kSlow});
       return;
     }
   }
@@ -319,51 +320,61 @@ void Scheduler::RunSegment(Segment segment, Ticks now) {
   now_ = now;
   q.running = true;
   q.current.clear();
-  std::swap(q.current, q.ready);
+  std::swap(q.current, q.ready);  // q.ready is now empty, with its capacity
   const uint32_t thisFrame = FrameStamp();
-  size_t next = 0;  // first entry of `current` not taken yet
-  auto finish = [&] {
-    q.running = false;
-    for (const Timed& e : q.deferred) PushTimed(q, e);
-    q.deferred.clear();
-  };
+  // Entries that wait on are moved up in place (`kept`); waits issued by the
+  // routines this run resumes go to q.ready and follow them. Nothing else
+  // touches q.current during the run, so its storage stays put.
+  Ready* const list = q.current.data();
+  const size_t count = q.current.size();
+  size_t next = 0;  // first entry of the list not taken yet
+  size_t kept = 0;
   try {
     RunTimed(q, now);
-    while (next < q.current.size()) {
-      const Ready e = q.current[next++];
+    while (next < count) {
+      const Ready e = list[next++];
       Slot& slot = slots_[e.slot];
       if (slot.generation != e.generation || slot.state != State::Waiting) continue;
-      if (e.frame == thisFrame) {
-        q.ready.push_back(e);  // issued in this frame: waits for a later one
+      if ((e.frame & ~kSlow) == thisFrame) {
+        list[kept++] = e;  // issued in this frame: waits for a later one
         continue;
       }
-      Routine::Handle frame = slot.frame;
-      if (slot.bound || frame.promise().waitKind != detail::WaitKind::NextFrame) {
+      if (e.frame & kSlow) [[unlikely]] {  // bound, or an until wait
         Resume(e.slot);
         continue;
       }
       // The common case inline: an unbound routine going from frame to frame.
+      // Only the index is kept across the resume (the rest is read again),
+      // which keeps this loop in registers.
+      const uint32_t index = e.slot;
       slot.state = State::Running;
-      frame.resume();
-      Slot& after = slots_[e.slot];
-      if (after.state != State::Running || frame.done() ||
-          frame.promise().waitKind != detail::WaitKind::NextFrame) {
-        AfterStep(e.slot);
+      slot.frame.resume();
+      Slot& after = slots_[index];
+      if (after.state != State::Running ||
+          after.frame.promise().waitKind != detail::WaitKind::NextFrame) [[unlikely]] {
+        AfterStep(index);  // finished, killed or waiting on something else
         continue;
       }
       after.state = State::Waiting;
-      q.ready.push_back({e.slot, e.generation, thisFrame});
+      list[kept++] = {index, after.generation, FrameStamp()};
     }
   } catch (...) {
     // Keep the waits this run did not reach for the next run, in order.
-    q.ready.insert(q.ready.begin(), q.current.begin() + static_cast<std::ptrdiff_t>(next),
-                   q.current.end());
-    q.current.clear();
-    finish();
+    std::copy(list + next, list + count, list + kept);
+    FinishRun(q, kept + (count - next));
     throw;
   }
-  q.current.clear();
-  finish();
+  FinishRun(q, kept);
+}
+
+void Scheduler::FinishRun(SegmentQueues& q, size_t kept) {
+  q.current.resize(kept);
+  q.current.insert(q.current.end(), q.ready.begin(), q.ready.end());
+  q.ready.clear();
+  std::swap(q.ready, q.current);
+  q.running = false;
+  for (const Timed& e : q.deferred) PushTimed(q, e);
+  q.deferred.clear();
 }
 
 }  // namespace engine

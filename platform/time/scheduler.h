@@ -102,18 +102,19 @@ class Scheduler {
   struct Ready {
     uint32_t slot;
     uint32_t generation;
-    uint32_t frame;  // low bits of the frame the wait was issued in
+    uint32_t frame;  // kSlow, and the low bits of the frame the wait was issued in
   };
+  static constexpr uint32_t kSlow = 0x8000'0000u;  // bound, or an until wait
   static constexpr uint32_t kNoList = UINT32_MAX;
   struct SegmentQueues {
-    std::vector<Bucket> buckets;              // min-heap by (deadline, order)
-    std::vector<std::vector<Waiter>> lists;   // bucket contents, reused
+    std::vector<Bucket> buckets;             // min-heap by (deadline, order)
+    std::vector<std::vector<Waiter>> lists;  // bucket contents, reused
     std::vector<uint32_t> freeLists;
     uint32_t openList = kNoList;  // the newest bucket, still taking waiters
     Ticks openDeadline = 0;
     std::vector<Timed> deferred;  // timed waits issued during this segment's run
-    std::vector<Ready> ready;     // next-frame and until waits
-    std::vector<Ready> current;   // the ready list being run
+    std::vector<Ready> ready;     // next-frame and until waits, in the order issued
+    std::vector<Ready> current;   // the ready list being run (kept entries move up)
     uint64_t lastRunFrame = 0;
     size_t timedCount = 0;  // entries in the buckets, stale ones included
     size_t staleTimed = 0;
@@ -136,11 +137,12 @@ class Scheduler {
   void PushTimed(SegmentQueues& q, Timed entry);
   void RunTimed(SegmentQueues& q, Ticks now);
   void RunSegment(Segment segment, Ticks now);
+  void FinishRun(SegmentQueues& q, size_t kept);
   void Resume(uint32_t index);
   void DropStaleTimed(SegmentQueues& q);
   SegmentQueues& Queues(Segment s) { return segments_[static_cast<size_t>(s)]; }
 
-  uint32_t FrameStamp() const { return static_cast<uint32_t>(frame_); }
+  uint32_t FrameStamp() const { return static_cast<uint32_t>(frame_) & ~kSlow; }
 
   std::vector<Slot> slots_;
   std::vector<SlotExtra> extras_;  // parallel to slots_

@@ -282,31 +282,39 @@ void TweenEngine::UpdateTicks(Ticks dt) {
     TweenEngine& e;
   } done{*this};
   updateCount_ = hot_.size();
-  for (size_t i = 0; i < updateCount_; ++i) {
+  const size_t count = updateCount_;
+  for (size_t i = 0; i < count; ++i) {
     Hot& h = hot_[i];
-    if (h.flags & (kKilled | kPaused | kCompleted)) continue;
     auto dense = static_cast<uint32_t>(i);
+    if (h.flags & (kKilled | kPaused | kCompleted | kDelayed | kSkipAdvance)) [[unlikely]] {
+      if (h.flags & (kKilled | kPaused | kCompleted)) continue;
+      if (!IsLive(h)) {
+        KillAt(dense);
+        continue;
+      }
+      currentIndex_ = i;
+      UpdateSlow(dense, dt);
+      continue;
+    }
     if (!IsLive(h)) [[unlikely]] {
       KillAt(dense);  // target destroyed: dropped untouched
       continue;
     }
-    currentIndex_ = i;
-    if (h.flags & (kDelayed | kSkipAdvance)) [[unlikely]] {
-      UpdateSlow(dense, dt);
-      continue;
-    }
     h.remaining -= dt;
     if (h.remaining <= 0) [[unlikely]] {
+      currentIndex_ = i;
       CrossLoopEnd(dense);
       continue;
     }
-    float left = static_cast<float>(h.remaining) * h.invDuration;
-    float e = Evaluate(h.ease, (h.flags & kReversed) ? left : 1.0f - left);
+    // remaining is in (0, duration]; min() only absorbs rounding of 1/duration.
+    float left = std::min(static_cast<float>(h.remaining) * h.invDuration, 1.0f);
+    float e = EvaluateInRange(h.ease, (h.flags & kReversed) ? left : 1.0f - left);
     if (h.kind == Kind::Float) [[likely]] {
       *static_cast<float*>(h.target) = h.from.x + h.change.x * e;
     } else if (h.kind == Kind::Vec3) {
       *static_cast<Vec3*>(h.target) = h.from + h.change * e;
     } else {
+      currentIndex_ = i;
       Write(dense, h.from + h.change * e);  // may run user code: h is not used after
     }
   }
@@ -360,7 +368,9 @@ void TweenEngine::KillAll(Object* target, bool complete) {
   }
 }
 
-void TweenEngine::KillAll(bool complete) { KillAll(nullptr, complete); }
+void TweenEngine::KillAll(bool complete) {
+  KillAll(nullptr, complete);
+}
 
 TweenEngine::Hot* TweenEngine::Find(const Tween& t) {
   if (t.engine_ != this || t.index_ == 0 || t.index_ > cold_.size()) return nullptr;
@@ -465,12 +475,14 @@ Tween& Tween::SetLoops(int loops, LoopType type) {
 }
 
 Tween& Tween::SetRelative(bool relative) {
-  if (auto* h = engine_ ? engine_->Find(*this) : nullptr) engine_->cold_[h->slot].relative = relative;
+  if (auto* h = engine_ ? engine_->Find(*this) : nullptr)
+    engine_->cold_[h->slot].relative = relative;
   return *this;
 }
 
 Tween& Tween::SetAutoKill(bool autoKill) {
-  if (auto* h = engine_ ? engine_->Find(*this) : nullptr) engine_->cold_[h->slot].autoKill = autoKill;
+  if (auto* h = engine_ ? engine_->Find(*this) : nullptr)
+    engine_->cold_[h->slot].autoKill = autoKill;
   return *this;
 }
 
@@ -505,8 +517,7 @@ bool Tween::IsActive() const {
 }
 bool Tween::IsPlaying() const {
   const auto* h = engine_ ? engine_->Find(*this) : nullptr;
-  return h && engine_->IsLive(*h) &&
-         !(h->flags & (TweenEngine::kPaused | TweenEngine::kCompleted));
+  return h && engine_->IsLive(*h) && !(h->flags & (TweenEngine::kPaused | TweenEngine::kCompleted));
 }
 bool Tween::IsComplete() const {
   const auto* h = engine_ ? engine_->Find(*this) : nullptr;

@@ -43,8 +43,8 @@ class TweenEngine {
   Tween LocalScale(Transform& transform, const Vec3& end, float duration);
   // Any value behind a getter and setter; `target` (may be null) is the object
   // whose destruction drops the tween. Group alpha and colour alpha use this.
-  Tween To(Object* target, std::function<float()> get, std::function<void(float)> set,
-           float end, float duration);
+  Tween To(Object* target, std::function<float()> get, std::function<void(float)> set, float end,
+           float duration);
   Tween To(Object* target, std::function<Vec3()> get, std::function<void(const Vec3&)> set,
            const Vec3& end, float duration);
   // A value in memory that lives as long as `owner` (may be null).
@@ -78,7 +78,7 @@ class TweenEngine {
     LocalScale
   };
   enum Flags : uint8_t {
-    kDelayed = 1,       // not started: in its delay
+    kDelayed = 1,  // not started: in its delay
     kPaused = 2,
     kCompleted = 4,
     kKilled = 8,

@@ -104,3 +104,34 @@ TEST_F(EventsTest, FireOnAnEmptyListDoesNothingAndTraceNamesTheEvent) {
 
 }  // namespace
 }  // namespace MIRN::Systems::Core::Events
+
+namespace MIRN::Systems::Core::Events {
+namespace {
+
+TEST(EventsDestroy, SubscriberDestroyingItselfInsideItsCallbackIsDefined) {
+  engine::Scene scene;
+  SimpleEvent e;
+  std::vector<std::string> ran;
+  struct SelfDestroying : engine::Component {
+    std::vector<std::string>* ran;
+    void On() {
+      ran->push_back("self");
+      scene().DestroyImmediate(&entity());  // memory stays valid until the pass
+      ran->push_back("still running");
+    }
+  };
+  auto* s = scene.CreateEntity("s")->AddComponent<SelfDestroying>();
+  s->ran = &ran;
+  Listener after("after");
+  e.Subscribe({s, &SelfDestroying::On});
+  e.Subscribe({s, &SelfDestroying::On});  // the second entry is skipped: its owner is gone
+  e.Subscribe({&after, &Listener::On});
+  calls.clear();
+  e.Invoke();
+  EXPECT_EQ(ran, (std::vector<std::string>{"self", "still running"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"after"}));
+  scene.RunDestructionPass();
+}
+
+}  // namespace
+}  // namespace MIRN::Systems::Core::Events

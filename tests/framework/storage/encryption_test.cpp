@@ -71,7 +71,9 @@ TEST_F(Encryption, CipherTextLengthsFollowThePadding) {
   const Case cases[] = {{"", 16, 24},
                         {std::string(15, 'a'), 16, 24},
                         {std::string(16, 'a'), 32, 44},
-                        {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F" "abcdefgh", 32, 44}};
+                        {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F"
+                         "abcdefgh",
+                         32, 44}};
   for (const Case& c : cases) {
     EXPECT_EQ(cipher.Encrypt(c.text).size(), c.base64Length) << c.text;
     EXPECT_EQ(cipher.Encrypt(engine::io::AsBytes(c.text)).size(), c.cipherBytes) << c.text;
@@ -81,22 +83,26 @@ TEST_F(Encryption, CipherTextLengthsFollowThePadding) {
 TEST_F(Encryption, RoundTripsAnyTextAndIsDeterministic) {
   MIRNUtility_Encryption utility;
   EncryptionSystem_AES aes;
-  for (const std::string text : {std::string(""), std::string("hello"),
-                                 std::string("Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80"),
-                                 std::string(1000, 'x')}) {
+  for (const std::string& text : {std::string(""), std::string("hello"),
+                                  std::string("Gr\xC3\xBC\xC3\x9F"
+                                              "e \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80"),
+                                  std::string(1000, 'x')}) {
     const std::string once = utility.Encrypt(text);
     EXPECT_EQ(utility.Encrypt(text), once) << "same text, same result";
     EXPECT_EQ(utility.Decrypt(once), text);
     EXPECT_EQ(aes.Decrypt(aes.Encrypt(text)), text);
-    if (!text.empty()) EXPECT_NE(aes.Encrypt(text), once) << "the two ciphers have their own keys";
+    EXPECT_NE(aes.Encrypt(text), once) << "the two ciphers have their own keys";
   }
 }
 
 TEST_F(Encryption, DecryptedBytesThatAreNotUtf8BecomeReplacementCharacters) {
   MIRNUtility_Encryption cipher;
   const std::string base64 =
-      engine::io::EncodeBase64(cipher.Encrypt(engine::io::AsBytes("a\xFF" "b")));
-  EXPECT_EQ(cipher.Decrypt(base64), "a\xEF\xBF\xBD" "b");
+      engine::io::EncodeBase64(cipher.Encrypt(engine::io::AsBytes("a\xFF"
+                                                                  "b")));
+  EXPECT_EQ(cipher.Decrypt(base64),
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 TEST_F(Encryption, BadInputFailsWithAnErrorToTheCaller) {
@@ -125,7 +131,8 @@ TEST_F(Encryption, BadInputFailsWithAnErrorToTheCaller) {
       c.run();
       ADD_FAILURE() << c.what << ": no error";
     } catch (const StorageError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+          << c.what << ": " << e.what();
     }
   }
   EXPECT_TRUE(Lines().empty()) << "errors go to the caller only";
@@ -220,8 +227,9 @@ TEST(EncryptionSettingsTest, EnvironmentOverridesEachValue) {
   };
   auto keys = AuthoredSettings()->Resolve(lookup);
   ASSERT_TRUE(keys);
-  EXPECT_EQ(keys.Value().key1, (std::array<std::uint8_t, 16>{255, 255, 255, 255, 255, 255, 255, 255,
-                                                              255, 255, 255, 255, 255, 255, 255, 255}));
+  EXPECT_EQ(keys.Value().key1,
+            (std::array<std::uint8_t, 16>{255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                          255, 255, 255, 255, 255}));
   EXPECT_EQ(engine::io::ToHex(keys.Value().key2), kKey2);
 
   env["RUNNER_AES_VECTOR"] = "abc";
@@ -236,11 +244,11 @@ TEST(EncryptionSettingsTest, ContentWithABadKeyIsRefusedAndGoodSettingsAreInstal
   MIRN::Systems::Storage::RegisterStorageTypes(engine::TypeRegistry::Global());
   engine::AssetDatabase db;
   engine::ContentLoader loader(db);
-  loader.Load({{"keys.json", std::string(R"({"assets": [{"type": "EncryptionSettings", "name": "Keys",)") +
-                                 R"("key1": ")" + kKey1 + R"(", "key2": ")" + kKey2 +
-                                 R"(", "vector1": ")" + kVector1 + R"(", "vector2": "b0b1",)" +
-                                 R"("aesKey": ")" + kAesKey + R"(", "aesVector": ")" + kAesVector +
-                                 R"("}]})"}});
+  loader.Load(
+      {{"keys.json", std::string(R"({"assets": [{"type": "EncryptionSettings", "name": "Keys",)") +
+                         R"("key1": ")" + kKey1 + R"(", "key2": ")" + kKey2 + R"(", "vector1": ")" +
+                         kVector1 + R"(", "vector2": "b0b1",)" + R"("aesKey": ")" + kAesKey +
+                         R"(", "aesVector": ")" + kAesVector + R"("}]})"}});
   engine::ContentReport report;
   loader.Validate(report);
   ASSERT_TRUE(report.hasErrors());

@@ -22,7 +22,9 @@ class LocalStorage : public storage_testing::StorageFixture {
   LocalStorageSystem store;
 };
 
-TEST_F(LocalStorage, PathIsTheDataFolder) { EXPECT_EQ(store.Path(), folder.Path()); }
+TEST_F(LocalStorage, PathIsTheDataFolder) {
+  EXPECT_EQ(store.Path(), folder.Path());
+}
 
 TEST_F(LocalStorage, TextFilesAreWrittenReadTestedAndDeleted) {
   EXPECT_FALSE(store.FileExists("notes.txt"));
@@ -77,8 +79,8 @@ TEST_F(LocalStorage, NamesLeavingTheDataFolderAreRefusedByEveryOperation) {
       {"PersistentStorage.ReadFileEncrypted", [&](auto& n) { persistent.ReadFileEncrypted(n); }},
   };
   const std::string outside = (folder.Path().parent_path() / "outside.txt").string();
-  const std::string names[] = {"../outside.txt", "/etc/passwd", outside, "a/../../outside.txt",
-                               "sub/../inside.txt", ""};
+  const std::string names[] = {"../outside.txt",      "/etc/passwd",       outside,
+                               "a/../../outside.txt", "sub/../inside.txt", ""};
   for (auto& [operation, run] : operations) {
     for (const std::string& name : names) {
       try {

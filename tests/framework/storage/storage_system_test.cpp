@@ -41,6 +41,7 @@ class StorageSystemTest : public storage_testing::StorageFixture {
     handler = db.Find<VariablesSaveHandler>("SaveHandler");
     coins = db.Find<IntVariable>("Coins");
     level = db.Find<IntVariable>("Level");
+    save = db.Find<SimpleEvent>("Save");
     storage->onSystemInitialized.Add({nullptr, this, [this] { ++initializedFired; }});
   }
   std::string SaveFileText() const {
@@ -56,6 +57,7 @@ class StorageSystemTest : public storage_testing::StorageFixture {
   VariablesSaveHandler* handler = nullptr;
   IntVariable* coins = nullptr;
   IntVariable* level = nullptr;
+  SimpleEvent* save = nullptr;
   int initializedFired = 0;
 };
 
@@ -69,11 +71,11 @@ TEST_F(StorageSystemTest, FirstStartWithoutAFileKeepsAuthoredValuesAndStillIniti
 }
 
 TEST_F(StorageSystemTest, SaveEventsRewriteTheFileOnlyWhileEnabled) {
-  auto* save = db.Find<SimpleEvent>("Save");
   coins->SetValEventless(120);
   save->Invoke();
-  EXPECT_EQ(SaveFileText(),
-            R"({"Coins":"{\"defaultValue\":0,\"val\":120}","Level":"{\"defaultValue\":0,\"val\":1}"})");
+  EXPECT_EQ(
+      SaveFileText(),
+      R"({"Coins":"{\"defaultValue\":0,\"val\":120}","Level":"{\"defaultValue\":0,\"val\":1}"})");
   EXPECT_EQ(folder.EntryNames(), std::set<std::string>{"data.pv"}) << "no temporary file left";
 
   storage->OnDisabled();
@@ -85,7 +87,7 @@ TEST_F(StorageSystemTest, SaveEventsRewriteTheFileOnlyWhileEnabled) {
 TEST_F(StorageSystemTest, ValuesWrittenAreBackAfterARestart) {
   coins->SetValue(120);  // the save handler asks for a save
   level->SetValue(4);    // not watched: saved with the next save
-  db.Find<SimpleEvent>("Save")->Invoke();
+  save->Invoke();
 
   engine::AssetDatabase restarted;
   engine::ContentLoader loader(restarted);
@@ -102,8 +104,9 @@ TEST_F(StorageSystemTest, SaveAskedForDuringALoadWritesEveryLoadedValueInTheEnd)
   WriteSaveFile(saved);
   storage->Load();
   // Loading Coins made the save handler save while Level still held 1.
-  EXPECT_EQ(SaveFileText(),
-            R"({"Coins":"{\"defaultValue\":0,\"val\":300}","Level":"{\"defaultValue\":0,\"val\":1}"})");
+  EXPECT_EQ(
+      SaveFileText(),
+      R"({"Coins":"{\"defaultValue\":0,\"val\":300}","Level":"{\"defaultValue\":0,\"val\":1}"})");
 
   // With the last listed variable watched too, the last save holds everything.
   WriteSaveFile(saved);
@@ -170,7 +173,8 @@ TEST_F(StorageSystemTest, AuthoredResetReturnsVariablesToDefaultsButSystemResetD
   type->FindMethod("Reset")->invoke(storage, nullptr);
   EXPECT_EQ(coins->Value(), 0);
   EXPECT_EQ(level->Value(), 0);
-  EXPECT_NE(SaveFileText().find(R"(\"val\":0)"), std::string::npos) << "Coins' reset asked for a save";
+  EXPECT_NE(SaveFileText().find(R"(\"val\":0)"), std::string::npos)
+      << "Coins' reset asked for a save";
 }
 
 TEST_F(StorageSystemTest, SaveHandlerReportsReadyAndStopsWhenDisabled) {

@@ -43,8 +43,9 @@ class SaveFile : public storage_testing::StorageFixture {
 
 TEST_F(SaveFile, WritesOneLineInListOrderWithEscapedInnerObjects) {
   EXPECT_EQ(data.Save(), R"({"Coins":"{\"defaultValue\":0,\"val\":120}","Speed":"3"})");
-  EXPECT_EQ(Lines(), (std::vector<std::string>{R"(Added data [Coins - {"defaultValue":0,"val":120}])",
-                                               "Added data [Speed - 3]"}));
+  EXPECT_EQ(Lines(),
+            (std::vector<std::string>{R"(Added data [Coins - {"defaultValue":0,"val":120}])",
+                                      "Added data [Speed - 3]"}));
   for (auto& line : Records()) EXPECT_EQ(line.severity, Severity::Info);
 }
 
@@ -69,9 +70,10 @@ TEST_F(SaveFile, NamesAndTextsAreEscapedToAsciiAndReadBackUnchanged) {
   speedFactor->defaultValue = 1.0f / 3.0f;
   data.dataVariables() = {label, speedFactor};
   const std::string text = data.Save();
-  EXPECT_EQ(text,
-            R"({"Gold \"\u00c4\" / \\":"{\"defaultValue\":\"\",\"val\":\"a/\\u00e9\\n\\t\\u0001\\ud83d\\ude00\"}",)"
-            R"("Factor":"{\"defaultValue\":0.33333334,\"val\":0.1}"})");
+  EXPECT_EQ(
+      text,
+      R"({"Gold \"\u00c4\" / \\":"{\"defaultValue\":\"\",\"val\":\"a/\\u00e9\\n\\t\\u0001\\ud83d\\ude00\"}",)"
+      R"("Factor":"{\"defaultValue\":0.33333334,\"val\":0.1}"})");
   for (char c : text) EXPECT_TRUE(c >= 32 && c <= 126) << int(c);
 
   const std::string labelValue = label->Value();
@@ -124,10 +126,10 @@ TEST_F(SaveFile, TrackTextThatIsNotAnIntLoadsAsLevelZeroAndNotifies) {
 
 TEST_F(SaveFile, UnusableFilesChangeNothing) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-  for (std::string text : {std::string(""), std::string("   "), std::string("[1,2]"),
-                           std::string("42"), std::string("{}"), std::string("\"text\""),
-                           std::string("null"), std::string(R"({"Coins":"{\"val\":7})"),
-                           std::string("\x00\xff garbage", 10), deep}) {
+  for (std::string text :
+       {std::string(""), std::string("   "), std::string("[1,2]"), std::string("42"),
+        std::string("{}"), std::string("\"text\""), std::string("null"),
+        std::string(R"({"Coins":"{\"val\":7})"), std::string("\x00\xff garbage", 10), deep}) {
     console.sink().Clear();
     Record(*coins);
     data.Load(text);

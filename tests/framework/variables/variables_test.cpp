@@ -47,12 +47,9 @@ TEST_F(Variables, EveryWriteNotifiesEvenWhenTheValueIsUnchanged) {
     std::function<void()> write;
   };
   std::vector<Case> cases = {
-      {coins, [&] { coins.SetValue(5); }},
-      {flag, [&] { flag.SetValue(false); }},
-      {speed, [&] { speed.SetValue(0); }},
-      {label, [&] { label.SetValue(""); }},
-      {point, [&] { point.SetValue({0, 0}); }},
-      {spot, [&] { spot.SetValue({1, 2, 3}); }},
+      {coins, [&] { coins.SetValue(5); }},      {flag, [&] { flag.SetValue(false); }},
+      {speed, [&] { speed.SetValue(0); }},      {label, [&] { label.SetValue(""); }},
+      {point, [&] { point.SetValue({0, 0}); }}, {spot, [&] { spot.SetValue({1, 2, 3}); }},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.variable.ValueText());

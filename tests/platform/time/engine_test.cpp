@@ -49,7 +49,8 @@ TEST(Engine, TickRunsOneFrameInTheDocumentedOrder) {
   Spy* doomed = e->AddComponent<Spy>();
   engine.scheduler().Run(Every(&log, "routine"));
   engine.scheduler().Run(Every(&log, "slow"), Segment::SlowUpdate);
-  engine.tweens().To(nullptr, [] { return 0.0f; }, [&](float) { log.push_back("tween"); }, 1.0f, 10.0f);
+  engine.tweens().To(
+      nullptr, [] { return 0.0f; }, [&](float) { log.push_back("tween"); }, 1.0f, 10.0f);
   log.clear();
 
   engine.Tick();
@@ -58,11 +59,24 @@ TEST(Engine, TickRunsOneFrameInTheDocumentedOrder) {
   engine.Tick();
   EXPECT_EQ(log, (Log{
                      // frame 1
-                     "input", "physics", "first-frame", "update", "routine", "slow", "tween",
+                     "input",
+                     "physics",
+                     "first-frame",
+                     "update",
+                     "routine",
+                     "slow",
+                     "tween",
                      "render",
                      // frame 2: the spy destroyed in its update goes in the destruction pass
-                     "input", "physics", "update", "update", "routine", "slow", "tween",
-                     "destroyed", "render",
+                     "input",
+                     "physics",
+                     "update",
+                     "update",
+                     "routine",
+                     "slow",
+                     "tween",
+                     "destroyed",
+                     "render",
                  }));
   EXPECT_EQ(engine.clock().frameCount(), 2u);
 }

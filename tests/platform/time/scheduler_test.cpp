@@ -221,9 +221,11 @@ TEST_F(SchedulerTest, DelayedCallRunsOnceWhenDueUnlessKilledOrItsEntityGoes) {
   Scene scene;
   Entity* e = scene.CreateEntity("target");
   Log log;
-  RoutineHandle due = scheduler_.CallDelayed(0.1f, [&] { log.push_back("due@" + std::to_string(frame_)); });
+  RoutineHandle due =
+      scheduler_.CallDelayed(0.1f, [&] { log.push_back("due@" + std::to_string(frame_)); });
   RoutineHandle killed = scheduler_.CallDelayed(0.05f, [&] { log.push_back("killed"); });
-  scheduler_.CallDelayed(0.05f, [&] { log.push_back("bound"); }, e);
+  scheduler_.CallDelayed(
+      0.05f, [&] { log.push_back("bound"); }, e);
   scheduler_.Kill(killed);
   e->SetActive(false);
   EXPECT_TRUE(scheduler_.IsRunning(due));

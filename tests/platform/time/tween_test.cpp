@@ -24,15 +24,15 @@ TEST(Ease, CurvesMatchTheirStandardShape) {
     float expected;
   };
   const Case cases[] = {
-      {Ease::Linear, 0.5f, 0.5f},        {Ease::InQuad, 0.5f, 0.25f},
-      {Ease::OutQuad, 0.5f, 0.75f},      {Ease::InOutQuad, 0.25f, 0.125f},
-      {Ease::InCubic, 0.5f, 0.125f},     {Ease::InOutCubic, 0.75f, 0.9375f},
-      {Ease::OutQuart, 0.5f, 0.9375f},   {Ease::InQuint, 0.5f, 0.03125f},
-      {Ease::InSine, 0.5f, 0.2928932f},  {Ease::InOutSine, 0.5f, 0.5f},
-      {Ease::OutExpo, 0.5f, 0.96875f},   {Ease::InCirc, 0.5f, 0.1339746f},
-      {Ease::OutBack, 0.5f, 1.0876975f}, {Ease::InBack, 0.5f, -0.0876975f},
+      {Ease::Linear, 0.5f, 0.5f},          {Ease::InQuad, 0.5f, 0.25f},
+      {Ease::OutQuad, 0.5f, 0.75f},        {Ease::InOutQuad, 0.25f, 0.125f},
+      {Ease::InCubic, 0.5f, 0.125f},       {Ease::InOutCubic, 0.75f, 0.9375f},
+      {Ease::OutQuart, 0.5f, 0.9375f},     {Ease::InQuint, 0.5f, 0.03125f},
+      {Ease::InSine, 0.5f, 0.2928932f},    {Ease::InOutSine, 0.5f, 0.5f},
+      {Ease::OutExpo, 0.5f, 0.96875f},     {Ease::InCirc, 0.5f, 0.1339746f},
+      {Ease::OutBack, 0.5f, 1.0876975f},   {Ease::InBack, 0.5f, -0.0876975f},
       {Ease::OutElastic, 0.5f, 1.015625f}, {Ease::OutBounce, 0.5f, 0.765625f},
-      {Ease::InBounce, 0.5f, 0.234375f}, {Ease::InOutBounce, 0.5f, 0.5f},
+      {Ease::InBounce, 0.5f, 0.234375f},   {Ease::InOutBounce, 0.5f, 0.5f},
   };
   for (const Case& c : cases)
     EXPECT_NEAR(Evaluate(c.ease, c.t), c.expected, 1e-5f) << EaseName(c.ease);
@@ -157,7 +157,10 @@ TEST_F(TweenTest, KillWithAndWithoutCompletion) {
 
 TEST_F(TweenTest, KillWithCompletionBeforeTheStartUsesTheCurrentValue) {
   target_.value = 4;
-  tweens_.To(&target_, &target_.value, 1.0f, 0.1f).SetRelative().SetLoops(2, LoopType::Yoyo).Kill(true);
+  tweens_.To(&target_, &target_.value, 1.0f, 0.1f)
+      .SetRelative()
+      .SetLoops(2, LoopType::Yoyo)
+      .Kill(true);
   EXPECT_FLOAT_EQ(target_.value, 4.0f);
   tweens_.To(&target_, &target_.value, 1.0f, 0.1f).SetRelative().Kill(true);
   EXPECT_FLOAT_EQ(target_.value, 5.0f);
@@ -249,10 +252,13 @@ TEST_F(TweenTest, AccessorTweensAndEaseByName) {
   ScopedConsoleCapture capture;
   float alpha = 1;
   Vec3 offset{};
-  tweens_.To(&target_, [&] { return alpha; }, [&](float v) { alpha = v; }, 0.0f, 1.0f)
+  tweens_
+      .To(
+          &target_, [&] { return alpha; }, [&](float v) { alpha = v; }, 0.0f, 1.0f)
       .SetEase("Linear");
-  tweens_.To(&target_, [&] { return offset; }, [&](const Vec3& v) { offset = v; },
-             Vec3{2, 4, 6}, 1.0f)
+  tweens_
+      .To(
+          &target_, [&] { return offset; }, [&](const Vec3& v) { offset = v; }, Vec3{2, 4, 6}, 1.0f)
       .SetEase("NoSuchCurve");  // unknown: warned, the default ease stays
   Step(0.5f);
   EXPECT_FLOAT_EQ(alpha, 0.5f);

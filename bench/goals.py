@@ -1,0 +1,44 @@
+# Speed goals checked by bench/run, one per line:
+#
+#   Goal(name, numerator, denominator, comparison, limit)
+#
+# The ratio is numerator / denominator, each the median CPU time of a benchmark
+# in the same run. Write a peer on top to state "ours is N times faster":
+# Goal("x_vs_peer", "BM_X_Peer", "BM_X_Ours", ">=", N). A denominator of None
+# takes the numerator as it is; Counter(benchmark, counter) reads a counter's
+# median instead of the time.
+
+from dataclasses import dataclass
+
+
+@dataclass(frozen=True)
+class Counter:
+    benchmark: str
+    counter: str
+
+
+@dataclass(frozen=True)
+class Goal:
+    name: str
+    numerator: "str | Counter"
+    denominator: "str | Counter | None"
+    comparison: str  # "<=" or ">="
+    limit: float
+
+
+GOALS = [
+    # Events (bench/events_bench.cpp)
+    Goal("event10_vs_raw", "BM_Event10_Ours", "BM_Event10_RawLoop", "<=", 1.2),
+    Goal("event10_vs_signals2", "BM_Event10_Signals2", "BM_Event10_Ours", ">=", 8),
+    Goal("event10_vs_sigc", "BM_Event10_Sigc", "BM_Event10_Ours", ">=", 2),
+    Goal("event1_vs_function", "BM_Event1_Ours", "BM_Event1_StdFunction", "<=", 3),
+    Goal("event1_allocations", Counter("BM_Event1_Ours", "allocs_per_iter"), None, "<=", 0),
+    Goal("event100_vs_raw", "BM_Event100_Ours", "BM_Event100_RawLoop", "<=", 1.2),
+    Goal("resubscribe100_vs_vector", "BM_Resubscribe100_Ours", "BM_Resubscribe100_Vector", "<=", 4),
+    Goal("resubscribe100_vs_signals2", "BM_Resubscribe100_Signals2", "BM_Resubscribe100_Ours", ">=", 1),
+    Goal("resubscribe100_vs_sigc", "BM_Resubscribe100_Sigc", "BM_Resubscribe100_Ours", ">=", 1),
+    # Save file (bench/storage_bench.cpp): 1,000 int and float variables
+    Goal("storage_save_vs_nlohmann", "BM_StorageSave1000_Ours", "BM_StorageSave1000_Nlohmann", "<=", 0.5),
+    Goal("storage_load_vs_nlohmann", "BM_StorageLoad1000_Ours", "BM_StorageLoad1000_Nlohmann", "<=", 1.25),
+    Goal("storage_save_allocations", Counter("BM_StorageSave1000_Ours", "allocs_per_iter"), None, "<=", 1),
+]

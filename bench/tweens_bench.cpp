@@ -1,0 +1,98 @@
+// The tween engine against a hand-written lerp + ease loop over an array of
+// small structs: 10,000 float tweens and 10,000 Vec3 tweens, OutQuad, updated
+// once per frame. Both write into the same kind of targets, one engine Object
+// each (as in the game); the engine also tests each target's liveness, the
+// hand loop does not.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/support/alloc_counter.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/time/tween_engine.h"
+
+namespace {
+
+using engine::Ease;
+using engine::Vec3;
+
+constexpr int kCount = 10'000;
+constexpr float kDt = 1.0f / 60.0f;
+constexpr float kDuration = 1000.0f;  // never finishes while measured
+
+template <class T>
+struct Holder : engine::Object {
+  T value{};
+};
+
+inline float OutQuad(float t) {
+  return 1.0f - (1.0f - t) * (1.0f - t);
+}
+
+template <class T>
+std::vector<std::unique_ptr<Holder<T>>> MakeTargets() {
+  std::vector<std::unique_ptr<Holder<T>>> targets;
+  for (int i = 0; i < kCount; ++i) targets.push_back(std::make_unique<Holder<T>>());
+  return targets;
+}
+
+template <class T>
+void OursTweens(benchmark::State& state, T end) {
+  engine::TweenEngine tweens;
+  auto targets = MakeTargets<T>();
+  for (auto& target : targets)
+    tweens.To(target.get(), &target->value, end, kDuration).SetEase(Ease::OutQuad);
+  tweens.Update(kDt);
+  bench::AllocationProbe allocations;
+  for (auto _ : state) {
+    tweens.Update(kDt);
+    benchmark::ClobberMemory();
+  }
+  allocations.Report(state);
+  if (tweens.activeCount() != kCount) state.SkipWithError("tweens ended early");
+}
+
+template <class T>
+struct HandTween {
+  T from, change;
+  float elapsed, duration;
+  T* target;
+};
+
+template <class T>
+void HandLoop(benchmark::State& state, T end) {
+  auto targets = MakeTargets<T>();
+  std::vector<HandTween<T>> tweens;
+  for (auto& target : targets) tweens.push_back({T{}, end, 0.0f, kDuration, &target->value});
+  for (auto _ : state) {
+    for (auto& t : tweens) {
+      t.elapsed += kDt;
+      float p = t.elapsed < t.duration ? t.elapsed / t.duration : 1.0f;
+      *t.target = t.from + t.change * OutQuad(p);
+    }
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(targets.data());
+}
+
+void BM_FloatTweens10k_Ours(benchmark::State& state) {
+  OursTweens<float>(state, 1.0f);
+}
+void BM_FloatTweens10k_HandLoop(benchmark::State& state) {
+  HandLoop<float>(state, 1.0f);
+}
+void BM_Vec3Tweens10k_Ours(benchmark::State& state) {
+  OursTweens<Vec3>(state, Vec3{1, 2, 3});
+}
+void BM_Vec3Tweens10k_HandLoop(benchmark::State& state) {
+  HandLoop<Vec3>(state, Vec3{1, 2, 3});
+}
+BENCHMARK(BM_FloatTweens10k_Ours);
+BENCHMARK(BM_FloatTweens10k_HandLoop);
+BENCHMARK(BM_Vec3Tweens10k_Ours);
+BENCHMARK(BM_Vec3Tweens10k_HandLoop);
+
+}  // namespace

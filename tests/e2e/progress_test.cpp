@@ -1,0 +1,118 @@
+// Saved progress across whole runs: the first run's file, values written from
+// the command line surviving a restart, tolerant reading, and crash safety.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/e2e/run_runner.h"
+
+extern char** environ;
+
+namespace {
+
+using testing_support::RunRunner;
+using testing_support::TempDir;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(Progress, FirstRunSaysThereIsNoFileAndWritesOneLineOfJson) {
+  TempDir data;
+  auto r = RunRunner({"--headless", "--frames", "10", "--data-dir", data.path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "\n: File does not exist\n")) << r.out;
+  std::string file = data.Read("data.pv");
+  EXPECT_EQ(file.find('\n'), std::string::npos);
+  auto json = nlohmann::json::parse(file);
+  EXPECT_EQ(json["Coins"], R"({"defaultValue":0,"val":0})");
+}
+
+TEST(Progress, ValuesWrittenFromTheCommandLineAreBackAfterARestart) {
+  TempDir data;
+  auto first = RunRunner({"--headless", "--frames", "10", "--data-dir", data.path(), "--set",
+                          "Coins=120", "--set", "SpeedUpgrade=2"});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_EQ(data.Read("data.pv"),
+            R"({"Coins":"{\"defaultValue\":0,\"val\":120}","LevelIndex":"{\"defaultValue\":0,)"
+            R"(\"val\":0}","SpeedUpgrade":"2"})");
+  auto second = RunRunner({"--headless", "--frames", "3", "--data-dir", data.path()});
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_FALSE(Contains(second.out, "File does not exist"));
+  // Loading notifies the save handler, which saves what was loaded.
+  EXPECT_TRUE(Contains(second.out, R"(Added data [Coins - {"defaultValue":0,"val":120}])"))
+      << second.out;
+}
+
+TEST(Progress, AFileWithAnEmptyObjectOrGarbageChangesNothing) {
+  for (std::string text : {"{}", "[1,2]", "not json at all", ""}) {
+    TempDir data;
+    data.Write("data.pv", text);
+    auto r = RunRunner({"--headless", "--frames", "2", "--data-dir", data.path()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "No data found. Data system continues\n")) << text << r.out;
+  }
+}
+
+TEST(Progress, ASaveThatCannotBeWrittenIsAnErrorAndTheGameGoesOn) {
+  TempDir data;
+  data.Write("not-a-folder", "x");
+  auto r = RunRunner({"--headless", "--frames", "3", "--data-dir", data.File("not-a-folder")});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(Contains(r.err, "not-a-folder")) << r.err;
+}
+
+// Starts the runner with its standard output on a pipe and kills it right
+// after it printed its `killAfter`-th save line: the kill lands at different
+// moments of the saves from run to run. The file must always parse.
+TEST(Progress, KillingTheGameWhileItSavesNeverLeavesABrokenFile) {
+  TempDir data;
+  for (int killAfter = 1; killAfter <= 12; ++killAfter) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const char* dir = std::getenv("RUNNER_BIN");
+    std::string exe = std::string(dir ? dir : "build/bin") + "/runner";
+    std::string coins = "Coins=" + std::to_string(1000 + killAfter);
+    std::string path = data.path();
+    std::vector<char*> argv{exe.data(),
+                            const_cast<char*>("--headless"),
+                            const_cast<char*>("--frames"),
+                            const_cast<char*>("20"),
+                            const_cast<char*>("--data-dir"),
+                            path.data(),
+                            const_cast<char*>("--set"),
+                            coins.data(),
+                            nullptr};
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    FILE* in = fdopen(out[0], "r");
+    char line[4096];
+    int saves = 0;
+    while (fgets(line, sizeof line, in))
+      if (std::string(line).rfind("Added data [", 0) == 0 && ++saves == killAfter) {
+        kill(pid, SIGKILL);
+        break;
+      }
+    fclose(in);
+    int status;
+    waitpid(pid, &status, 0);
+    std::string file = data.Read("data.pv");
+    if (file.empty()) continue;  // killed before the first save ever landed
+    EXPECT_TRUE(nlohmann::json::accept(file)) << "after " << killAfter << ": " << file;
+  }
+}
+
+}  // namespace
