@@ -41,4 +41,14 @@ GOALS = [
     Goal("storage_save_vs_nlohmann", "BM_StorageSave1000_Ours", "BM_StorageSave1000_Nlohmann", "<=", 0.5),
     Goal("storage_load_vs_nlohmann", "BM_StorageLoad1000_Ours", "BM_StorageLoad1000_Nlohmann", "<=", 1.25),
     Goal("storage_save_allocations", Counter("BM_StorageSave1000_Ours", "allocs_per_iter"), None, "<=", 1),
+    # Routines (bench/routines_bench.cpp): 10,000 routines against 10,000 std::function calls
+    Goal("routines_next_frame_vs_function", "BM_NextFrame10k_Routines", "BM_Calls10k_StdFunction", "<=", 2.5),
+    Goal("routines_next_frame_allocations", Counter("BM_NextFrame10k_Routines", "allocs_per_iter"), None, "<=", 0),
+    Goal("routines_timed_vs_function", "BM_TimedWaits10k_Routines", "BM_Calls10k_StdFunction", "<=", 1),
+    Goal("routine_start_vs_heap_function", "BM_StartRoutine", "BM_StartHeapFunction", "<=", 2),
+    Goal("routine_start_allocations", Counter("BM_StartRoutine", "allocs_per_iter"), None, "<=", 0),
+    # Tweens (bench/tweens_bench.cpp): 10,000 tweens against a hand-written lerp + ease loop
+    Goal("tweens_float_vs_hand_loop", "BM_FloatTweens10k_Ours", "BM_FloatTweens10k_HandLoop", "<=", 1.5),
+    Goal("tweens_vec3_vs_hand_loop", "BM_Vec3Tweens10k_Ours", "BM_Vec3Tweens10k_HandLoop", "<=", 1.5),
+    Goal("tweens_allocations", Counter("BM_FloatTweens10k_Ours", "allocs_per_iter"), None, "<=", 0),
 ]

@@ -59,6 +59,22 @@ int Check(const std::string& dir) {
   return 0;
 }
 
+// Prints every type content may name, with its fields and operations, for
+// the people who author content.
+int ListTypes() {
+  const char* kinds[] = {"asset", "entity", "component", "record", "other"};
+  for (const engine::TypeInfo* type : engine::TypeRegistry::Global().All()) {
+    if (!type->CanCreate() && type->kind() != engine::TypeKind::Record) continue;
+    std::printf("%s (%s%s%s)\n", type->name().c_str(), kinds[static_cast<int>(type->kind())],
+                type->menuPath().empty() ? "" : ", menu ", type->menuPath().c_str());
+    for (const engine::FieldInfo* field : type->AllFields())
+      std::printf("  %s: %s\n", field->name.c_str(), field->valueDescription().c_str());
+    for (const engine::MethodInfo* method : type->AllMethods())
+      std::printf("  %s(%s)\n", method->name.c_str(), method->argDescription().c_str());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,6 +89,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   runner::RegisterGameTypes();
+  if (options->listTypes) return ListTypes();
   if (options->checkDir) return Check(*options->checkDir);
 
   std::vector<engine::ContentFile> files;

@@ -26,7 +26,8 @@ const char* Usage() {
          "              [--trace] [--set NAME=VALUE]... [--pause-at-frame N]\n"
          "              [--resume-at-frame M] [--tap-at-frame N X Y]... [--screenshot FILE]\n"
          "              [--autoplay] [--levels N]\n"
-         "       runner --check DIR\n";
+         "       runner --check DIR\n"
+         "       runner --types\n";
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
@@ -53,6 +54,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.trace = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--types") {
+      o.listTypes = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--frames" || a == "--seed" || a == "--pause-at-frame" ||

@@ -4,6 +4,7 @@
 //          [--trace] [--set NAME=VALUE]... [--pause-at-frame N] [--resume-at-frame M]
 //          [--tap-at-frame N X Y]... [--screenshot FILE] [--autoplay] [--levels N]
 //   runner --check DIR
+//   runner --types        lists every authorable type with its fields
 //
 // Frames count from 1. Tap coordinates are pixels of a 1080 x 1920 screen.
 #pragma once
@@ -36,6 +37,7 @@ struct Options {
   bool autoplay = false;
   std::optional<uint64_t> levels;
   bool help = false;
+  bool listTypes = false;
 };
 
 // Parses argv; on a bad command line returns nothing and sets `error`.

@@ -9,10 +9,12 @@ namespace MIRN::Systems::References {
 void RegisterReferenceTypes(engine::TypeRegistry& r) {
   Core::RegisterCoreTypes(r);
   r.Register<ScriptableReference<engine::Transform>, engine::AssetObject>(
-      "ScriptableReference<transform>");
+      "ScriptableReference<transform>")
+      .NotCreatable();
   r.Register<TransformReference, ScriptableReference<engine::Transform>>("TransformReference")
       .MenuPath("MIRN/References/Transform");
-  r.Register<ReferenceSetter<engine::Transform>, engine::Component>("ReferenceSetter<transform>");
+  r.Register<ReferenceSetter<engine::Transform>, engine::Component>("ReferenceSetter<transform>")
+      .NotCreatable();
   r.Register<TransformReferenceSetter, ReferenceSetter<engine::Transform>>(
       "TransformReferenceSetter");
   r.Register<AssetReferencer, engine::Component>("AssetReferencer");

@@ -7,8 +7,8 @@ void RegisterUpgradeTypes(engine::TypeRegistry& r) {
   MIRN::Systems::Core::ReactiveVariables::RegisterVariableTypes(r);
   r.Register<UpgradeLevel<int>>("UpgradeLevel<int>", engine::TypeKind::Record);
   r.Register<UpgradeLevel<float>>("UpgradeLevel<float>", engine::TypeKind::Record);
-  r.Register<UpgradeSystem<int>, ::UpgradeSystem>("UpgradeSystem<int>");
-  r.Register<UpgradeSystem<float>, ::UpgradeSystem>("UpgradeSystem<float>");
+  r.Register<UpgradeSystem<int>, ::UpgradeSystem>("UpgradeSystem<int>").NotCreatable();
+  r.Register<UpgradeSystem<float>, ::UpgradeSystem>("UpgradeSystem<float>").NotCreatable();
   r.Register<IntUpgradeSystem, UpgradeSystem<int>>("IntUpgradeSystem")
       .MenuPath("MIRN/Upgrades/IntUpgradeSystem");
   r.Register<FloatUpgradeSystem, UpgradeSystem<float>>("FloatUpgradeSystem")

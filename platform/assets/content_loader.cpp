@@ -465,8 +465,9 @@ void ContentLoader::Validate(ContentReport& report) const {
 }
 
 void RegisterAssetTypes(TypeRegistry& registry) {
-  registry.Register<AssetObject, Object>("AssetObject", TypeKind::Asset);
-  registry.Register<EntityTemplate, AssetObject>("EntityTemplate");
+  registry.Register<AssetObject, Object>("AssetObject", TypeKind::Asset).NotCreatable();
+  // Templates are made from "templates", not listed as assets.
+  registry.Register<EntityTemplate, AssetObject>("EntityTemplate").NotCreatable();
 }
 
 }  // namespace engine

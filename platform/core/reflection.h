@@ -155,6 +155,11 @@ class TypeInfo {
   TypeKind kind() const { return kind_; }
   std::type_index cppType() const { return cppType_; }
   const std::string& menuPath() const { return menuPath_; }
+  // Marks a base or generic type that content may not create by itself.
+  TypeInfo& NotCreatable() {
+    create_ = nullptr;
+    return *this;
+  }
   // Sets the asset-creation menu path (for authoring tools).
   TypeInfo& MenuPath(std::string path) {
     menuPath_ = std::move(path);
@@ -449,18 +454,18 @@ void WriteFloatMembers(std::span<const FloatMember> members, JsonWriter& w);
     }                                                            \
   };
 
-ENGINE_FLOAT_RECORD_TRAITS(Vec2, "a Vec2 ({\"x\":0,\"y\":0})", {"x", &v.x}, {"y", &v.y})
-ENGINE_FLOAT_RECORD_TRAITS(Vec3, "a Vec3 ({\"x\":0,\"y\":0,\"z\":0})", {"x", &v.x}, {"y", &v.y},
+ENGINE_FLOAT_RECORD_TRAITS(Vec2, "a Vec2 (an object with x, y)", {"x", &v.x}, {"y", &v.y})
+ENGINE_FLOAT_RECORD_TRAITS(Vec3, "a Vec3 (an object with x, y, z)", {"x", &v.x}, {"y", &v.y},
                            {"z", &v.z})
-ENGINE_FLOAT_RECORD_TRAITS(Quat, "a rotation ({\"x\":0,\"y\":0,\"z\":0,\"w\":1})", {"x", &v.x},
+ENGINE_FLOAT_RECORD_TRAITS(Quat, "a rotation quaternion (an object with x, y, z, w)", {"x", &v.x},
                            {"y", &v.y}, {"z", &v.z}, {"w", &v.w})
-ENGINE_FLOAT_RECORD_TRAITS(ColorRGBA, "a colour ({\"r\":1,\"g\":1,\"b\":1,\"a\":1})", {"r", &v.r},
+ENGINE_FLOAT_RECORD_TRAITS(ColorRGBA, "a colour (an object with r, g, b, a in 0..1)", {"r", &v.r},
                            {"g", &v.g}, {"b", &v.b}, {"a", &v.a})
 #undef ENGINE_FLOAT_RECORD_TRAITS
 
 template <>
 struct FieldTraits<Vec3Int> : DefaultCopy<Vec3Int> {
-  static std::string Describe() { return "a Vec3Int ({\"x\":0,\"y\":0,\"z\":0})"; }
+  static std::string Describe() { return "a Vec3Int (an object with integer x, y, z)"; }
   static void Read(Vec3Int& v, const Json& j, ReadContext& ctx);
   static void Write(const Vec3Int& v, JsonWriter& w);
 };

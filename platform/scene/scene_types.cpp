@@ -5,7 +5,7 @@
 namespace engine {
 void RegisterSceneTypes(TypeRegistry& registry) {
   registry.Register<Entity, Object>("Entity", TypeKind::Entity);
-  registry.Register<Component, Object>("Component", TypeKind::Component);
+  registry.Register<Component, Object>("Component", TypeKind::Component).NotCreatable();
   registry.Register<Transform, Component>("Transform");
 }
 }  // namespace engine

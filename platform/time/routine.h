@@ -9,6 +9,8 @@
 //                                    each run of its segment
 // and may co_return. Nothing else can be awaited. A Routine does nothing until
 // it is handed to Scheduler::Run, which runs its first step inside the call.
+// Pass what a routine needs as parameters (they are copied into its frame):
+// the captures of a coroutine lambda die with the lambda object.
 // Coroutine frames come from a per-thread pool (size classes carved from
 // slabs, with free lists), so starting a routine does not reach the general
 // allocator once the pool is warm, and frames started together lie together.

@@ -10,7 +10,8 @@
 //   begins with BeginFrame, or implicitly with a run when no frame has begun
 //   since that segment's previous run (so plain RunUpdate calls are frames).
 // - A run resumes due timed waits (earliest deadline first, then in the order
-//   they began waiting), then next-frame and until waits in the order issued.
+//   they began waiting), then next-frame and until waits in queue order (an
+//   unbound routine that waits for the next frame again keeps its place).
 // - Bound to an entity, a routine or delayed call ends (never resumes) once
 //   the entity is destroyed, inactive in the hierarchy, or its
 //   deactivationCount changed since the start. A binding is checked when the
@@ -73,7 +74,7 @@ class Scheduler {
     State state = State::Free;
     Segment segment = Segment::Update;
     bool bound = false;
-    bool waitingTimed = false;  // has an entry in its segment's timed heap
+    bool waitingTimed = false;  // has an entry in its segment's timed buckets
   };
   // Read only by delayed calls and bound routines.
   struct SlotExtra {

@@ -41,14 +41,14 @@ Tween TweenEngine::Create(Kind kind, void* target, const Object* owner, const Ve
   c.loops = 1;
 
   Hot h;
-  h.remaining = 0;  // the delay left
   h.invDuration = c.duration > 0 ? static_cast<float>(1.0 / static_cast<double>(c.duration)) : 0;
   h.target = target;
   h.owner = owner ? owner->handle() : ObjectHandle{};
   h.slot = slot;
   h.kind = kind;
   h.ease = defaultEase;
-  h.flags = kDelayed;
+  h.flags = kDelayed | kUntimed;
+  c.pendingLeft = 0;
   // Made earlier in this frame than its update: it starts there, at this
   // frame's time, without advancing.
   if (frameBegun_ && !inUpdate_) h.flags |= kSkipAdvance;
@@ -168,7 +168,6 @@ bool TweenEngine::Start(uint32_t dense) {
   Hot& h = hot_[dense];
   Cold& c = cold_[h.slot];
   h.from = c.base;
-  h.remaining = c.duration;
   h.flags &= ~(kDelayed | kReversed);
   c.loop = 0;
   return true;
@@ -192,20 +191,19 @@ void TweenEngine::SkipToLastLoop(Hot& h) {
 
 void TweenEngine::WriteProgress(uint32_t dense) {
   const Hot& h = hot_[dense];
-  float left = static_cast<float>(h.remaining) * h.invDuration;
+  float left = std::min(static_cast<float>(h.loopEnd - now_) * h.invDuration, 1.0f);
   float t = (h.flags & kReversed) ? left : 1.0f - left;
   Write(dense, h.from + h.change * Evaluate(h.ease, t));
 }
 
-void TweenEngine::Advance(uint32_t dense, Ticks step) {
+void TweenEngine::Advance(uint32_t dense) {
   Hot& h = hot_[dense];
   if (cold_[h.slot].duration <= 0) {
     SkipToLastLoop(h);
     Finish(dense, false);
     return;
   }
-  h.remaining -= step;
-  if (h.remaining <= 0) {
+  if (h.loopEnd <= now_) {
     CrossLoopEnd(dense);
     return;
   }
@@ -215,7 +213,7 @@ void TweenEngine::Advance(uint32_t dense, Ticks step) {
 void TweenEngine::CrossLoopEnd(uint32_t dense) {
   Hot& h = hot_[dense];
   const Cold& c = cold_[h.slot];
-  Ticks overshoot = -h.remaining;  // time past the end of the current loop
+  Ticks overshoot = now_ - h.loopEnd;  // time past the end of the current loop
   int64_t crossings = 1 + overshoot / c.duration;
   if (c.loops >= 0 && c.loop + crossings >= c.loops) {
     SkipToLastLoop(h);
@@ -223,14 +221,13 @@ void TweenEngine::CrossLoopEnd(uint32_t dense) {
     return;
   }
   AdvanceLoops(h, crossings);
-  h.remaining = c.duration - overshoot % c.duration;  // the leftover carries on
+  h.loopEnd += crossings * c.duration;  // whole loops: the leftover carries on
   WriteProgress(dense);
 }
 
 void TweenEngine::Finish(uint32_t dense, bool killAfter) {
   Hot& h = hot_[dense];
   h.flags |= kCompleted;
-  h.remaining = 0;
   uint32_t slot = h.slot;
   uint32_t generation = cold_[slot].generation;
   Write(dense, (h.flags & kReversed) ? h.from : h.from + h.change);
@@ -249,20 +246,24 @@ void TweenEngine::Finish(uint32_t dense, bool killAfter) {
   if (killAfter || (c.autoKill && (after.flags & kCompleted))) KillAt(c.dense);
 }
 
-// Starting (after a skipped advance or the delay), then advancing by the rest.
-void TweenEngine::UpdateSlow(uint32_t dense, Ticks dt) {
+// Anchoring a new, restarted or resumed timeline, the delay and the start.
+void TweenEngine::UpdateSlow(uint32_t dense) {
   Hot& h = hot_[dense];
-  if (h.flags & kSkipAdvance) {
-    h.flags &= ~kSkipAdvance;
-    dt = 0;
+  if (h.flags & kUntimed) {
+    // Made (or restarted) at the time of this update when earlier in its
+    // frame, else at the time of the previous one.
+    Ticks anchor = (h.flags & kSkipAdvance) ? now_ : prevNow_;
+    h.loopEnd = anchor + cold_[h.slot].pendingLeft;
+    h.flags &= ~(kUntimed | kSkipAdvance);
   }
   if (h.flags & kDelayed) {
-    h.remaining -= dt;
-    if (h.remaining > 0) return;
-    dt = -h.remaining;  // the leftover goes to the tween itself
+    if (h.loopEnd > now_) return;
+    Ticks delayEnd = h.loopEnd;
     if (!Start(dense)) return;
+    Hot& started = hot_[dense];
+    started.loopEnd = delayEnd + cold_[started.slot].duration;  // the leftover carries on
   }
-  Advance(dense, dt);
+  Advance(dense);
 }
 
 void TweenEngine::UpdateTicks(Ticks dt) {
@@ -270,8 +271,9 @@ void TweenEngine::UpdateTicks(Ticks dt) {
     Console::Error("TweenEngine: Update called from inside a tween callback; ignored");
     return;
   }
-  dt = std::max<Ticks>(dt, 0);
   Compact();
+  prevNow_ = now_;
+  now_ += std::max<Ticks>(dt, 0);
   inUpdate_ = true;
   struct Done {
     ~Done() {
@@ -283,32 +285,34 @@ void TweenEngine::UpdateTicks(Ticks dt) {
   } done{*this};
   updateCount_ = hot_.size();
   const size_t count = updateCount_;
+  const Ticks now = now_;
   for (size_t i = 0; i < count; ++i) {
     Hot& h = hot_[i];
     auto dense = static_cast<uint32_t>(i);
-    if (h.flags & (kKilled | kPaused | kCompleted | kDelayed | kSkipAdvance)) [[unlikely]] {
-      if (h.flags & (kKilled | kPaused | kCompleted)) continue;
+    if (h.flags & (kKilled | kPaused | kCompleted | kDelayed | kUntimed)) [[unlikely]] {
+      if (h.flags & kKilled) continue;
       if (!IsLive(h)) {
-        KillAt(dense);
+        KillAt(dense);  // also paused or finished ones: the target is gone
         continue;
       }
+      if (h.flags & (kPaused | kCompleted)) continue;
       currentIndex_ = i;
-      UpdateSlow(dense, dt);
+      UpdateSlow(dense);
       continue;
     }
     if (!IsLive(h)) [[unlikely]] {
       KillAt(dense);  // target destroyed: dropped untouched
       continue;
     }
-    h.remaining -= dt;
-    if (h.remaining <= 0) [[unlikely]] {
+    Ticks left = h.loopEnd - now;
+    if (left <= 0) [[unlikely]] {
       currentIndex_ = i;
       CrossLoopEnd(dense);
       continue;
     }
-    // remaining is in (0, duration]; min() only absorbs rounding of 1/duration.
-    float left = std::min(static_cast<float>(h.remaining) * h.invDuration, 1.0f);
-    float e = EvaluateInRange(h.ease, (h.flags & kReversed) ? left : 1.0f - left);
+    // left is in (0, duration]; min() only absorbs rounding of 1/duration.
+    float l = std::min(static_cast<float>(left) * h.invDuration, 1.0f);
+    float e = EvaluateInRange(h.ease, (h.flags & kReversed) ? l : 1.0f - l);
     if (h.kind == Kind::Float) [[likely]] {
       *static_cast<float*>(h.target) = h.from.x + h.change.x * e;
     } else if (h.kind == Kind::Vec3) {
@@ -419,8 +423,8 @@ void TweenEngine::Restart(const Tween& t) {
   if (!h || !IsLive(*h)) return;
   Cold& c = cold_[h->slot];
   h->flags &= ~(kPaused | kCompleted | kReversed);
-  h->flags |= kDelayed;
-  h->remaining = c.delay;
+  h->flags |= kDelayed | kUntimed;
+  c.pendingLeft = c.delay;
   c.loop = 0;
   MarkRestarted(c.dense);
   if (h->flags & kCaptured) {
@@ -434,13 +438,29 @@ void TweenEngine::Rewind(const Tween& t) {
   if (!h || !IsLive(*h)) return;
   Cold& c = cold_[h->slot];
   h->flags &= ~(kCompleted | kReversed | kSkipAdvance);
-  h->flags |= kDelayed | kPaused;
-  h->remaining = c.delay;
+  h->flags |= kDelayed | kUntimed | kPaused;
+  c.pendingLeft = c.delay;
   c.loop = 0;
   if (h->flags & kCaptured) {
     h->from = c.base;
     Write(c.dense, h->from);
   }
+}
+
+void TweenEngine::Pause(const Tween& t) {
+  Hot* h = Find(t);
+  if (!h || (h->flags & (kPaused | kCompleted))) return;
+  // The time left is kept and the timeline anchored again when it plays.
+  if (!(h->flags & kUntimed)) cold_[h->slot].pendingLeft = std::max<Ticks>(h->loopEnd - now_, 0);
+  h->flags |= kPaused | kUntimed;
+  h->flags &= ~kSkipAdvance;
+}
+
+void TweenEngine::Play(const Tween& t) {
+  Hot* h = Find(t);
+  if (!h || !(h->flags & kPaused)) return;
+  h->flags &= ~kPaused;
+  MarkRestarted(cold_[h->slot].dense);
 }
 
 // ---------------------------------------------------------------------------
@@ -459,9 +479,11 @@ Tween& Tween::SetEase(std::string_view name) {
 
 Tween& Tween::SetDelay(float seconds) {
   if (auto* h = engine_ ? engine_->Find(*this) : nullptr) {
-    Ticks delay = std::max<Ticks>(FloatSecondsToTicks(seconds), 0);
-    if (h->flags & TweenEngine::kDelayed) h->remaining += delay - engine_->cold_[h->slot].delay;
-    engine_->cold_[h->slot].delay = delay;
+    TweenEngine::Cold& c = engine_->cold_[h->slot];
+    c.delay = std::max<Ticks>(FloatSecondsToTicks(seconds), 0);
+    // Not yet anchored: the delay applies from the tween's own start.
+    if ((h->flags & TweenEngine::kDelayed) && (h->flags & TweenEngine::kUntimed))
+      c.pendingLeft = c.delay;
   }
   return *this;
 }
@@ -505,10 +527,10 @@ void Tween::Rewind() {
   if (engine_) engine_->Rewind(*this);
 }
 void Tween::Play() {
-  if (auto* h = engine_ ? engine_->Find(*this) : nullptr) h->flags &= ~TweenEngine::kPaused;
+  if (engine_) engine_->Play(*this);
 }
 void Tween::Pause() {
-  if (auto* h = engine_ ? engine_->Find(*this) : nullptr) h->flags |= TweenEngine::kPaused;
+  if (engine_) engine_->Pause(*this);
 }
 
 bool Tween::IsActive() const {

@@ -83,13 +83,14 @@ class TweenEngine {
     kCompleted = 4,
     kKilled = 8,
     kCaptured = 16,     // start value read
-    kSkipAdvance = 32,  // its next update starts it without advancing
-    kReversed = 64,     // in a backward yoyo loop
+    kUntimed = 32,      // its timeline is anchored at its next update
+    kSkipAdvance = 64,  // ... at that update's time (made earlier in its frame)
+    kReversed = 128,    // in a backward yoyo loop
   };
 
-  // Touched by every update: one cache line.
+  // Read by every update, written only when a loop ends: one cache line.
   struct Hot {
-    Ticks remaining = 0;  // left of the delay, then of the current loop
+    Ticks loopEnd = 0;  // engine time at which the delay or current loop ends
     void* target = nullptr;
     ObjectHandle owner;
     float invDuration = 0;
@@ -112,8 +113,9 @@ class TweenEngine {
     Vec3 base;  // the captured start value
     Ticks duration = 0;
     Ticks delay = 0;
-    int64_t loop = 0;   // loops finished
-    int32_t loops = 1;  // -1 = infinite
+    Ticks pendingLeft = 0;  // delay or loop time left, while kUntimed
+    int64_t loop = 0;       // loops finished
+    int32_t loops = 1;      // -1 = infinite
     uint32_t generation = 1;
     uint32_t dense = 0;  // index in hot_
     bool alive = false;
@@ -126,9 +128,11 @@ class TweenEngine {
   const Hot* Find(const Tween& t) const;
   bool IsLive(const Hot& h) const { return !h.owner || Object::IsAlive(h.owner); }
   void MarkRestarted(uint32_t dense);
+  void Pause(const Tween& t);
+  void Play(const Tween& t);
   bool Start(uint32_t dense);
-  void UpdateSlow(uint32_t dense, Ticks dt);
-  void Advance(uint32_t dense, Ticks step);
+  void UpdateSlow(uint32_t dense);
+  void Advance(uint32_t dense);
   void CrossLoopEnd(uint32_t dense);
   void WriteProgress(uint32_t dense);
   void AdvanceLoops(Hot& h, int64_t crossings);
@@ -145,6 +149,8 @@ class TweenEngine {
   void Restart(const Tween& t);
   void Rewind(const Tween& t);
 
+  Ticks now_ = 0;      // the sum of the updates' dt
+  Ticks prevNow_ = 0;  // now_ before the running (or last) update
   std::vector<Hot> hot_;
   std::deque<Cold> cold_;
   std::vector<uint32_t> freeSlots_;

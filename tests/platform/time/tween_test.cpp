@@ -200,6 +200,24 @@ TEST_F(TweenTest, FinishedTweenWithoutAutoKillCanBeRestartedRewoundAndCompleted)
   EXPECT_FALSE(t.IsActive());
 }
 
+TEST_F(TweenTest, PauseHoldsTheTimelineAndPlayGoesOn) {
+  float value = 0;
+  Tween t = tweens_.To(nullptr, &value, 1.0f, 1.0f).SetEase(Ease::Linear).SetDelay(0.5f);
+  Step(0.25f);
+  t.Pause();  // in the delay
+  Step(1.0f);
+  EXPECT_FLOAT_EQ(value, 0.0f);
+  EXPECT_FALSE(t.IsPlaying());
+  t.Play();
+  Step(0.5f);  // 0.25 s of delay left, then 0.25 s of the tween
+  EXPECT_FLOAT_EQ(value, 0.25f);
+  t.Pause();
+  Step(5.0f);
+  t.Play();
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(value, 0.75f);
+}
+
 TEST_F(TweenTest, TweenWhoseTargetDiesIsDroppedWithoutTouchingIt) {
   auto owned = std::make_unique<Target>();
   int completions = 0;
@@ -277,6 +295,39 @@ TEST_F(TweenTest, TweenMadeEarlierInAFrameStartsWithoutAdvancing) {
   EXPECT_FLOAT_EQ(value, 0.0f);
   Step(0.25f);
   EXPECT_FLOAT_EQ(value, 0.25f);
+}
+
+TEST_F(TweenTest, RestartFromItsOwnCompletionLosesNoTime) {
+  float value = 0;
+  int completions = 0;
+  Tween t;
+  t = tweens_.To(nullptr, &value, 1.0f, 0.5f)
+          .SetEase(Ease::Linear)
+          .SetAutoKill(false)
+          .OnComplete([&] {
+            if (++completions == 1) t.Restart();
+          });
+  tweens_.BeginFrame();  // as the engine does; the restart must not skip the next update
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(value, 0.0f);  // completed at 1, restarted to the start
+  tweens_.BeginFrame();
+  Step(0.25f);
+  EXPECT_FLOAT_EQ(value, 0.5f);
+  Step(0.25f, 2);
+  EXPECT_EQ(completions, 2);
+  EXPECT_TRUE(t.IsComplete());
+}
+
+TEST_F(TweenTest, ZeroDurationCompletesWhenItStarts) {
+  float value = 0;
+  int completions = 0;
+  tweens_.To(nullptr, &value, 3.0f, 0.0f).SetLoops(3, LoopType::Incremental).OnComplete([&] {
+    ++completions;
+  });
+  Step(0.0f);
+  EXPECT_FLOAT_EQ(value, 9.0f);
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(tweens_.activeCount(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#include "platform/render/render_types.h"
+
+#include "platform/assets/content_loader.h"
+#include "platform/render/camera.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/scene/scene_types.h"
+
+namespace engine {
+void RegisterRenderTypes(TypeRegistry& registry) {
+  RegisterSceneTypes(registry);
+  RegisterAssetTypes(registry);
+  registry.Register<Material, AssetObject>("Material");
+  registry.Register<Renderer, Component>("Renderer");
+  registry.Register<MeshRenderer, Renderer>("MeshRenderer");
+  registry.Register<Camera, Component>("Camera");
+}
+}  // namespace engine

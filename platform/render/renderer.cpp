@@ -1,0 +1,49 @@
+#include "platform/render/renderer.h"
+
+namespace engine {
+
+void Renderer::Describe(TypeBuilder<Renderer>& t) {
+  t.Field("sharedMaterials", &Renderer::slots_);
+}
+
+void Renderer::SetSharedMaterial(Material* material) {
+  if (slots_.empty())
+    slots_.emplace_back(material);
+  else
+    slots_[0] = material;
+}
+
+bool Renderer::IsCurrent(size_t slot) const {
+  return slot < own_.size() && own_[slot].source == slots_[slot];
+}
+
+std::vector<Material*> Renderer::materials() {
+  own_.resize(slots_.size());
+  std::vector<Material*> out(slots_.size(), nullptr);
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    if (!IsCurrent(i) || (slots_[i] && !own_[i].copy)) {
+      own_[i].source = slots_[i];
+      own_[i].copy = nullptr;
+      if (Material* shared = slots_[i].get()) {
+        copies_.push_back(shared->Clone(shared->name() + " (Instance)"));
+        own_[i].copy = copies_.back().get();
+      }
+    }
+    out[i] = own_[i].copy;
+  }
+  return out;
+}
+
+Material* Renderer::material() {
+  if (slots_.empty()) return nullptr;
+  return materials()[0];
+}
+
+std::vector<Material*> Renderer::drawnMaterials() const {
+  std::vector<Material*> out(slots_.size(), nullptr);
+  for (size_t i = 0; i < slots_.size(); ++i)
+    out[i] = IsCurrent(i) && own_[i].copy ? own_[i].copy : slots_[i].get();
+  return out;
+}
+
+}  // namespace engine
