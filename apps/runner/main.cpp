@@ -15,6 +15,8 @@
 #include "platform/core/random.h"
 #include "platform/core/trace.h"
 #include "platform/io/data_folder.h"
+#include "platform/ui/pointer_driver.h"
+#include "platform/ui/ui_event_system.h"
 
 namespace {
 
@@ -156,13 +158,31 @@ int main(int argc, char** argv) {
                      variable->name().c_str());
   });
 
+  // The pointer's way into the UI, owned by the app; content may author its
+  // own event system instead.
   content->assets.EnableAll();
   content->loader.InstantiateScene(engine.scene());
+  auto* events = engine.scene().FindFirstActive<engine::ui::UiEventSystem>();
+  if (!events) {
+    engine::Entity* input = engine.scene().CreateEntity("EventSystem");
+    engine.scene().DontDestroyOnLoad(input);
+    events = input->AddComponent<engine::ui::UiEventSystem>();
+  }
+  // Taps from the command line are pixels of a 1080 x 1920 screen, origin at
+  // the top left as in a screenshot.
+  engine::ui::PointerDriver pointer(*events, {1080, 1920}, engine::ui::ScreenOrigin::TopLeft);
 
   engine::Application app(engine);
   engine::Application::InstallSignalHandlers();
   if (options->pauseAtFrame) app.At(*options->pauseAtFrame, [&] { app.SetPaused(true); });
   if (options->resumeAtFrame) app.At(*options->resumeAtFrame, [&] { app.SetPaused(false); });
+  for (const auto& tap : options->taps)
+    app.InputAt(tap.frame, [&pointer, tap] {
+      if (engine::Trace::enabled())
+        engine::Trace::Write("tap " + std::to_string(static_cast<int>(tap.x)) + " " +
+                             std::to_string(static_cast<int>(tap.y)));
+      pointer.Tap(tap.x, tap.y);
+    });
 
   app.Run(options->frames);
   app.Quit();

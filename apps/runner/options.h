@@ -6,7 +6,8 @@
 //   runner --check DIR
 //   runner --types        lists every authorable type with its fields
 //
-// Frames count from 1. Tap coordinates are pixels of a 1080 x 1920 screen.
+// Frames count from 1. Tap coordinates are pixels of a 1080 x 1920 screen,
+// origin at the top left.
 #pragma once
 
 #include <cstdint>

@@ -19,6 +19,16 @@ void Application::At(uint64_t frame, std::function<void()> action) {
   actions_.emplace(frame, std::move(action));
 }
 
+void Application::InputAt(uint64_t frame, std::function<void()> action) {
+  inputActions_.emplace(frame, std::move(action));
+  if (inputStageAdded_) return;
+  inputStageAdded_ = true;
+  engine_.AddStage(FrameStage::Input, [this] {
+    auto [first, last] = inputActions_.equal_range(engine_.clock().frameCount());
+    for (auto it = first; it != last; ++it) it->second();
+  });
+}
+
 void Application::SetPaused(bool paused) {
   if (paused == paused_) return;
   paused_ = paused;

@@ -25,6 +25,9 @@ class Application {
 
   // Runs `action` just before frame `frame` (1 = the first frame).
   void At(uint64_t frame, std::function<void()> action);
+  // Runs `action` in the input stage of game frame `frame` (1 = the first
+  // frame the engine ticks), as input from a device arrives.
+  void InputAt(uint64_t frame, std::function<void()> action);
   void SetPaused(bool paused);
   bool paused() const { return paused_; }
   // Delivers the quit notification (once) and ends the loop.
@@ -40,6 +43,8 @@ class Application {
  private:
   Engine& engine_;
   std::multimap<uint64_t, std::function<void()>> actions_;
+  std::multimap<uint64_t, std::function<void()>> inputActions_;
+  bool inputStageAdded_ = false;
   bool paused_ = false;
   bool quitDelivered_ = false;
   bool quitRequested_ = false;

@@ -1,0 +1,34 @@
+#include "platform/ui/graphic.h"
+
+#include "platform/scene/entity.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/entity_path.h"
+#include "platform/ui/group_fader.h"
+#include "platform/ui/rect_transform.h"
+
+namespace engine::ui {
+
+void Graphic::Describe(TypeBuilder<Graphic>& t) {
+  t.Field("color", &Graphic::color_);
+  t.Field("raycastTarget", &Graphic::raycastTarget_);
+}
+
+ColorRGBA Graphic::EffectiveColor() const {
+  return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b,
+          color_.a * tint_.a * GroupFader::EffectiveAlpha(entity())};
+}
+
+RectTransform* Graphic::rectTransform() const {
+  return GetRectTransform(entity());
+}
+
+void Graphic::Validate(ContentReport& report) const {
+  std::string where = EntityPath(entity());
+  if (!rectTransform())
+    report.Error(where,
+                 "a UI element needs a RectTransform (set \"transformType\": \"RectTransform\")");
+  else if (!Canvas::RootOf(entity()))
+    report.Warning(where, "this UI element is not under a Canvas: it is neither drawn nor hit");
+}
+
+}  // namespace engine::ui

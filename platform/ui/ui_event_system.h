@@ -1,0 +1,90 @@
+// UiEventSystem: hit-tests the pointer against the UI and dispatches press,
+// release, click and drag notifications to the pointer handlers.
+//
+// A component: the app puts one on an entity of its own (content may author
+// it); others find it with Scene::FindFirstActive<UiEventSystem>(). It holds
+// the screen size in pixels, which every canvas of its scene takes. Input comes
+// through PointerDown / PointerMove / PointerUp (from a PointerDriver or the
+// window backend) in screen pixels, origin bottom-left, and is dispatched
+// inside the call, in the frame's input phase. One pointer at a time.
+//
+// Hit-testing: root canvases topmost first (see Canvas), in each the elements
+// in reverse drawing order (later siblings over earlier ones, children over
+// their parent); the first Graphic with raycastTarget whose rect contains the
+// point is hit. A GroupFader with blocksRaycasts off hides its subtree.
+// Dispatch, each to the nearest entity with an enabled handler, from the
+// element upwards:
+//   press    OnPointerDown, from the element under the pointer.
+//   move     once the pointer is dragThreshold pixels from the press point (at
+//            once without the threshold): OnBeginDrag and OnDrag, from the
+//            pressed element's nearest IDragHandler entity; then OnDrag at
+//            every movement. Without a drag handler nothing is dragged (a
+//            button released after the finger wandered on it still clicks).
+//   release  OnPointerUp from the pressed element; then OnPointerClick if no
+//            drag started and the element under the pointer leads to the same
+//            click handler as the pressed one; then OnEndDrag if dragging.
+// Release and drag events go to the pressed element even after the pointer
+// left it. A press while the pointer is down, and a release of another
+// button than the pressing one, are ignored. Disabling the system
+// ends a press in progress with OnPointerUp and OnEndDrag, without a click.
+// Pointer input fed from inside a handler is refused with a warning.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/reflection.h"
+#include "platform/scene/component.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/pointer_event_data.h"
+
+namespace engine::ui {
+
+struct RaycastResult {
+  Ref<Graphic> graphic;
+  Ref<Canvas> canvas;
+  Entity* entity() const;
+  explicit operator bool() const { return static_cast<bool>(graphic); }
+};
+
+class UiEventSystem : public Component {
+ public:
+  static void Describe(TypeBuilder<UiEventSystem>& t);
+
+  Vec2 screenSize() const { return screenSize_; }
+  // Sets the size on every canvas of the scene, now and when one is enabled.
+  void SetScreenSize(Vec2 pixels);
+  float dragThreshold() const { return dragThreshold_; }
+  void SetDragThreshold(float pixels) { dragThreshold_ = pixels; }
+
+  void PointerDown(Vec2 position, PointerButton button = PointerButton::Left);
+  void PointerMove(Vec2 position);
+  // Ends the press if `button` is the one that pressed.
+  void PointerUp(Vec2 position, PointerButton button = PointerButton::Left);
+  bool isPointerDown() const { return down_; }
+  // The record of the current (or last) press.
+  const PointerEventData& pointerData() const { return data_; }
+
+  // Every element under the point, topmost first; and the topmost alone.
+  std::vector<RaycastResult> RaycastAll(Vec2 screenPoint) const;
+  RaycastResult Raycast(Vec2 screenPoint) const;
+
+  void OnEnabled() override;
+  void OnDisabled() override;
+
+ private:
+  class DispatchScope;
+  bool RefuseNested(const char* what) const;
+  void Move(Vec2 position);
+  void Release(bool allowClick);
+  void CollectHits(Vec2 screenPoint, bool topmostOnly, std::vector<RaycastResult>& out) const;
+
+  Vec2 screenSize_ = Canvas::kDefaultScreenSize;
+  float dragThreshold_ = 10;
+  PointerEventData data_;
+  Ref<Entity> clickTarget_;  // the pressed element's click handler entity
+  bool down_ = false;
+  bool dispatching_ = false;
+};
+
+}  // namespace engine::ui
