@@ -49,12 +49,16 @@ bool Load(LoadedContent& content, const std::vector<engine::ContentFile>& files,
 
 int Check(const std::string& dir) {
   std::vector<engine::ContentFile> files;
+  std::vector<std::string> ignored;
   try {
-    files = engine::ContentLoader::ReadFolder(dir);
+    files = engine::ContentLoader::ReadFolder(dir, &ignored);
   } catch (const engine::ContentError& e) {
     std::fprintf(stderr, "runner: bad content: %s\n", e.what());
     return kBadContent;
   }
+  for (auto& name : ignored)
+    std::fprintf(stderr, "runner: warning: %s: not read (content files end in .json)\n",
+                 name.c_str());
   LoadedContent content;
   if (!Load(content, files, true)) return kBadContent;
   std::fprintf(stderr, "runner: %s: %zu files, content is good\n", dir.c_str(), files.size());

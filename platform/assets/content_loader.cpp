@@ -184,14 +184,20 @@ class ContentLoader::Resolver : public PositionedContext {
 ContentLoader::ContentLoader(AssetDatabase& database, const TypeRegistry& registry)
     : db_(database), registry_(registry) {}
 
-std::vector<ContentFile> ContentLoader::ReadFolder(const std::filesystem::path& folder) {
+std::vector<ContentFile> ContentLoader::ReadFolder(const std::filesystem::path& folder,
+                                                   std::vector<std::string>* ignored) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!fs::is_directory(folder, ec))
     throw ContentError(folder.string(), "", "not a content folder (no such directory)");
   std::vector<fs::path> paths;
   for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file() && it->path().extension() == ".json") paths.push_back(it->path());
+    if (it->is_regular_file()) {
+      if (it->path().extension() == ".json")
+        paths.push_back(it->path());
+      else if (ignored)
+        ignored->push_back(fs::relative(it->path(), folder).generic_string());
+    }
   if (ec) throw ContentError(folder.string(), "", "cannot list the folder: " + ec.message());
   std::sort(paths.begin(), paths.end());
   std::vector<ContentFile> files;

@@ -39,8 +39,10 @@ class ContentLoader {
                          const TypeRegistry& registry = TypeRegistry::Global());
 
   // Every *.json file below `folder`, sorted by path. Throws ContentError when
-  // the folder cannot be read.
-  static std::vector<ContentFile> ReadFolder(const std::filesystem::path& folder);
+  // the folder cannot be read. Other files are not content; their paths go to
+  // `ignored` when given (a misspelt extension is a common authoring slip).
+  static std::vector<ContentFile> ReadFolder(const std::filesystem::path& folder,
+                                             std::vector<std::string>* ignored = nullptr);
 
   // Loads the files; throws ContentError on the first problem.
   void Load(const std::vector<ContentFile>& files);

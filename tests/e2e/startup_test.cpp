@@ -88,6 +88,16 @@ TEST(Check, AcceptsTheShippedContentAndRefusesABrokenFolder) {
       << bad.err;
 }
 
+TEST(Check, AMisspeltFileNameIsNamedAndItsMissingAssetsRefuseTheFolder) {
+  TempDir broken;
+  std::filesystem::copy("content", broken.path(), std::filesystem::copy_options::recursive);
+  std::filesystem::rename(broken.File("core/lifecycle.json"), broken.File("core/lifecycle.jsn"));
+  auto r = RunRunner({"--check", broken.path()});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("core/lifecycle.jsn: not read"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("no asset named \"App"), std::string::npos) << r.err;
+}
+
 TEST(Check, BadContentStopsTheGameWithStatusTwoAndWritesNothing) {
   TempDir content, data;
   content.Write("a.json", R"({"assets": [{"type": "SimpleEvent", "name": "X", "oops": 1}]})");
