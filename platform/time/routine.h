@@ -50,6 +50,7 @@ void StoreRoutineError(std::exception_ptr error) noexcept;
 std::exception_ptr TakeRoutineError() noexcept;
 
 enum class WaitKind : uint8_t { None, NextFrame, Duration, Until, Finished };
+enum class RunState : uint8_t { Free, Running, Waiting, KillRequested };
 }  // namespace detail
 
 class Routine;
@@ -133,6 +134,15 @@ class [[nodiscard]] Routine {
       std::function<bool()>* until;  // WaitKind::Until
     };
     detail::WaitKind waitKind = detail::WaitKind::None;
+    // The scheduler's bookkeeping, kept in the frame that a resume touches
+    // anyway, so that resuming reads no other per-routine memory. The state
+    // is not next to waitKind: both are written as bytes around a resume, and
+    // a merged load of the two could not be forwarded from those stores.
+    bool slow = false;  // bound, or an until wait: resumed the long way
+    detail::RunState state = detail::RunState::Running;
+    uint32_t slot = 0;      // the scheduler slot that names the routine
+    uint32_t readyPos = 0;  // its last place in the ready list
+    uint32_t stamp = 0;     // the frame its ready wait was issued in
   };
   using Handle = std::coroutine_handle<promise_type>;
 

@@ -60,9 +60,15 @@ RoutineHandle Scheduler::Start(Routine::Handle frame, std::function<void()> call
   Slot& slot = slots_[index];
   slot.frame = frame;
   slot.segment = segment;
-  slot.state = State::Running;
+  // A routine's own state is in its frame; the slot only says it is in use.
+  slot.state = frame ? State::Waiting : State::Running;
   slot.waitingTimed = false;
   slot.bound = bindTo != nullptr;
+  if (frame) {
+    auto& promise = frame.promise();
+    promise.slot = index;
+    promise.state = State::Running;
+  }
   if (call || bindTo) {
     SlotExtra& extra = extras_[index];
     extra.call = std::move(call);
@@ -98,7 +104,15 @@ void Scheduler::FreeSlot(uint32_t index) {
     extra.boundEntity = nullptr;
     extra.boundHandle = {};
   }
-  if (slot.state == State::Waiting && slot.waitingTimed) ++Queues(slot.segment).staleTimed;
+  State state = frame ? frame.promise().state : slot.state;
+  if (state == State::Waiting && slot.waitingTimed) ++Queues(slot.segment).staleTimed;
+  if (frame) {
+    // Its entry in the ready list, if it has one, is skipped from now on. A
+    // place it left holds a stale copy at most, which no run takes again.
+    auto& ready = Queues(slot.segment).ready;
+    uint32_t pos = frame.promise().readyPos;
+    if (pos < ready.size() && ready[pos] == frame) ready[pos] = {};
+  }
   slot.state = State::Free;
   slot.waitingTimed = false;
   slot.bound = false;
@@ -118,20 +132,24 @@ bool Scheduler::BindingHolds(uint32_t index) const {
 
 bool Scheduler::IsRunning(RoutineHandle handle) const {
   if (!Valid(handle)) return false;
-  const Slot& slot = slots_[handle.index - 1];
-  return (slot.state == State::Running || slot.state == State::Waiting) &&
-         BindingHolds(handle.index - 1);
+  State state = StateOf(handle.index - 1);
+  return (state == State::Running || state == State::Waiting) && BindingHolds(handle.index - 1);
 }
 
 void Scheduler::Kill(RoutineHandle handle) {
   if (!Valid(handle)) return;
   uint32_t index = handle.index - 1;
   Slot& slot = slots_[index];
-  if (slot.state == State::Running) {
-    slot.state = State::KillRequested;  // ends when it next suspends
+  State state = StateOf(index);
+  if (state == State::Running) {
+    // Ends when it next suspends.
+    if (slot.frame)
+      slot.frame.promise().state = State::KillRequested;
+    else
+      slot.state = State::KillRequested;
     return;
   }
-  if (slot.state != State::Waiting) return;
+  if (state != State::Waiting) return;
   Segment segment = slot.segment;
   FreeSlot(index);
   DropStaleTimed(Queues(segment));
@@ -139,10 +157,14 @@ void Scheduler::Kill(RoutineHandle handle) {
 
 void Scheduler::KillAll() {
   for (uint32_t i = 0; i < slots_.size(); ++i) {
-    if (slots_[i].state == State::Running)
-      slots_[i].state = State::KillRequested;
-    else if (slots_[i].state == State::Waiting)
+    if (slots_[i].state == State::Free) continue;
+    State state = StateOf(i);
+    if (state == State::Waiting)
       FreeSlot(i);
+    else if (state == State::Running && slots_[i].frame)
+      slots_[i].frame.promise().state = State::KillRequested;
+    else if (state == State::Running)
+      slots_[i].state = State::KillRequested;
   }
   for (auto& q : segments_) DropStaleTimed(q);
 }
@@ -156,39 +178,48 @@ void Scheduler::BeginFrame(Ticks now) {
 }
 
 void Scheduler::Step(uint32_t index) {
-  slots_[index].state = State::Running;
-  slots_[index].frame.resume();  // may start or kill routines: slots_ may move
+  Routine::Handle frame = slots_[index].frame;
+  frame.promise().state = State::Running;
+  frame.resume();  // may start or kill routines: slots_ may move
   AfterStep(index);
 }
 
 void Scheduler::AfterStep(uint32_t index) {
-  Slot& slot = slots_[index];
-  Routine::Handle frame = slot.frame;
-  if (frame.done()) {
+  Routine::Handle frame = slots_[index].frame;
+  auto& promise = frame.promise();
+  if (promise.waitKind == detail::WaitKind::Finished) {
     std::exception_ptr error = detail::TakeRoutineError();
     FreeSlot(index);
     if (error) std::rethrow_exception(error);
     return;
   }
-  if (slot.state == State::KillRequested) {
+  if (promise.state == State::KillRequested) {
     FreeSlot(index);
     return;
   }
-  slot.state = State::Waiting;
-  Enqueue(index, frame.promise().waitKind, frame.promise().waitTicks);
+  promise.state = State::Waiting;
+  Enqueue(index);
 }
 
-void Scheduler::Enqueue(uint32_t index, detail::WaitKind kind, Ticks ticks) {
+void Scheduler::Enqueue(uint32_t index) {
   Slot& slot = slots_[index];
   SegmentQueues& q = Queues(slot.segment);
-  if (kind == detail::WaitKind::Duration) {
+  auto& promise = slot.frame.promise();
+  if (promise.waitKind == detail::WaitKind::Duration) {
     slot.waitingTimed = true;
-    PushTimed(q, {now_ + std::max<Ticks>(ticks, 0), index, slot.generation});
+    PushTimed(q, {now_ + std::max<Ticks>(promise.waitTicks, 0), index, slot.generation});
   } else {
     slot.waitingTimed = false;
-    uint32_t slow = kind == detail::WaitKind::Until || slot.bound ? kSlow : 0;
-    q.ready.push_back({index, slot.generation, FrameStamp() | slow});
+    promise.slow = promise.waitKind == detail::WaitKind::Until || slot.bound;
+    PushReady(q, slot.frame);
   }
+}
+
+void Scheduler::PushReady(SegmentQueues& q, Routine::Handle frame) {
+  auto& promise = frame.promise();
+  promise.stamp = FrameStamp();
+  promise.readyPos = static_cast<uint32_t>(q.ready.size());
+  q.ready.push_back(frame);
 }
 
 void Scheduler::PushTimed(SegmentQueues& q, Timed entry) {
@@ -221,8 +252,7 @@ void Scheduler::DropStaleTimed(SegmentQueues& q) {
   for (const Bucket& b : q.buckets) {
     size_t before = q.lists[b.list].size();
     std::erase_if(q.lists[b.list], [&](const Waiter& w) {
-      const Slot& s = slots_[w.slot];
-      return s.generation != w.generation || s.state != State::Waiting;
+      return slots_[w.slot].generation != w.generation || StateOf(w.slot) != State::Waiting;
     });
     q.timedCount -= before - q.lists[b.list].size();
   }
@@ -243,12 +273,11 @@ void Scheduler::RunTimed(SegmentQueues& q, Ticks now) {
       while (next < q.lists[bucket.list].size()) {
         Waiter w = q.lists[bucket.list][next++];
         --q.timedCount;
-        Slot& slot = slots_[w.slot];
-        if (slot.generation != w.generation || slot.state != State::Waiting) {
+        if (slots_[w.slot].generation != w.generation || StateOf(w.slot) != State::Waiting) {
           if (q.staleTimed) --q.staleTimed;
           continue;
         }
-        slot.waitingTimed = false;
+        slots_[w.slot].waitingTimed = false;
         Resume(w.slot);
       }
     } catch (...) {
@@ -284,10 +313,11 @@ void Scheduler::Resume(uint32_t index) {
     FreeSlot(index);
     return;
   }
-  auto& promise = slot.frame.promise();
+  Routine::Handle frame = slot.frame;
+  auto& promise = frame.promise();
   if (promise.waitKind == detail::WaitKind::Until) {
     // Running while the predicate is called, so a Kill from it is deferred.
-    slot.state = State::Running;
+    promise.state = State::Running;
     bool done;
     try {
       done = (*promise.until)();
@@ -295,14 +325,13 @@ void Scheduler::Resume(uint32_t index) {
       FreeSlot(index);
       throw;
     }
-    Slot& after = slots_[index];
-    if (after.state == State::KillRequested) {
+    if (promise.state == State::KillRequested) {
       FreeSlot(index);
       return;
     }
     if (!done) {
-      after.state = State::Waiting;
-      Queues(after.segment).ready.push_back({index, after.generation, FrameStamp() | kSlow});
+      promise.state = State::Waiting;
+      PushReady(Queues(slots_[index].segment), frame);
       return;
     }
   }
@@ -319,59 +348,65 @@ void Scheduler::RunSegment(Segment segment, Ticks now) {
   q.lastRunFrame = frame_;
   now_ = now;
   q.running = true;
-  q.current.clear();
-  std::swap(q.current, q.ready);  // q.ready is now empty, with its capacity
   const uint32_t thisFrame = FrameStamp();
-  // Entries that wait on are moved up in place (`kept`); waits issued by the
-  // routines this run resumes go to q.ready and follow them. Nothing else
-  // touches q.current during the run, so its storage stays put.
-  Ready* const list = q.current.data();
-  const size_t count = q.current.size();
-  size_t next = 0;  // first entry of the list not taken yet
+  // The entries present now are taken in order; those that wait on move up
+  // in place (`kept`). Waits issued during the run are appended after
+  // `count`, so they are not taken in this run.
+  const size_t count = q.ready.size();
+  size_t next = 0;  // first entry not taken yet
   size_t kept = 0;
   try {
     RunTimed(q, now);
     while (next < count) {
-      const Ready e = list[next++];
-      Slot& slot = slots_[e.slot];
-      if (slot.generation != e.generation || slot.state != State::Waiting) continue;
-      if ((e.frame & ~kSlow) == thisFrame) {
-        list[kept++] = e;  // issued in this frame: waits for a later one
+      Routine::Handle frame = q.ready[next++];
+      if (!frame) continue;  // killed
+      auto& promise = frame.promise();
+      if (promise.stamp == thisFrame) {
+        promise.readyPos = static_cast<uint32_t>(kept);
+        q.ready[kept++] = frame;  // issued in this frame: waits for a later one
         continue;
       }
-      if (e.frame & kSlow) [[unlikely]] {  // bound, or an until wait
-        Resume(e.slot);
+      if (promise.slow) [[unlikely]] {
+        Resume(promise.slot);
         continue;
       }
       // The common case inline: an unbound routine going from frame to frame.
-      // Only the index is kept across the resume (the rest is read again),
-      // which keeps this loop in registers.
-      const uint32_t index = e.slot;
-      slot.state = State::Running;
-      slot.frame.resume();
-      Slot& after = slots_[index];
-      if (after.state != State::Running ||
-          after.frame.promise().waitKind != detail::WaitKind::NextFrame) [[unlikely]] {
-        AfterStep(index);  // finished, killed or waiting on something else
+      promise.state = State::Running;
+      frame.resume();
+      // Two byte loads: merged into one wider load, they could not be
+      // forwarded from the two byte stores just made, and each resume stalls.
+      State state = static_cast<const volatile State&>(promise.state);
+      if (state != State::Running || promise.waitKind != detail::WaitKind::NextFrame) [[unlikely]] {
+        AfterStep(promise.slot);  // finished, killed or waiting on something else
         continue;
       }
-      after.state = State::Waiting;
-      list[kept++] = {index, after.generation, FrameStamp()};
+      promise.state = State::Waiting;
+      promise.stamp = thisFrame;
+      promise.readyPos = static_cast<uint32_t>(kept);
+      q.ready[kept++] = frame;
     }
   } catch (...) {
-    // Keep the waits this run did not reach for the next run, in order.
-    std::copy(list + next, list + count, list + kept);
-    FinishRun(q, kept + (count - next));
+    // The entries this run did not reach stay, in order, for the next run.
+    FinishRun(q, kept, next, count);
     throw;
   }
-  FinishRun(q, kept);
+  FinishRun(q, kept, count, count);
 }
 
-void Scheduler::FinishRun(SegmentQueues& q, size_t kept) {
-  q.current.resize(kept);
-  q.current.insert(q.current.end(), q.ready.begin(), q.ready.end());
-  q.ready.clear();
-  std::swap(q.ready, q.current);
+// Closes a run: the untaken entries [from, to) and the ones appended during the
+// run follow the kept ones; every moved frame learns its new place.
+void Scheduler::FinishRun(SegmentQueues& q, size_t kept, size_t from, size_t to) {
+  auto moveDown = [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      Routine::Handle frame = q.ready[i];
+      if (!frame) continue;
+      frame.promise().readyPos = static_cast<uint32_t>(kept);
+      q.ready[kept++] = frame;
+    }
+  };
+  moveDown(from, to);
+  moveDown(to, q.ready.size());
+  q.ready.resize(kept);
   q.running = false;
   for (const Timed& e : q.deferred) PushTimed(q, e);
   q.deferred.clear();

@@ -65,9 +65,10 @@ class Scheduler {
   Ticks now() const { return now_; }
 
  private:
-  enum class State : uint8_t { Free, Running, Waiting, KillRequested };
+  using State = detail::RunState;
 
-  // Read at every resume: kept small so that 10,000 of them stay in cache.
+  // Names a routine or delayed call for its handle. A routine's run state
+  // lives in its frame (promise); the slot's state then only says "in use".
   struct Slot {
     Routine::Handle frame;  // null for a delayed call
     uint32_t generation = 1;
@@ -100,12 +101,6 @@ class Scheduler {
     uint32_t slot;
     uint32_t generation;
   };
-  struct Ready {
-    uint32_t slot;
-    uint32_t generation;
-    uint32_t frame;  // kSlow, and the low bits of the frame the wait was issued in
-  };
-  static constexpr uint32_t kSlow = 0x8000'0000u;  // bound, or an until wait
   static constexpr uint32_t kNoList = UINT32_MAX;
   struct SegmentQueues {
     std::vector<Bucket> buckets;             // min-heap by (deadline, order)
@@ -114,8 +109,9 @@ class Scheduler {
     uint32_t openList = kNoList;  // the newest bucket, still taking waiters
     Ticks openDeadline = 0;
     std::vector<Timed> deferred;  // timed waits issued during this segment's run
-    std::vector<Ready> ready;     // next-frame and until waits, in the order issued
-    std::vector<Ready> current;   // the ready list being run (kept entries move up)
+    // Next-frame and until waits, as frames in queue order. A killed entry
+    // becomes null (each frame knows its place); a run compacts the list.
+    std::vector<Routine::Handle> ready;
     uint64_t lastRunFrame = 0;
     size_t timedCount = 0;  // entries in the buckets, stale ones included
     size_t staleTimed = 0;
@@ -131,19 +127,23 @@ class Scheduler {
            slots_[h.index - 1].generation == h.generation &&
            slots_[h.index - 1].state != State::Free;
   }
+  State StateOf(uint32_t index) const {
+    const Slot& s = slots_[index];
+    return s.frame ? s.frame.promise().state : s.state;
+  }
   bool BindingHolds(uint32_t index) const;
   void Step(uint32_t index);
   void AfterStep(uint32_t index);
-  void Enqueue(uint32_t index, detail::WaitKind kind, Ticks ticks);
+  void Enqueue(uint32_t index);
+  void PushReady(SegmentQueues& q, Routine::Handle frame);
   void PushTimed(SegmentQueues& q, Timed entry);
   void RunTimed(SegmentQueues& q, Ticks now);
   void RunSegment(Segment segment, Ticks now);
-  void FinishRun(SegmentQueues& q, size_t kept);
+  void FinishRun(SegmentQueues& q, size_t kept, size_t from, size_t to);
   void Resume(uint32_t index);
   void DropStaleTimed(SegmentQueues& q);
   SegmentQueues& Queues(Segment s) { return segments_[static_cast<size_t>(s)]; }
-
-  uint32_t FrameStamp() const { return static_cast<uint32_t>(frame_) & ~kSlow; }
+  uint32_t FrameStamp() const { return static_cast<uint32_t>(frame_); }
 
   std::vector<Slot> slots_;
   std::vector<SlotExtra> extras_;  // parallel to slots_
