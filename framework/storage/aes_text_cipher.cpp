@@ -1,8 +1,9 @@
 #include "framework/storage/aes_text_cipher.h"
 
 #include "framework/storage/storage_error.h"
+#include "platform/core/utf8.h"
 #include "platform/io/base64.h"
-#include "platform/io/utf8.h"
+#include "platform/core/utf8.h"
 
 namespace MIRN::Systems::Storage {
 
@@ -12,7 +13,7 @@ engine::io::Bytes Utf8Encoder::GetBytes(std::string_view text) const {
 }
 
 std::string Utf8Encoder::GetString(std::span<const std::uint8_t> bytes) const {
-  return engine::io::ToValidUtf8(engine::io::BytesToString(bytes));
+  return engine::ToValidUtf8(engine::io::BytesToString(bytes));
 }
 
 bool AesTextCipher::HasKeys() const {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "framework/utility/utf8.h"
 #include "platform/core/composite_format.h"
+#include "platform/core/utf8.h"
 
 namespace MIRN::Systems::Utility {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 std::u16string ToUnits(std::string_view text) {
   std::u16string units;
   units.reserve(text.size());
-  for (char32_t c : Utf8::Decode(text)) {
+  for (char32_t c : engine::DecodeUtf8(text)) {
     if (c > 0xFFFF) {
       c -= 0x10000;
       units.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
@@ -39,7 +39,7 @@ std::string ToText(std::u16string_view units, size_t limit = 40) {
       c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
       ++i;
     }
-    Utf8::Append(out, c);
+    engine::AppendUtf8(out, c);
   }
   if (units.size() > limit) out += "...";
   return out;

@@ -35,7 +35,7 @@
 
 #include "framework/utility/date_time.h"
 #include "framework/utility/number_parsing.h"
-#include "framework/utility/utf8.h"
+#include "platform/core/utf8.h"
 #include "platform/core/composite_format.h"
 #include "platform/core/culture.h"
 
@@ -127,8 +127,8 @@ T FromText(std::string_view text) {
     if (is("false")) return false;
     BadText<T>(text);
   } else if constexpr (std::is_same_v<T, char32_t>) {
-    if (text.empty() || Utf8::DecodeAt(text, 0).length != text.size()) BadText<T>(text);
-    return Utf8::DecodeAt(text, 0).codePoint;
+    if (text.empty() || engine::DecodeUtf8At(text, 0).length != text.size()) BadText<T>(text);
+    return engine::DecodeUtf8At(text, 0).codePoint;
   } else if constexpr (std::is_same_v<T, DateTime>) {
     if (auto parsed = ParseDateTime(text)) return *parsed;
     BadText<T>(text);
@@ -171,7 +171,7 @@ std::string ToText(const From& value) {
     return value ? "True" : "False";
   else if constexpr (std::is_same_v<From, char32_t>) {
     std::string out;
-    Utf8::Append(out, value);
+    engine::AppendUtf8(out, value);
     return out;
   } else if constexpr (std::is_same_v<From, DateTime>)
     return value.ToString();

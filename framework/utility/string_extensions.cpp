@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "framework/utility/number_parsing.h"
-#include "framework/utility/utf8.h"
 #include "platform/core/culture.h"
+#include "platform/core/utf8.h"
 
 namespace MIRN::Systems::Utility::StringExtensions {
 
@@ -113,7 +113,7 @@ std::string ReversedWords(std::string_view str) {
 
 std::string FirstLetterToUpperCase(std::string_view s) {
   if (s.empty()) throw std::invalid_argument("There is no first letter");
-  const Utf8::Decoded first = Utf8::DecodeAt(s, 0);
+  const engine::Utf8Decoded first = engine::DecodeUtf8At(s, 0);
   char32_t c = first.codePoint;
   // utf8proc maps ß to ẞ (U+1E9E); the simple case mapping keeps ß.
   if (c <= 0xFFFF && c != 0xDF) {
@@ -122,7 +122,7 @@ std::string FirstLetterToUpperCase(std::string_view s) {
   }
   std::string out;
   out.reserve(s.size() + 3);
-  Utf8::Append(out, c);
+  engine::AppendUtf8(out, c);
   out.append(s.substr(first.length));
   return out;
 }
@@ -159,12 +159,12 @@ std::string RemoveDiacritics(std::string_view text) {
   if (text.empty()) return {};
   // Re-encoding first makes the text well-formed for utf8proc.
   const std::string decomposed =
-      Normalize(Utf8::Encode(Utf8::Decode(text)), UTF8PROC_STABLE | UTF8PROC_DECOMPOSE);
-  std::u32string kept = Utf8::Decode(decomposed);
+      Normalize(engine::EncodeUtf8(engine::DecodeUtf8(text)), UTF8PROC_STABLE | UTF8PROC_DECOMPOSE);
+  std::u32string kept = engine::DecodeUtf8(decomposed);
   std::erase_if(kept, [](char32_t c) {
     return utf8proc_category(static_cast<utf8proc_int32_t>(c)) == UTF8PROC_CATEGORY_MN;
   });
-  return Normalize(Utf8::Encode(kept), UTF8PROC_STABLE | UTF8PROC_COMPOSE);
+  return Normalize(engine::EncodeUtf8(kept), UTF8PROC_STABLE | UTF8PROC_COMPOSE);
 }
 
 }  // namespace MIRN::Systems::Utility::StringExtensions

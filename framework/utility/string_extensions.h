@@ -7,7 +7,7 @@
 // int); floats and doubles also allow group separators, a decimal point and
 // an exponent. A float or double text beyond the type's range does not parse.
 //
-// Texts are UTF-8; an ill-formed sequence is read as U+FFFD (see utf8.h).
+// Texts are UTF-8; an ill-formed sequence is read as U+FFFD (see platform/core/utf8.h).
 // Enumeration parsing (TryParse<T>, EnumParse<T>) is in enum_extensions.h.
 #pragma once
 

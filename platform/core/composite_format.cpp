@@ -6,25 +6,12 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/core/utf8.h"
+
 namespace engine {
 
 FormatArg::FormatArg(char32_t c) : kind_(Kind::Text), ownsText_(true) {
-  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-  if (c < 0x80) {
-    owned_ += static_cast<char>(c);
-  } else if (c < 0x800) {
-    owned_ += static_cast<char>(0xC0 | (c >> 6));
-    owned_ += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    owned_ += static_cast<char>(0xE0 | (c >> 12));
-    owned_ += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    owned_ += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    owned_ += static_cast<char>(0xF0 | (c >> 18));
-    owned_ += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    owned_ += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    owned_ += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  AppendUtf8(owned_, c);  // a surrogate or a value beyond U+10FFFF becomes U+FFFD
   text_ = owned_;
 }
 

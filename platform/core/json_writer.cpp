@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/core/utf8.h"
+
 namespace engine {
 namespace {
 constexpr char kHex[] = "0123456789abcdef";
@@ -14,52 +16,6 @@ void AppendUnit(std::string& out, uint32_t unit) {
   out.append(buf, 6);
 }
 
-// Decodes one UTF-8 sequence at text[i]; advances i. Invalid or truncated
-// sequences yield U+FFFD and consume the maximal invalid prefix (at least 1).
-uint32_t DecodeUtf8(std::string_view text, size_t& i) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char b0 = byte(i);
-  int need;
-  uint32_t cp;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-    need = 1;
-    cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    need = 2;
-    cp = b0 & 0x0F;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    need = 3;
-    cp = b0 & 0x07;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    ++i;
-    return 0xFFFD;
-  }
-  size_t k = i + 1;
-  for (int n = 0; n < need; ++n, ++k) {
-    if (k >= text.size()) {
-      i = k;
-      return 0xFFFD;
-    }
-    unsigned char b = byte(k);
-    if (b < lo || b > hi) {
-      i = k;
-      return 0xFFFD;
-    }
-    lo = 0x80;
-    hi = 0xBF;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  i = k;
-  return cp;
-}
 }  // namespace
 
 void JsonWriter::AppendEscaped(std::string& out, std::string_view text) {
@@ -108,7 +64,9 @@ void JsonWriter::AppendEscaped(std::string& out, std::string_view text) {
       default:
         break;
     }
-    uint32_t cp = DecodeUtf8(text, i);
+    Utf8Decoded decoded = DecodeUtf8At(text, i);
+    i += decoded.length;
+    uint32_t cp = decoded.codePoint;
     if (cp >= 0x10000) {
       cp -= 0x10000;
       AppendUnit(out, 0xD800 + (cp >> 10));

@@ -1,6 +1,6 @@
-#include "platform/io/utf8.h"
+#include "platform/core/utf8.h"
 
-namespace engine::io {
+namespace engine {
 namespace {
 
 bool IsContinuation(unsigned char byte) {
@@ -129,4 +129,4 @@ std::string Utf16ToUtf8(std::u16string_view units) {
   return text;
 }
 
-}  // namespace engine::io
+}  // namespace engine

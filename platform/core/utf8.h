@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace engine::io {
+namespace engine {
 
 inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
 
@@ -54,4 +54,4 @@ void ForEachUtf16Unit(std::string_view text, OnUnit&& onUnit) {
   }
 }
 
-}  // namespace engine::io
+}  // namespace engine

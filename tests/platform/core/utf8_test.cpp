@@ -1,8 +1,8 @@
-#include "platform/io/utf8.h"
+#include "platform/core/utf8.h"
 
 #include <gtest/gtest.h>
 
-namespace engine::io {
+namespace engine {
 namespace {
 
 constexpr char32_t R = kReplacementCharacter;
@@ -65,4 +65,4 @@ TEST(Utf8, LoneSurrogatesInUtf16BecomeReplacementCharacters) {
 }
 
 }  // namespace
-}  // namespace engine::io
+}  // namespace engine
