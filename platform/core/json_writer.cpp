@@ -135,27 +135,29 @@ void JsonWriter::Int(int64_t value) {
   out_.append(buf, r.ptr);
 }
 
-void JsonWriter::Float(float value) {
-  BeforeValue();
-  // JSON has no NaN or infinity; write them as null rather than break the file.
+namespace {
+// The shortest text that reads back to the same value. JSON has no NaN or
+// infinity; they are written as null rather than break the file.
+template <class T>
+void AppendShortest(std::string& out, T value) {
   if (!std::isfinite(value)) {
-    out_ += "null";
+    out += "null";
     return;
   }
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, value);
-  out_.append(buf, r.ptr);
+  out.append(buf, r.ptr);
+}
+}  // namespace
+
+void JsonWriter::Float(float value) {
+  BeforeValue();
+  AppendShortest(out_, value);
 }
 
 void JsonWriter::Double(double value) {
   BeforeValue();
-  if (!std::isfinite(value)) {
-    out_ += "null";
-    return;
-  }
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, value);
-  out_.append(buf, r.ptr);
+  AppendShortest(out_, value);
 }
 
 void JsonWriter::Null() {
