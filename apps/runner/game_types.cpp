@@ -3,6 +3,7 @@
 #include "framework/core/core_types.h"
 #include "framework/references/references_types.h"
 #include "framework/storage/storage_types.h"
+#include "framework/ui/ui_types.h"
 #include "framework/variables/variable_types.h"
 #include "game/upgrades/upgrade_track.h"
 
@@ -14,6 +15,7 @@ void RegisterGameTypes() {
   MIRN::Systems::References::RegisterReferenceTypes(registry);
   MIRN::Systems::Core::ReactiveVariables::RegisterVariableTypes(registry);
   MIRN::Systems::Storage::RegisterStorageTypes(registry);
+  MIRN::Systems::UI::RegisterUiFrameworkTypes(registry);
   mirn_project_base::mirn_game::Scripts::Upgrades::RegisterUpgradeTypes(registry);
 }
 

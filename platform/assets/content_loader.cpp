@@ -72,8 +72,10 @@ class PositionedContext : public ReadContext {
 class ContentLoader::Resolver : public PositionedContext {
  public:
   Resolver(const ContentLoader& loader, std::string file, const std::string& pointer,
-           const std::vector<Entity*>& treeRoots)
-      : PositionedContext(std::move(file), pointer), loader_(loader), roots_(treeRoots) {}
+           const std::vector<Entity*>* treeRoots)
+      : PositionedContext(std::move(file), pointer),
+        loader_(loader),
+        roots_(treeRoots ? *treeRoots : kNoRoots) {}
 
   Object* ResolveReference(const Json& value, const TypeInfo& expected) override {
     const TypeInfo* objectType = loader_.registry_.Find<Object>();
@@ -177,6 +179,7 @@ class ContentLoader::Resolver : public PositionedContext {
     return names;
   }
 
+  static inline const std::vector<Entity*> kNoRoots;
   const ContentLoader& loader_;
   const std::vector<Entity*>& roots_;
 };
@@ -388,76 +391,115 @@ void ContentLoader::Load(const std::vector<ContentFile>& files) {
     }
   }
 
-  // Phase 3: build every tree (entities and components, no fields yet).
-  bool sceneSeen = false;
+  // Phase 3: build every tree (entities and components, no fields yet):
+  // templates first, so that the scene may copy any of them.
+  for (size_t f = 0; f < files.size(); ++f) {
+    const Json& doc = documents_[f];
+    if (!doc.contains("templates")) continue;
+    ReadContext ctx(files[f].name);
+    ReadContext::Segment s(ctx, "templates");
+    for (size_t i = 0; i < doc["templates"].size(); ++i) {
+      ReadContext::Segment item(ctx, i);
+      size_t firstComponent = components_.size();
+      std::vector<PendingEntity> built;
+      Entity* root = BuildEntity(doc["templates"][i], nullptr, ctx, built);
+      db_.Find<EntityTemplate>(root->name())->SetRoot(root);
+      templateRoots_.push_back(root);
+      const auto* roots = &templateTrees_.emplace_back(std::vector<Entity*>{root});
+      for (size_t c = firstComponent; c < components_.size(); ++c) components_[c].treeRoots = roots;
+      for (auto& b : built) {
+        b.treeRoots = roots;
+        entities_.push_back(std::move(b));
+      }
+    }
+  }
   std::string sceneFile;
   for (size_t f = 0; f < files.size(); ++f) {
     const Json& doc = documents_[f];
+    if (!doc.contains("scene")) continue;
     ReadContext ctx(files[f].name);
-    if (doc.contains("templates")) {
-      ReadContext::Segment s(ctx, "templates");
-      for (size_t i = 0; i < doc["templates"].size(); ++i) {
-        ReadContext::Segment item(ctx, i);
-        const Json& t = doc["templates"][i];
-        size_t firstComponent = components_.size();
-        std::vector<PendingEntity> built;
-        Entity* root = BuildEntity(t, nullptr, ctx, built);
-        db_.Find<EntityTemplate>(root->name())->SetRoot(root);
-        templateRoots_.push_back(root);
-        for (size_t c = firstComponent; c < components_.size(); ++c)
-          components_[c].treeRoots = {root};
-        for (auto& b : built) {
-          b.treeRoots = {root};
-          entities_.push_back(std::move(b));
+    ReadContext::Segment s(ctx, "scene");
+    if (!sceneFile.empty()) ctx.Fail("a second scene (the first is in " + sceneFile + ")");
+    sceneFile = files[f].name;
+    const Json& list = doc["scene"];
+    if (!list.is_array()) ctx.Fail("expected a list of root entities");
+    size_t firstComponent = components_.size();
+    std::vector<PendingEntity> built;
+    for (size_t i = 0; i < list.size(); ++i) {
+      ReadContext::Segment item(ctx, i);
+      const Json& entry = list[i];
+      if (entry.is_object() && entry.contains("template")) {
+        SceneTemplateCopy copy{sceneRoots_.size(), "", "", files[f].name, ctx.Pointer()};
+        for (auto& [key, value] : entry.items()) {
+          ReadContext::Segment k(ctx, key);
+          if (key != "template" && key != "name")
+            ctx.Fail("unknown member \"" + key + "\" of a template copy (expected template, name)");
+          if (!value.is_string() || value.get<std::string>().empty())
+            ctx.Fail("expected a non-empty text");
         }
+        copy.templateName = entry["template"].get<std::string>();
+        if (entry.contains("name")) copy.name = entry["name"].get<std::string>();
+        if (!db_.Find<EntityTemplate>(copy.templateName)) {
+          ReadContext::Segment k(ctx, "template");
+          std::vector<std::string> names;
+          for (auto* t : db_.FindAll<EntityTemplate>()) names.push_back(t->name());
+          ctx.Fail("no template named \"" + copy.templateName + "\"" +
+                   Suggest(copy.templateName, names));
+        }
+        sceneCopies_.push_back(std::move(copy));
+        sceneRoots_.push_back(nullptr);  // filled once the template's fields are read
+        continue;
       }
+      sceneRoots_.push_back(BuildEntity(entry, nullptr, ctx, built));
     }
-    if (doc.contains("scene")) {
-      ReadContext::Segment s(ctx, "scene");
-      if (sceneSeen) ctx.Fail("a second scene (the first is in " + sceneFile + ")");
-      sceneSeen = true;
-      sceneFile = files[f].name;
-      const Json& list = doc["scene"];
-      if (!list.is_array()) ctx.Fail("expected a list of root entities");
-      size_t firstComponent = components_.size();
-      std::vector<PendingEntity> built;
-      for (size_t i = 0; i < list.size(); ++i) {
-        ReadContext::Segment item(ctx, i);
-        sceneRoots_.push_back(BuildEntity(list[i], nullptr, ctx, built));
-      }
-      for (size_t c = firstComponent; c < components_.size(); ++c)
-        components_[c].treeRoots = sceneRoots_;
-      for (auto& b : built) {
-        b.treeRoots = sceneRoots_;
-        entities_.push_back(std::move(b));
-      }
+    for (size_t c = firstComponent; c < components_.size(); ++c) {
+      components_[c].treeRoots = &sceneRoots_;
+      components_[c].inScene = true;
+    }
+    for (auto& b : built) {
+      b.treeRoots = &sceneRoots_;
+      b.inScene = true;
+      entities_.push_back(std::move(b));
     }
   }
 
   // Phase 4: asset fields.
   for (auto& pending : assets_) {
-    Resolver ctx(*this, pending.file, pending.pointer, {});
+    Resolver ctx(*this, pending.file, pending.pointer, nullptr);
     Json fields = *pending.json;
     fields.erase("type");
     fields.erase("name");
     pending.type->ReadFields(pending.asset, fields, ctx);
   }
 
-  // Phase 5: transforms and component fields.
-  for (auto& pending : entities_) {
-    if (!pending.json->contains("transform")) continue;
-    Resolver ctx(*this, pending.file, pending.pointer, pending.treeRoots);
-    ReadContext::Segment t(ctx, "transform");
-    const TypeInfo* type = registry_.Of(pending.entity->transform());
-    type->ReadFields(&pending.entity->transform(), (*pending.json)["transform"], ctx);
+  // Phase 5: transforms and component fields, templates first; then the
+  // scene's template copies are made (with their read fields) so that the
+  // rest of the scene can refer into them.
+  auto readTrees = [&](bool scene) {
+    for (auto& pending : entities_) {
+      if (pending.inScene != scene || !pending.json->contains("transform")) continue;
+      Resolver ctx(*this, pending.file, pending.pointer, pending.treeRoots);
+      ReadContext::Segment t(ctx, "transform");
+      const TypeInfo* type = registry_.Of(pending.entity->transform());
+      type->ReadFields(&pending.entity->transform(), (*pending.json)["transform"], ctx);
+    }
+    for (auto& pending : components_) {
+      if (pending.inScene != scene) continue;
+      Resolver ctx(*this, pending.file, pending.pointer, pending.treeRoots);
+      Json fields = *pending.json;
+      fields.erase("type");
+      fields.erase("enabled");
+      pending.type->ReadFields(pending.component, fields, ctx);
+    }
+  };
+  readTrees(false);
+  for (auto& copy : sceneCopies_) {
+    Entity* made =
+        db_.templateScene().Instantiate(*db_.Find<EntityTemplate>(copy.templateName)->root());
+    if (!copy.name.empty()) made->SetName(copy.name);
+    sceneRoots_[copy.rootIndex] = made;
   }
-  for (auto& pending : components_) {
-    Resolver ctx(*this, pending.file, pending.pointer, pending.treeRoots);
-    Json fields = *pending.json;
-    fields.erase("type");
-    fields.erase("enabled");
-    pending.type->ReadFields(pending.component, fields, ctx);
-  }
+  readTrees(true);
 }
 
 std::vector<Entity*> ContentLoader::InstantiateScene(Scene& live) const {

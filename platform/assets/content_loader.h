@@ -4,7 +4,8 @@
 // A content file is a JSON object with any of three members:
 //   "assets":    [{"type": "IntVariable", "name": "Coins", "defaultValue": 0}, ...]
 //   "templates": [entity, ...]    each root entity's name is the template's name
-//   "scene":     [entity, ...]    the scene's root entities (one file at most)
+//   "scene":     [entity, ...]    the scene's root entities (one file at most);
+//                                 {"template": "Canvas"} puts a copy of a template there
 // An entity is {"name", "tag", "layer", "active", "transformType", "transform",
 // "components": [{"type": "...", "enabled": true, <fields>}], "children": [...]}.
 // Only "name" is required. References: an asset by its name; an entity or a
@@ -18,6 +19,7 @@
 // what was expected. Nothing is written while loading.
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -65,14 +67,24 @@ class ContentLoader {
     const Json* json;
     std::string file;
     std::string pointer;
-    std::vector<Entity*> treeRoots;
+    const std::vector<Entity*>* treeRoots = nullptr;
+    bool inScene = false;
   };
   struct PendingEntity {
     Entity* entity;
     const Json* json;
     std::string file;
     std::string pointer;
-    std::vector<Entity*> treeRoots;
+    const std::vector<Entity*>* treeRoots = nullptr;
+    bool inScene = false;
+  };
+  // A scene root that is a copy of a template: {"template": "Canvas"}.
+  struct SceneTemplateCopy {
+    size_t rootIndex;
+    std::string templateName;
+    std::string name;  // empty: the template's name
+    std::string file;
+    std::string pointer;
   };
   struct PendingAsset {
     AssetObject* asset;
@@ -95,6 +107,8 @@ class ContentLoader {
   std::vector<PendingComponent> components_;
   std::vector<Entity*> sceneRoots_;
   std::vector<Entity*> templateRoots_;
+  std::deque<std::vector<Entity*>> templateTrees_;  // each template's root, for references
+  std::vector<SceneTemplateCopy> sceneCopies_;
 };
 
 // Registers AssetObject and EntityTemplate.

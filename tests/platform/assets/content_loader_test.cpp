@@ -93,6 +93,27 @@ TEST_F(ContentLoading, ReadsAssetsTemplatesAndSceneWithReferencesInAnyOrder) {
   EXPECT_EQ(coins->start, 16);
 }
 
+TEST_F(ContentLoading, SceneRootsMayBeCopiesOfTemplatesThatTheRestOfTheSceneRefersInto) {
+  Load({{"a.json", R"({"scene": [
+          {"template": "Hud", "name": "HudCopy"},
+          {"name": "Logic", "components": [{"type": "Clicker", "target": "HudCopy/Panel"}]}]})"},
+        {"b.json", R"({"templates": [{"name": "Hud", "children": [
+          {"name": "Panel", "transform": {"localPosition": {"y": 7}},
+           "components": [{"type": "Clicker", "target": "Hud/Panel"}]}]}]})"}});
+  Scene live;
+  auto roots = loader.InstantiateScene(live);
+  ASSERT_EQ(roots.size(), 2u);
+  EXPECT_EQ(roots[0]->name(), "HudCopy");
+  Transform* panel = roots[0]->transform().Find("Panel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->localPosition().y, 7.0f) << "the copy has the template's read fields";
+  EXPECT_EQ(panel->entity().GetComponent<Clicker>()->target.get(), panel)
+      << "references inside the template point into the copy";
+  EXPECT_EQ(roots[1]->GetComponent<Clicker>()->target.get(), panel);
+  EXPECT_EQ(ErrorOf({{"f.json", R"({"scene": [{"template": "Hdu"}]})"}}),
+            R"(f.json:/scene/0/template: no template named "Hdu")");
+}
+
 TEST_F(ContentLoading, ErrorsNameTheFileThePointerAndWhatWasExpected) {
   struct Case {
     std::string text, expected;

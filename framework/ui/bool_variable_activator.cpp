@@ -1,0 +1,77 @@
+#include "framework/ui/bool_variable_activator.h"
+
+#include "framework/ui/ui_behaviour.h"
+#include "framework/ui/ui_diagnostics.h"
+#include "framework/ui/ui_state.h"
+#include "platform/time/engine.h"
+
+namespace MIRN::Systems::Utility {
+
+using UI::EntityPath;
+using UI::UIBehaviour;
+
+void BoolVariableActivator::Describe(engine::TypeBuilder<BoolVariableActivator>& t) {
+  t.Field("_variable", &BoolVariableActivator::_variable);
+  t.Field("_activeObjects", &BoolVariableActivator::_activeObjects);
+  t.Field("_inactiveObjects", &BoolVariableActivator::_inactiveObjects);
+  t.Method("ToggleObjectActivation", &BoolVariableActivator::ToggleObjectActivation);
+}
+
+void BoolVariableActivator::OnEnabled() {
+  ToggleObjectActivation();
+  subscribedTo_ = _variable;
+  if (auto* v = subscribedTo_.get())
+    v->onValueChanged.Add(
+        engine::Callback<>::Bind<&BoolVariableActivator::ToggleObjectActivation>(this));
+}
+
+void BoolVariableActivator::OnDisabled() {
+  if (auto* v = subscribedTo_.get())
+    v->onValueChanged.Remove(
+        engine::Callback<>::Bind<&BoolVariableActivator::ToggleObjectActivation>(this));
+  subscribedTo_ = nullptr;
+}
+
+void BoolVariableActivator::Validate(engine::ContentReport& report) const {
+  std::string where = EntityPath(entity());
+  if (!_variable) report.Error(where, "BoolVariableActivator needs its \"_variable\"");
+  if (!entity().GetComponentInParent<UIBehaviour>(true))
+    report.Error(where,
+                 "BoolVariableActivator needs a screen (UIBehaviour) on its entity or above");
+}
+
+void BoolVariableActivator::ToggleObjectActivation() {
+  auto* v = _variable.get();
+  if (!v) {
+    UI::WarnOnce(warnedNoVariable_,
+                 "BoolVariableActivator on " + EntityPath(entity()) + " has no variable");
+    return;
+  }
+  bool value = v->Value();
+  for (auto& e : _activeObjects)
+    if (engine::Entity* entity = e.get()) entity->SetActive(value);
+  for (auto& e : _inactiveObjects)
+    if (engine::Entity* entity = e.get()) entity->SetActive(!value);
+  EnsureStateActivation();
+}
+
+void BoolVariableActivator::EnsureStateActivation() {
+  engine::Engine* e = engine::Engine::Current();
+  if (!e) return;
+  engine::Ref<BoolVariableActivator> self = this;
+  e->scheduler().CallDelayed(kRefreshDelay, [self] {
+    if (BoolVariableActivator* activator = self.get()) activator->RefreshScreen();
+  });
+}
+
+void BoolVariableActivator::RefreshScreen() {
+  UIBehaviour* screen = entity().GetComponentInParent<UIBehaviour>(true);
+  if (!screen) {
+    UI::WarnOnce(warnedNoScreen_, "BoolVariableActivator on " + EntityPath(entity()) +
+                                      " is not inside a screen; nothing to refresh");
+    return;
+  }
+  if (UI::UIState* state = screen->currentActiveState.get()) state->Activate();
+}
+
+}  // namespace MIRN::Systems::Utility

@@ -1,0 +1,60 @@
+#include "framework/ui/change_state_on_event.h"
+
+#include "framework/ui/ui_diagnostics.h"
+#include "framework/ui/ui_state.h"
+#include "platform/time/engine.h"
+
+namespace MIRN::Systems::UI {
+
+void ChangeStateOnEvent::Describe(engine::TypeBuilder<ChangeStateOnEvent>& t) {
+  t.Field("_event", &ChangeStateOnEvent::_event);
+  t.Field("_cancelEvent", &ChangeStateOnEvent::_cancelEvent);
+  t.Field("_state", &ChangeStateOnEvent::_state);
+  t.Field("_delay", &ChangeStateOnEvent::_delay);
+  t.Method("ChangeState", &ChangeStateOnEvent::ChangeState);
+  t.Method("Cancel", &ChangeStateOnEvent::Cancel);
+}
+
+void ChangeStateOnEvent::OnEnabled() {
+  if (auto* e = _event.get())
+    e->Subscribe(engine::Callback<>::Bind<&ChangeStateOnEvent::ChangeState>(this));
+  if (auto* e = _cancelEvent.get())
+    e->Subscribe(engine::Callback<>::Bind<&ChangeStateOnEvent::Cancel>(this));
+}
+
+void ChangeStateOnEvent::OnDisabled() {
+  if (auto* e = _event.get())
+    e->Unsubscribe(engine::Callback<>::Bind<&ChangeStateOnEvent::ChangeState>(this));
+  if (auto* e = _cancelEvent.get())
+    e->Unsubscribe(engine::Callback<>::Bind<&ChangeStateOnEvent::Cancel>(this));
+}
+
+void ChangeStateOnEvent::Validate(engine::ContentReport& report) const {
+  if (!_state) report.Error(EntityPath(entity()), "ChangeStateOnEvent needs its \"_state\"");
+  if (!_event) report.Error(EntityPath(entity()), "ChangeStateOnEvent needs its \"_event\"");
+}
+
+void ChangeStateOnEvent::ChangeState() {
+  Cancel();
+  engine::Ref<UIState> state = _state;
+  if (!state) {
+    WarnOnce(warnedNoState_,
+             "ChangeStateOnEvent on " + EntityPath(entity()) + " has no state to activate");
+    return;
+  }
+  engine::Engine* e = engine::Engine::Current();
+  if (!e) return;
+  handle_ = e->scheduler().CallDelayed(
+      _delay,
+      [state] {
+        if (UIState* s = state.get()) s->Activate();
+      },
+      &entity());
+}
+
+void ChangeStateOnEvent::Cancel() {
+  if (engine::Engine* e = engine::Engine::Current()) e->scheduler().Kill(handle_);
+  handle_ = {};
+}
+
+}  // namespace MIRN::Systems::UI

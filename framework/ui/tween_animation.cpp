@@ -1,0 +1,107 @@
+#include "framework/ui/tween_animation.h"
+
+#include "framework/ui/ui_diagnostics.h"
+#include "platform/time/ease.h"
+#include "platform/time/engine.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/group_fader.h"
+
+namespace MIRN::Systems::UI {
+
+using engine::ui::Graphic;
+using engine::ui::GroupFader;
+
+void TweenAnimation::Describe(engine::TypeBuilder<TweenAnimation>& t) {
+  t.Field("animationType", &TweenAnimation::animationType);
+  t.Field("endValue", &TweenAnimation::endValue);
+  t.Field("endAlpha", &TweenAnimation::endAlpha);
+  t.Field("useFrom", &TweenAnimation::useFrom);
+  t.Field("from", &TweenAnimation::from);
+  t.Field("fromAlpha", &TweenAnimation::fromAlpha);
+  t.Field("duration", &TweenAnimation::duration);
+  t.Field("delay", &TweenAnimation::delay);
+  t.Field("ease", &TweenAnimation::ease);
+  t.Field("loops", &TweenAnimation::loops);
+  t.Field("loopType", &TweenAnimation::loopType);
+  t.Field("relative", &TweenAnimation::relative);
+  t.Field("autoPlay", &TweenAnimation::autoPlay);
+  t.Method("Restart", &TweenAnimation::Restart);
+  t.Method("Play", &TweenAnimation::Play);
+}
+
+void TweenAnimation::OnEnabled() {
+  if (autoPlay && !tween_.IsActive()) Play();
+}
+
+void TweenAnimation::Validate(engine::ContentReport& report) const {
+  if (!engine::EaseFromName(ease))
+    report.Error(EntityPath(entity()), "TweenAnimation: unknown ease \"" + ease + "\"");
+  if (animationType == TweenAnimationType::GroupAlpha && !GetComponent<GroupFader>())
+    report.Error(EntityPath(entity()), "TweenAnimation of the group alpha needs a GroupFader");
+  if (animationType == TweenAnimationType::GraphicAlpha && !GetComponent<Graphic>())
+    report.Error(EntityPath(entity()),
+                 "TweenAnimation of the graphic alpha needs an Image or a Text");
+}
+
+void TweenAnimation::Restart() {
+  if (tween_.IsActive())
+    tween_.Restart();
+  else
+    Make();
+}
+
+void TweenAnimation::Play() {
+  if (tween_.IsActive())
+    tween_.Play();
+  else
+    Make();
+}
+
+void TweenAnimation::Rewind() {
+  tween_.Rewind();
+}
+
+bool TweenAnimation::Make() {
+  engine::Engine* e = engine::Engine::Current();
+  if (!e) return false;
+  auto& tweens = e->tweens();
+  engine::Transform& t = transform();
+  switch (animationType) {
+    case TweenAnimationType::LocalScale:
+      if (useFrom) t.SetLocalScale(from);
+      tween_ = tweens.LocalScale(t, endValue, duration);
+      break;
+    case TweenAnimationType::LocalMove:
+      if (useFrom) t.SetLocalPosition(from);
+      tween_ = tweens.LocalMove(t, endValue, duration);
+      break;
+    case TweenAnimationType::GroupAlpha:
+    case TweenAnimationType::GraphicAlpha: {
+      GroupFader* fader = GetComponent<GroupFader>();
+      Graphic* graphic = GetComponent<Graphic>();
+      bool group = animationType == TweenAnimationType::GroupAlpha;
+      if (group ? !fader : !graphic) {
+        WarnOnce(warnedNoTarget_, "TweenAnimation on " + EntityPath(entity()) +
+                                      " has nothing to fade; it does not play");
+        return false;
+      }
+      if (group) {
+        if (useFrom) fader->SetAlpha(fromAlpha);
+        tween_ = tweens.To(
+            fader, [fader] { return fader->alpha(); }, [fader](float a) { fader->SetAlpha(a); },
+            endAlpha, duration);
+      } else {
+        if (useFrom) graphic->SetAlpha(fromAlpha);
+        tween_ = tweens.To(
+            graphic, [graphic] { return graphic->alpha(); },
+            [graphic](float a) { graphic->SetAlpha(a); }, endAlpha, duration);
+      }
+      break;
+    }
+  }
+  tween_.SetEase(ease).SetDelay(delay).SetLoops(loops, loopType).SetRelative(relative);
+  tween_.SetAutoKill(false);
+  return true;
+}
+
+}  // namespace MIRN::Systems::UI

@@ -1,0 +1,252 @@
+#include "framework/ui/ui_behaviour.h"
+
+#include <algorithm>
+
+#include "framework/ui/tween_animation.h"
+#include "framework/ui/ui_animateable.h"
+#include "framework/ui/ui_behaviour_component.h"
+#include "framework/ui/ui_diagnostics.h"
+#include "framework/ui/ui_state.h"
+#include "framework/ui/ui_system.h"
+#include "platform/core/trace.h"
+#include "platform/time/engine.h"
+
+namespace MIRN::Systems::UI {
+
+using engine::Ease;
+using engine::Vec3;
+using engine::ui::GroupFader;
+using engine::ui::RectTransform;
+
+namespace {
+engine::Entity* DirectChild(const engine::Entity& parent, std::string_view name) {
+  for (engine::Transform* child : parent.transform().children())
+    if (child->entity().name() == name) return &child->entity();
+  return nullptr;
+}
+constexpr const char* kContentName = "Content";
+}  // namespace
+
+void UIBehaviour::Describe(engine::TypeBuilder<UIBehaviour>& t) {
+  t.Field("uiSystem", &UIBehaviour::uiSystem);
+  t.Field("activeStates", &UIBehaviour::activeStates);
+  t.Field("transition", &UIBehaviour::transition);
+  t.Field("time", &UIBehaviour::time);
+  t.Field("_isOpen", &UIBehaviour::_isOpen);
+  t.Method("InstantHide", &UIBehaviour::InstantHide);
+}
+
+void UIBehaviour::OnCreated() {
+  // A screen always has a group fader; add one when the content has none.
+  if (!GetComponent<GroupFader>()) entity().AddComponent<GroupFader>();
+}
+
+void UIBehaviour::OnEnabled() {
+  comps.clear();
+  for (auto* c : entity().GetComponentsInChildren<UIBehaviour_Component>(true))
+    comps.emplace_back(c);
+  subscribedTo_ = uiSystem;
+  if (UISystem* s = subscribedTo_.get())
+    s->onStateChanged.Add(engine::Callback<UIState*>::Bind<&UIBehaviour::HandleStateChanged>(this));
+}
+
+void UIBehaviour::OnDisabled() {
+  if (UISystem* s = subscribedTo_.get())
+    s->onStateChanged.Remove(
+        engine::Callback<UIState*>::Bind<&UIBehaviour::HandleStateChanged>(this));
+  subscribedTo_ = nullptr;
+}
+
+void UIBehaviour::OnFirstFrame() {
+  if (!referencesAssigned_) AssignReferences();
+}
+
+void UIBehaviour::Validate(engine::ContentReport& report) const {
+  std::string where = EntityPath(entity());
+  if (!DirectChild(entity(), kContentName))
+    report.Error(where, "a screen needs a direct child named \"Content\" (what it moves)");
+  if (!engine::ui::GetRectTransform(entity()))
+    report.Error(where, "a screen needs a layout rectangle (\"transformType\": \"RectTransform\")");
+  if (!uiSystem) report.Error(where, "a screen needs its \"uiSystem\"");
+  if (activeStates.empty()) report.Warning(where, "the screen lists no state: it never opens");
+}
+
+bool UIBehaviour::Lists(const UIState* state) const {
+  return std::any_of(activeStates.begin(), activeStates.end(),
+                     [state](const engine::Ref<UIState>& s) { return s.get() == state; });
+}
+
+void UIBehaviour::UISystem_OnStateChanged(UIState* state) {
+  if (!state) return;
+  bool listed = Lists(state);
+  if (state->isPopUp && !listed) return;  // drawn over this screen, which stays as it is
+  if (listed && !_isOpen)
+    ActivateContent();
+  else if (!listed && _isOpen)
+    DeactivateContent();
+
+  if (listed && !_isOpen) {
+    OnOpened();
+    currentActiveState = state;
+    if (engine::Trace::enabled()) engine::Trace::Write("screen " + entity().name() + " opened");
+  } else if (_isOpen && !listed) {
+    OnClosed();
+    currentActiveState = nullptr;
+    if (engine::Trace::enabled()) engine::Trace::Write("screen " + entity().name() + " closed");
+  }
+}
+
+void UIBehaviour::OnOpened() {
+  _isOpen = true;
+  onOpen.Fire();
+}
+
+void UIBehaviour::OnClosed() {
+  _isOpen = false;
+  onClose.Fire();
+}
+
+void UIBehaviour::AssignReferences() {
+  if (referencesAssigned_) return;
+  referencesAssigned_ = true;
+  _content = DirectChild(entity(), kContentName);
+  _canvasGroup = GetComponent<GroupFader>();
+  _canvas = engine::ui::GetRectTransform(entity());
+  _activePoint = Vec3{0, 0, 0};
+  // Computed once: later changes of the screen's size do not move it.
+  float height = (_canvas ? _canvas->rect().height : 0) + 1;
+  switch (transition) {
+    case ScreenTransition::FromLeft:
+      _inactivePoint = {-kSideDistance, _activePoint.y, _activePoint.z};
+      break;
+    case ScreenTransition::FromRight:
+      _inactivePoint = {kSideDistance, _activePoint.y, _activePoint.z};
+      break;
+    case ScreenTransition::FromBottom:
+      _inactivePoint = {_activePoint.x, -height, _activePoint.z};
+      break;
+    case ScreenTransition::FromTop:
+      _inactivePoint = {_activePoint.x, height, _activePoint.z};
+      break;
+    default:
+      _inactivePoint = {-kParkDistance, 0, 0};
+      break;
+  }
+  if (!_content)
+    WarnOnce(warnedNoContent_, "screen " + EntityPath(entity()) +
+                                   " has no \"Content\" child; it opens and closes without "
+                                   "moving anything");
+  if (!_isOpen) InstantHide();
+}
+
+void UIBehaviour::InstantHide() {
+  AssignReferences();
+  if (engine::Entity* c = _content.get()) c->transform().SetLocalPosition(_inactivePoint);
+}
+
+void UIBehaviour::InstantShow() {
+  AssignReferences();
+  if (engine::Entity* c = _content.get()) c->transform().SetLocalPosition(_activePoint);
+}
+
+void UIBehaviour::ActivateContent() {
+  AssignReferences();
+  engine::Engine* e = engine::Engine::Current();
+  if (!e) return;
+  auto& tweens = e->tweens();
+  engine::Entity* content = _content.get();
+  if (content) {
+    engine::Transform& t = content->transform();
+    t.SetLocalPosition(_inactivePoint);
+    if (transition == ScreenTransition::Fade) {
+      InstantShow();
+    } else {
+      engine::Ref<engine::Transform> target = &t;
+      Vec3 end = _activePoint;
+      tweens.LocalMove(t, end, time)
+          .SetEase(Ease::Linear)
+          .SetAutoKill(true)
+          .OnComplete([target, end] {
+            if (auto* tr = target.get()) tr->SetLocalPosition(end);
+          });
+    }
+  }
+  if (GroupFader* fader = _canvasGroup.get()) {
+    tweens
+        .To(
+            fader, [fader] { return fader->alpha(); }, [fader](float a) { fader->SetAlpha(a); },
+            1.0f, time)
+        .SetEase(Ease::Linear);
+  }
+  if (content && transition == ScreenTransition::Scale)
+    tweens.LocalScale(content->transform(), Vec3{1, 1, 1}, time).SetEase(Ease::Linear);
+
+  if (!animateablesCollected_) {
+    animateablesCollected_ = true;
+    for (auto* a : entity().GetComponentsInChildren<UIAnimateable>(false))
+      _animateables.emplace_back(a);
+  }
+  int index = 0;
+  for (auto& ref : _animateables) {
+    UIAnimateable* a = ref.get();
+    if (!a) continue;
+    engine::Transform& t = a->transform();
+    t.SetLocalScale(Vec3{0, 0, 0});
+    engine::Ref<engine::Entity> owner = &a->entity();
+    tweens.LocalScale(t, Vec3{1, 1, 1}, time)
+        .SetEase(Ease::Linear)
+        .SetDelay(static_cast<float>(index) * kAnimateableStagger)
+        .OnComplete([owner] {
+          if (engine::Entity* en = owner.get())
+            if (auto* flourish = en->GetComponent<TweenAnimation>()) flourish->Restart();
+        });
+    ++index;
+  }
+  for (auto& c : comps)
+    if (auto* comp = c.get()) comp->Activated();
+}
+
+void UIBehaviour::DeactivateContent() {
+  AssignReferences();
+  engine::Engine* e = engine::Engine::Current();
+  if (!e) return;
+  auto& tweens = e->tweens();
+  engine::Entity* content = _content.get();
+  if (content) {
+    engine::Transform& t = content->transform();
+    InstantShow();
+    if (transition == ScreenTransition::Fade) {
+      InstantHide();
+    } else {
+      // Leaves on the side opposite to the one it came from, then is parked.
+      engine::Ref<engine::Transform> target = &t;
+      Vec3 parked = _inactivePoint;
+      tweens.LocalMove(t, -parked, time)
+          .SetEase(Ease::Linear)
+          .SetAutoKill(true)
+          .OnComplete([target, parked] {
+            if (auto* tr = target.get()) tr->SetLocalPosition(parked);
+          });
+    }
+  }
+  GroupFader* fader = _canvasGroup.get();
+  if (fader && transition == ScreenTransition::Dissolve) {
+    tweens
+        .To(
+            fader, [fader] { return fader->alpha(); }, [fader](float a) { fader->SetAlpha(a); },
+            0.0f, time)
+        .SetAutoKill(true);
+  }
+  if (content && transition == ScreenTransition::Scale)
+    tweens.LocalScale(content->transform(), Vec3{0, 0, 0}, time)
+        .SetEase(Ease::Linear)
+        .SetAutoKill(true);
+  for (auto& c : comps)
+    if (auto* comp = c.get()) comp->Deactivated();
+  engine::Ref<GroupFader> faderRef = fader;
+  e->scheduler().CallDelayed(time, [faderRef] {
+    if (GroupFader* f = faderRef.get()) f->SetAlpha(0);
+  });
+}
+
+}  // namespace MIRN::Systems::UI

@@ -1,0 +1,29 @@
+#include "framework/ui/ui_state.h"
+
+#include "framework/ui/ui_diagnostics.h"
+#include "framework/ui/ui_sub_state.h"
+#include "framework/ui/ui_system.h"
+
+namespace MIRN::Systems::UI {
+
+void UIState::Describe(engine::TypeBuilder<UIState>& t) {
+  t.MenuPath("MIRN/Systems/UI/UIState");
+  t.Field("_system", &UIState::_system);
+  t.Field("isPopUp", &UIState::isPopUp);
+  t.Field("subStates", &UIState::subStates);
+  t.Method("Activate", &UIState::Activate);
+}
+
+void UIState::Activate() {
+  if (UISystem* system = _system.get()) {
+    system->ChangeState(this);
+    return;
+  }
+  WarnOnce(warnedNoSystem_, "UIState " + name() + " has no UISystem; Activate ignored");
+}
+
+void UIState::Validate(engine::ContentReport& report) const {
+  if (!_system) report.Error(name(), "UIState needs its \"_system\" (a UISystem)");
+}
+
+}  // namespace MIRN::Systems::UI

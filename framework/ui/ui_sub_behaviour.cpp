@@ -1,0 +1,38 @@
+#include "framework/ui/ui_sub_behaviour.h"
+
+#include "framework/ui/ui_diagnostics.h"
+#include "framework/ui/ui_sub_state.h"
+
+namespace MIRN::Systems::UI {
+
+void UISubBehaviour::Describe(engine::TypeBuilder<UISubBehaviour>& t) {
+  t.Field("content", &UISubBehaviour::content);
+  t.Field("activeSubStates", &UISubBehaviour::activeSubStates);
+  t.Field("isOpen", &UISubBehaviour::isOpen);
+}
+
+void UISubBehaviour::OnEnabled() {
+  for (auto& subState : activeSubStates)
+    if (UISubState* s = subState.get()) s->Register(this);
+}
+
+void UISubBehaviour::OnDisabled() {
+  for (auto& subState : activeSubStates)
+    if (UISubState* s = subState.get()) s->UnRegister(this);
+}
+
+void UISubBehaviour::Validate(engine::ContentReport& report) const {
+  if (!content) report.Error(EntityPath(entity()), "UISubBehaviour needs its \"content\" entity");
+}
+
+void UISubBehaviour::ActivateContent() {
+  if (engine::Entity* e = content.get()) e->SetActive(true);
+  OnOpened();
+}
+
+void UISubBehaviour::DeactivateContent() {
+  if (engine::Entity* e = content.get()) e->SetActive(false);
+  OnClosed();
+}
+
+}  // namespace MIRN::Systems::UI

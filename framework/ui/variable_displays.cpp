@@ -1,0 +1,188 @@
+#include "framework/ui/variable_displays.h"
+
+#include "framework/ui/ui_diagnostics.h"
+#include "platform/core/composite_format.h"
+
+namespace MIRN::Systems::UI {
+
+using engine::Callback;
+
+namespace detail {
+
+std::string FormatDisplayValue(const std::string& format, float value) {
+  // A placeholder without a format part would get the shortest round-trip
+  // text; displays show at most 7 significant digits, which "G7" writes.
+  std::string rewritten;
+  rewritten.reserve(format.size() + 8);
+  for (size_t i = 0; i < format.size(); ++i) {
+    char c = format[i];
+    if ((c == '{' || c == '}') && i + 1 < format.size() && format[i + 1] == c) {
+      rewritten += c;
+      rewritten += c;
+      ++i;
+      continue;
+    }
+    size_t close = c == '{' ? format.find('}', i) : std::string::npos;
+    if (close == std::string::npos) {
+      rewritten += c;
+      continue;
+    }
+    std::string_view inside(format.data() + i + 1, close - i - 1);
+    rewritten += '{';
+    rewritten += inside;
+    if (inside.find(':') == std::string_view::npos) rewritten += ":G7";
+    rewritten += '}';
+    i = close;
+  }
+  if (value == 0) value = 0;  // no "-0"
+  return engine::Format(rewritten, value);
+}
+
+}  // namespace detail
+
+// UIText_FloatVariableDisplay ---------------------------------------------------
+
+void UIText_FloatVariableDisplay::Describe(engine::TypeBuilder<UIText_FloatVariableDisplay>& t) {
+  t.Field("_variable", &UIText_FloatVariableDisplay::_variable);
+  t.Field("_context", &UIText_FloatVariableDisplay::_context);
+  t.Method("UpdateText", &UIText_FloatVariableDisplay::UpdateText);
+}
+
+void UIText_FloatVariableDisplay::OnEnabled() {
+  subscribedTo_ = _variable;
+  if (auto* v = subscribedTo_.get())
+    v->onValueChanged.Add(Callback<>::Bind<&UIText_FloatVariableDisplay::UpdateText>(this));
+}
+
+void UIText_FloatVariableDisplay::OnFirstFrame() {
+  UpdateText();
+}
+
+void UIText_FloatVariableDisplay::OnDisabled() {
+  if (auto* v = subscribedTo_.get())
+    v->onValueChanged.Remove(Callback<>::Bind<&UIText_FloatVariableDisplay::UpdateText>(this));
+  subscribedTo_ = nullptr;
+}
+
+void UIText_FloatVariableDisplay::Validate(engine::ContentReport& report) const {
+  TextElement::Validate(report);
+  if (!_variable) report.Error(EntityPath(entity()), "a float display needs its \"_variable\"");
+}
+
+void UIText_FloatVariableDisplay::UpdateText() {
+  auto* v = _variable.get();
+  if (!v) {
+    WarnOnce(warned_, "UIText_FloatVariableDisplay on " + EntityPath(entity()) +
+                          " has no variable; nothing to show");
+    return;
+  }
+  std::string number = engine::ToDisplayText(v->Value());
+  SetText(_context.empty() ? number : engine::Format("{0} {1}", _context, number));
+}
+
+// UIText_IntVariableDisplay -----------------------------------------------------
+
+void UIText_IntVariableDisplay::Describe(engine::TypeBuilder<UIText_IntVariableDisplay>& t) {
+  t.Field("_variable", &UIText_IntVariableDisplay::_variable);
+  t.Field("_context", &UIText_IntVariableDisplay::_context);
+  t.Field("_onChangeAnimation", &UIText_IntVariableDisplay::_onChangeAnimation);
+  t.Method("UpdateText", &UIText_IntVariableDisplay::UpdateText);
+}
+
+void UIText_IntVariableDisplay::OnEnabled() {
+  subscribedTo_ = _variable;
+  if (auto* v = subscribedTo_.get())
+    v->onValueChanged.Add(Callback<>::Bind<&UIText_IntVariableDisplay::UpdateText>(this));
+  UpdateText();
+}
+
+void UIText_IntVariableDisplay::OnFirstFrame() {
+  UpdateText();
+}
+
+void UIText_IntVariableDisplay::OnDisabled() {
+  if (auto* v = subscribedTo_.get())
+    v->onValueChanged.Remove(Callback<>::Bind<&UIText_IntVariableDisplay::UpdateText>(this));
+  subscribedTo_ = nullptr;
+}
+
+void UIText_IntVariableDisplay::Validate(engine::ContentReport& report) const {
+  TextElement::Validate(report);
+  if (!_variable) report.Error(EntityPath(entity()), "an int display needs its \"_variable\"");
+}
+
+void UIText_IntVariableDisplay::UpdateText() {
+  auto* v = _variable.get();
+  if (!v) {
+    WarnOnce(warned_, "UIText_IntVariableDisplay on " + EntityPath(entity()) +
+                          " has no variable; nothing to show");
+    return;
+  }
+  int value = v->Value();
+  SetText(_context.empty() ? engine::Format("{0}", value)
+                           : engine::Format("{0}{1}", _context, value));
+  if (auto* animation = _onChangeAnimation.get()) animation->Restart();
+}
+
+// Text_FloatVariableDisplay -----------------------------------------------------
+
+void Text_FloatVariableDisplay::Describe(engine::TypeBuilder<Text_FloatVariableDisplay>& t) {
+  t.Field("_variable", &Text_FloatVariableDisplay::_variable);
+  t.Field("_context", &Text_FloatVariableDisplay::_context);
+  t.Method("UpdateText", &Text_FloatVariableDisplay::UpdateText);
+}
+
+void Text_FloatVariableDisplay::OnEnabled() {
+  subscribedTo_ = _variable;
+  if (auto* v = subscribedTo_.get())
+    v->onValueChanged.Add(Callback<>::Bind<&Text_FloatVariableDisplay::UpdateText>(this));
+}
+
+void Text_FloatVariableDisplay::OnDisabled() {
+  if (auto* v = subscribedTo_.get())
+    v->onValueChanged.Remove(Callback<>::Bind<&Text_FloatVariableDisplay::UpdateText>(this));
+  subscribedTo_ = nullptr;
+}
+
+void Text_FloatVariableDisplay::Validate(engine::ContentReport& report) const {
+  std::string where = EntityPath(entity());
+  if (!GetComponent<engine::ui::WorldText>())
+    report.Error(where, "Text_FloatVariableDisplay needs a WorldText on its entity");
+  if (!_variable) report.Error(where, "a float display needs its \"_variable\"");
+  if (!_context.empty()) {
+    try {
+      detail::FormatDisplayValue(_context, 0);
+    } catch (const engine::FormatError& e) {
+      report.Error(where, "the \"_context\" format \"" + _context + "\" is invalid: " + e.what());
+    }
+  }
+}
+
+engine::ui::WorldText* Text_FloatVariableDisplay::ThisText() {
+  if (!_text) _text = GetComponent<engine::ui::WorldText>();
+  return _text.get();
+}
+
+void Text_FloatVariableDisplay::UpdateText() {
+  auto* v = _variable.get();
+  if (!v) {
+    WarnOnce(warned_, "Text_FloatVariableDisplay on " + EntityPath(entity()) +
+                          " has no variable; nothing to show");
+    return;
+  }
+  std::string text;
+  if (_context.empty()) {
+    text = engine::ToDisplayText(v->Value());
+  } else {
+    try {
+      text = detail::FormatDisplayValue(_context, v->Value());
+    } catch (const engine::FormatError& e) {
+      WarnOnce(warnedFormat_, "Text_FloatVariableDisplay on " + EntityPath(entity()) +
+                                  ": bad format \"" + _context + "\": " + e.what());
+      return;
+    }
+  }
+  if (auto* widget = ThisText()) widget->SetText(std::move(text));
+}
+
+}  // namespace MIRN::Systems::UI
