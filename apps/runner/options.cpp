@@ -24,8 +24,7 @@ bool ParseFloat(std::string_view text, float& out) {
 const char* Usage() {
   return "usage: runner [--headless] [--frames N] [--content DIR] [--data-dir DIR] [--seed N]\n"
          "              [--trace] [--set NAME=VALUE]... [--pause-at-frame N]\n"
-         "              [--resume-at-frame M] [--tap-at-frame N X Y]... [--screenshot FILE]\n"
-         "              [--autoplay] [--levels N]\n"
+         "              [--resume-at-frame M] [--tap-at-frame N X Y]...\n"
          "       runner --check DIR\n"
          "       runner --types\n";
 }
@@ -52,22 +51,19 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.headless = true;
     } else if (a == "--trace") {
       o.trace = true;
-    } else if (a == "--autoplay") {
-      o.autoplay = true;
     } else if (a == "--types") {
       o.listTypes = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--frames" || a == "--seed" || a == "--pause-at-frame" ||
-               a == "--resume-at-frame" || a == "--levels") {
+               a == "--resume-at-frame") {
       if (!need(i, 1, a) || !number(a, argv[i + 1], n)) return std::nullopt;
       ++i;
       if (a == "--frames") o.frames = n;
       if (a == "--seed") o.seed = n;
       if (a == "--pause-at-frame") o.pauseAtFrame = n;
       if (a == "--resume-at-frame") o.resumeAtFrame = n;
-      if (a == "--levels") o.levels = n;
-    } else if (a == "--content" || a == "--check" || a == "--data-dir" || a == "--screenshot") {
+    } else if (a == "--content" || a == "--check" || a == "--data-dir") {
       if (!need(i, 1, a)) return std::nullopt;
       std::string v = argv[++i];
       if (v.empty()) {
@@ -77,7 +73,6 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       if (a == "--content") o.contentDir = v;
       if (a == "--check") o.checkDir = v;
       if (a == "--data-dir") o.dataDir = v;
-      if (a == "--screenshot") o.screenshot = v;
     } else if (a == "--set") {
       if (!need(i, 1, a)) return std::nullopt;
       std::string v = argv[++i];

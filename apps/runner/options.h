@@ -2,7 +2,7 @@
 //
 //   runner [--headless] [--frames N] [--content DIR] [--data-dir DIR] [--seed N]
 //          [--trace] [--set NAME=VALUE]... [--pause-at-frame N] [--resume-at-frame M]
-//          [--tap-at-frame N X Y]... [--screenshot FILE] [--autoplay] [--levels N]
+//          [--tap-at-frame N X Y]...
 //   runner --check DIR
 //   runner --types        lists every authorable type with its fields
 //
@@ -34,9 +34,6 @@ struct Options {
   std::optional<uint64_t> pauseAtFrame;
   std::optional<uint64_t> resumeAtFrame;
   std::vector<Tap> taps;
-  std::optional<std::string> screenshot;
-  bool autoplay = false;
-  std::optional<uint64_t> levels;
   bool help = false;
   bool listTypes = false;
 };

@@ -138,3 +138,27 @@ TEST(Screens, TappingStateButtonsSwitchesScreens) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLine, BadOptionsAreRefusedWithAReason) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string reason;
+  } cases[] = {
+      {{"--frames", "ten"}, "--frames expects a whole number, got \"ten\""},
+      {{"--frames"}, "--frames needs 1 value"},
+      {{"--set", "Coins"}, "--set expects NAME=VALUE, got \"Coins\""},
+      {{"--resume-at-frame", "3"}, "--resume-at-frame needs --pause-at-frame"},
+      {{"--tap-at-frame", "1", "x", "2"}, "--tap-at-frame expects N X Y with X and Y in pixels"},
+      {{"--set", "Nobody=3", "--frames", "1"}, "--set: no variable named \"Nobody\""},
+      {{"--fly"}, "unknown option \"--fly\""},
+  };
+  for (auto& c : cases) {
+    auto r = RunRunner(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.reason;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
