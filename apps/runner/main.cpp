@@ -109,6 +109,9 @@ int main(int argc, char** argv) {
   auto content = std::make_unique<LoadedContent>();
   if (!Load(*content, files, false)) return kBadContent;
 
+  // Every log line of the game goes to standard output, whatever its
+  // severity, one line per call; the runner's own messages go to standard error.
+  engine::Console::SetSinks({std::make_shared<engine::TerminalSink>(stdout, stdout)});
   if (!options->headless)
     std::fputs("runner: no window backend in this build; running headless\n", stderr);
   if (options->trace)

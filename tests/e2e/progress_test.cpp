@@ -65,7 +65,7 @@ TEST(Progress, ASaveThatCannotBeWrittenIsAnErrorAndTheGameGoesOn) {
   data.Write("not-a-folder", "x");
   auto r = RunRunner({"--headless", "--frames", "3", "--data-dir", data.File("not-a-folder")});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(Contains(r.err, "not-a-folder")) << r.err;
+  EXPECT_TRUE(Contains(r.out, "not-a-folder")) << r.out;
 }
 
 // Starts the runner with its standard output on a pipe and kills it right
