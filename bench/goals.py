@@ -47,8 +47,10 @@ GOALS = [
     Goal("routines_timed_vs_function", "BM_TimedWaits10k_Routines", "BM_Calls10k_StdFunction", "<=", 1),
     Goal("routine_start_vs_heap_function", "BM_StartRoutine", "BM_StartHeapFunction", "<=", 2),
     Goal("routine_start_allocations", Counter("BM_StartRoutine", "allocs_per_iter"), None, "<=", 0),
-    # Tweens (bench/tweens_bench.cpp): 10,000 tweens against a hand-written lerp + ease loop
+    # Tweens (bench/tweens_bench.cpp): 10,000 tweens against a hand-written lerp + ease loop and tweeny
     Goal("tweens_float_vs_hand_loop", "BM_FloatTweens10k_Ours", "BM_FloatTweens10k_HandLoop", "<=", 1.5),
     Goal("tweens_vec3_vs_hand_loop", "BM_Vec3Tweens10k_Ours", "BM_Vec3Tweens10k_HandLoop", "<=", 1.5),
+    Goal("tweens_float_vs_tweeny", "BM_FloatTweens10k_Tweeny", "BM_FloatTweens10k_Ours", ">=", 2),
+    Goal("tweens_vec3_vs_tweeny", "BM_Vec3Tweens10k_Tweeny", "BM_Vec3Tweens10k_Ours", ">=", 2),
     Goal("tweens_allocations", Counter("BM_FloatTweens10k_Ours", "allocs_per_iter"), None, "<=", 0),
 ]

@@ -1,11 +1,15 @@
 // The tween engine against a hand-written lerp + ease loop over an array of
-// small structs: 10,000 float tweens and 10,000 Vec3 tweens, OutQuad, updated
-// once per frame. Both write into the same kind of targets, one engine Object
-// each (as in the game); the engine also tests each target's liveness, the
-// hand loop does not.
-#include <cstdint>
+// small structs and against tweeny: 10,000 float tweens and 10,000 Vec3
+// tweens, OutQuad, updated once per frame. All write into the same kind of
+// targets, one engine Object each (as in the game); the engine also tests
+// each target's liveness, the others do not.
+#include <array>
+#include <cstdint>  // before tweeny, whose headers use uint16_t without it
 #include <memory>
+#include <type_traits>
 #include <vector>
+
+#include <tweeny.h>
 
 #include <benchmark/benchmark.h>
 
@@ -78,6 +82,46 @@ void HandLoop(benchmark::State& state, T end) {
   benchmark::DoNotOptimize(targets.data());
 }
 
+// tweeny counts time in whole units of its own (durations up to 65535): here
+// a unit is one frame, so the duration is the same as above, and each frame
+// steps every tween by one unit, given in tweeny's cheapest form: as the
+// progress it makes, without looking for step callbacks (there are none).
+// A three-value tweeny tween is its form of a Vec3 tween.
+constexpr int kTweenyDuration = static_cast<int>(kDuration / kDt + 0.5f);
+static_assert(kTweenyDuration <= 65535);
+constexpr float kTweenyStep = 1.0f / kTweenyDuration;
+
+template <class T, class Tween>
+void TweenyTweens(benchmark::State& state, Tween prototype) {
+  auto targets = MakeTargets<T>();
+  std::vector<Tween> tweens(kCount, prototype);
+  benchmark::DoNotOptimize(tweens.data());
+  for (auto _ : state) {
+    for (int i = 0; i < kCount; ++i) {
+      const auto& v = tweens[i].step(kTweenyStep, true);
+      if constexpr (std::is_same_v<T, float>) {
+        targets[i]->value = v;
+      } else {
+        targets[i]->value = Vec3{v[0], v[1], v[2]};
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  if (tweens[0].progress() <= 0.0f || tweens[0].progress() >= 1.0f)
+    state.SkipWithError("tweens did not run or ended early");
+}
+
+void BM_FloatTweens10k_Tweeny(benchmark::State& state) {
+  TweenyTweens<float>(
+      state, tweeny::from(0.0f).to(1.0f).during(kTweenyDuration).via(tweeny::easing::quadraticOut));
+}
+void BM_Vec3Tweens10k_Tweeny(benchmark::State& state) {
+  TweenyTweens<Vec3>(state, tweeny::from(0.0f, 0.0f, 0.0f)
+                                .to(1.0f, 2.0f, 3.0f)
+                                .during(kTweenyDuration)
+                                .via(tweeny::easing::quadraticOut));
+}
+
 void BM_FloatTweens10k_Ours(benchmark::State& state) {
   OursTweens<float>(state, 1.0f);
 }
@@ -94,5 +138,7 @@ BENCHMARK(BM_FloatTweens10k_Ours);
 BENCHMARK(BM_FloatTweens10k_HandLoop);
 BENCHMARK(BM_Vec3Tweens10k_Ours);
 BENCHMARK(BM_Vec3Tweens10k_HandLoop);
+BENCHMARK(BM_FloatTweens10k_Tweeny);
+BENCHMARK(BM_Vec3Tweens10k_Tweeny);
 
 }  // namespace

@@ -87,7 +87,8 @@ class ContentLoader::Resolver : public PositionedContext {
         std::string path = value["entity"].get<std::string>();
         if (value.contains("component")) {
           if (!value["component"].is_string()) Fail("\"component\" must be a type name");
-          path += ":" + value["component"].get<std::string>();
+          path += ':';
+          path += value["component"].get<std::string>();
         }
         return FindInTree(path, expected);
       }

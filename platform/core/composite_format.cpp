@@ -100,7 +100,7 @@ void RoundTo(Digits& n, int count) {
   if (up) {
     while (!n.digits.empty() && n.digits.back() == '9') n.digits.pop_back();
     if (n.digits.empty()) {
-      n.digits = "1";
+      n.digits.assign(1, '1');
       ++n.scale;
     } else {
       ++n.digits.back();

@@ -49,7 +49,11 @@ void FreeFrame(void* frame, std::size_t size) noexcept;
 void StoreRoutineError(std::exception_ptr error) noexcept;
 std::exception_ptr TakeRoutineError() noexcept;
 
-enum class WaitKind : uint8_t { None, NextFrame, Duration, Until, Finished };
+// A routine's status, one byte in its promise. The scheduler writes Running
+// just before it resumes the routine; the awaiter of the suspension (or the
+// final suspension) overwrites it with what the routine now waits for, so a
+// resume needs no second store to say the routine is no longer running.
+enum class WaitKind : uint8_t { Running, NextFrame, Duration, Until, Finished };
 enum class RunState : uint8_t { Free, Running, Waiting, KillRequested };
 }  // namespace detail
 
@@ -133,16 +137,14 @@ class [[nodiscard]] Routine {
       Ticks waitTicks = 0;           // WaitKind::Duration
       std::function<bool()>* until;  // WaitKind::Until
     };
-    detail::WaitKind waitKind = detail::WaitKind::None;
+    detail::WaitKind waitKind = detail::WaitKind::Running;
     // The scheduler's bookkeeping, kept in the frame that a resume touches
-    // anyway, so that resuming reads no other per-routine memory. The state
-    // is not next to waitKind: both are written as bytes around a resume, and
-    // a merged load of the two could not be forwarded from those stores.
-    bool slow = false;  // bound, or an until wait: resumed the long way
-    detail::RunState state = detail::RunState::Running;
-    uint32_t slot = 0;      // the scheduler slot that names the routine
-    uint32_t readyPos = 0;  // its last place in the ready list
-    uint32_t stamp = 0;     // the frame its ready wait was issued in
+    // anyway, so that resuming reads no other per-routine memory.
+    bool slow = false;           // bound, or an until wait: resumed the long way
+    bool killRequested = false;  // killed while running: ends at its suspension
+    uint32_t slot = 0;           // the scheduler slot that names the routine
+    uint32_t readyPos = 0;       // its last place in the ready list
+    uint32_t stamp = 0;          // the frame its ready wait was issued in
   };
   using Handle = std::coroutine_handle<promise_type>;
 

@@ -67,7 +67,7 @@ RoutineHandle Scheduler::Start(Routine::Handle frame, std::function<void()> call
   if (frame) {
     auto& promise = frame.promise();
     promise.slot = index;
-    promise.state = State::Running;
+    promise.waitKind = detail::WaitKind::Running;
   }
   if (call || bindTo) {
     SlotExtra& extra = extras_[index];
@@ -94,6 +94,7 @@ uint32_t Scheduler::AllocateSlot() {
 }
 
 void Scheduler::FreeSlot(uint32_t index) {
+  const State state = StateOf(index);
   Slot& slot = slots_[index];
   Routine::Handle frame = std::exchange(slot.frame, {});
   std::function<void()> call;
@@ -104,9 +105,9 @@ void Scheduler::FreeSlot(uint32_t index) {
     extra.boundEntity = nullptr;
     extra.boundHandle = {};
   }
-  State state = frame ? frame.promise().state : slot.state;
   if (state == State::Waiting && slot.waitingTimed) ++Queues(slot.segment).staleTimed;
   if (frame) {
+    if (frame.promise().killRequested) --killsPending_;
     // Its entry in the ready list, if it has one, is skipped from now on. A
     // place it left holds a stale copy at most, which no run takes again.
     auto& ready = Queues(slot.segment).ready;
@@ -142,11 +143,7 @@ void Scheduler::Kill(RoutineHandle handle) {
   Slot& slot = slots_[index];
   State state = StateOf(index);
   if (state == State::Running) {
-    // Ends when it next suspends.
-    if (slot.frame)
-      slot.frame.promise().state = State::KillRequested;
-    else
-      slot.state = State::KillRequested;
+    RequestKill(index);  // ends when it next suspends
     return;
   }
   if (state != State::Waiting) return;
@@ -161,10 +158,8 @@ void Scheduler::KillAll() {
     State state = StateOf(i);
     if (state == State::Waiting)
       FreeSlot(i);
-    else if (state == State::Running && slots_[i].frame)
-      slots_[i].frame.promise().state = State::KillRequested;
     else if (state == State::Running)
-      slots_[i].state = State::KillRequested;
+      RequestKill(i);
   }
   for (auto& q : segments_) DropStaleTimed(q);
 }
@@ -177,9 +172,35 @@ void Scheduler::BeginFrame(Ticks now) {
   now_ = now;
 }
 
+Scheduler::State Scheduler::StateOf(uint32_t index) const {
+  const Slot& s = slots_[index];
+  if (!s.frame) return s.state;
+  const auto& promise = s.frame.promise();
+  switch (promise.waitKind) {
+    case detail::WaitKind::NextFrame:
+    case detail::WaitKind::Duration:
+    case detail::WaitKind::Until:
+      return State::Waiting;
+    default:  // running, or finished and about to be freed by its resumer
+      return promise.killRequested ? State::KillRequested : State::Running;
+  }
+}
+
+void Scheduler::RequestKill(uint32_t index) {
+  Slot& slot = slots_[index];
+  if (!slot.frame) {
+    slot.state = State::KillRequested;
+    return;
+  }
+  auto& promise = slot.frame.promise();
+  if (promise.killRequested) return;
+  promise.killRequested = true;
+  ++killsPending_;  // tells the resume loop to look after each resume
+}
+
 void Scheduler::Step(uint32_t index) {
   Routine::Handle frame = slots_[index].frame;
-  frame.promise().state = State::Running;
+  frame.promise().waitKind = detail::WaitKind::Running;
   frame.resume();  // may start or kill routines: slots_ may move
   AfterStep(index);
 }
@@ -193,11 +214,10 @@ void Scheduler::AfterStep(uint32_t index) {
     if (error) std::rethrow_exception(error);
     return;
   }
-  if (promise.state == State::KillRequested) {
+  if (promise.killRequested) {
     FreeSlot(index);
     return;
   }
-  promise.state = State::Waiting;
   Enqueue(index);
 }
 
@@ -317,7 +337,7 @@ void Scheduler::Resume(uint32_t index) {
   auto& promise = frame.promise();
   if (promise.waitKind == detail::WaitKind::Until) {
     // Running while the predicate is called, so a Kill from it is deferred.
-    promise.state = State::Running;
+    promise.waitKind = detail::WaitKind::Running;
     bool done;
     try {
       done = (*promise.until)();
@@ -325,17 +345,50 @@ void Scheduler::Resume(uint32_t index) {
       FreeSlot(index);
       throw;
     }
-    if (promise.state == State::KillRequested) {
+    if (promise.killRequested) {
       FreeSlot(index);
       return;
     }
     if (!done) {
-      promise.state = State::Waiting;
+      promise.waitKind = detail::WaitKind::Until;
       PushReady(Queues(slots_[index].segment), frame);
       return;
     }
   }
   Step(index);
+}
+
+// One entry of the ready list, taken by a run: resumed, or kept for a later
+// frame. Entries that wait on for the next frame stay at `kept`.
+template <bool kSettled>
+[[gnu::always_inline]] inline void Scheduler::TakeReady(SegmentQueues& q, size_t at, size_t& kept,
+                                                        uint32_t thisFrame) {
+  Routine::Handle frame = q.ready[at];
+  if (!frame) [[unlikely]]
+    return;  // killed
+  auto& promise = frame.promise();
+  if (!kSettled && promise.stamp == thisFrame) {
+    promise.readyPos = static_cast<uint32_t>(kept);
+    q.ready[kept++] = frame;  // issued in this frame: waits for a later one
+    return;
+  }
+  if (promise.slow) [[unlikely]] {
+    Resume(promise.slot);
+    return;
+  }
+  // The common case inline: an unbound routine going from frame to frame.
+  // Its awaiter overwrites Running with the wait, so one load tells all.
+  promise.waitKind = detail::WaitKind::Running;
+  frame.resume();  // may start or kill routines: q.ready may move
+  if (promise.waitKind != detail::WaitKind::NextFrame || killsPending_ != 0) [[unlikely]] {
+    AfterStep(promise.slot);  // finished, killed or waiting on something else
+    return;
+  }
+  if (kept != at) [[unlikely]] {
+    promise.readyPos = static_cast<uint32_t>(kept);
+    q.ready[kept] = frame;
+  }
+  ++kept;
 }
 
 void Scheduler::RunSegment(Segment segment, Ticks now) {
@@ -351,40 +404,17 @@ void Scheduler::RunSegment(Segment segment, Ticks now) {
   const uint32_t thisFrame = FrameStamp();
   // The entries present now are taken in order; those that wait on move up
   // in place (`kept`). Waits issued during the run are appended after
-  // `count`, so they are not taken in this run.
+  // `count`, so they are not taken in this run. The first `settled` entries
+  // were there when this segment's previous run ended, in an earlier frame,
+  // so they are due without looking at the frame their wait was issued in.
   const size_t count = q.ready.size();
+  const size_t settled = std::min(q.settled, count);
   size_t next = 0;  // first entry not taken yet
   size_t kept = 0;
   try {
     RunTimed(q, now);
-    while (next < count) {
-      Routine::Handle frame = q.ready[next++];
-      if (!frame) continue;  // killed
-      auto& promise = frame.promise();
-      if (promise.stamp == thisFrame) {
-        promise.readyPos = static_cast<uint32_t>(kept);
-        q.ready[kept++] = frame;  // issued in this frame: waits for a later one
-        continue;
-      }
-      if (promise.slow) [[unlikely]] {
-        Resume(promise.slot);
-        continue;
-      }
-      // The common case inline: an unbound routine going from frame to frame.
-      promise.state = State::Running;
-      frame.resume();
-      // Two byte loads: merged into one wider load, they could not be
-      // forwarded from the two byte stores just made, and each resume stalls.
-      State state = static_cast<const volatile State&>(promise.state);
-      if (state != State::Running || promise.waitKind != detail::WaitKind::NextFrame) [[unlikely]] {
-        AfterStep(promise.slot);  // finished, killed or waiting on something else
-        continue;
-      }
-      promise.state = State::Waiting;
-      promise.stamp = thisFrame;
-      promise.readyPos = static_cast<uint32_t>(kept);
-      q.ready[kept++] = frame;
-    }
+    while (next < settled) TakeReady<true>(q, next++, kept, thisFrame);
+    while (next < count) TakeReady<false>(q, next++, kept, thisFrame);
   } catch (...) {
     // The entries this run did not reach stay, in order, for the next run.
     FinishRun(q, kept, next, count);
@@ -407,6 +437,7 @@ void Scheduler::FinishRun(SegmentQueues& q, size_t kept, size_t from, size_t to)
   moveDown(from, to);
   moveDown(to, q.ready.size());
   q.ready.resize(kept);
+  q.settled = kept;
   q.running = false;
   for (const Timed& e : q.deferred) PushTimed(q, e);
   q.deferred.clear();

@@ -112,6 +112,7 @@ class Scheduler {
     // Next-frame and until waits, as frames in queue order. A killed entry
     // becomes null (each frame knows its place); a run compacts the list.
     std::vector<Routine::Handle> ready;
+    size_t settled = 0;  // leading entries present when the last run ended
     uint64_t lastRunFrame = 0;
     size_t timedCount = 0;  // entries in the buckets, stale ones included
     size_t staleTimed = 0;
@@ -127,10 +128,8 @@ class Scheduler {
            slots_[h.index - 1].generation == h.generation &&
            slots_[h.index - 1].state != State::Free;
   }
-  State StateOf(uint32_t index) const {
-    const Slot& s = slots_[index];
-    return s.frame ? s.frame.promise().state : s.state;
-  }
+  State StateOf(uint32_t index) const;
+  void RequestKill(uint32_t index);
   bool BindingHolds(uint32_t index) const;
   void Step(uint32_t index);
   void AfterStep(uint32_t index);
@@ -138,6 +137,8 @@ class Scheduler {
   void PushReady(SegmentQueues& q, Routine::Handle frame);
   void PushTimed(SegmentQueues& q, Timed entry);
   void RunTimed(SegmentQueues& q, Ticks now);
+  template <bool kSettled>
+  void TakeReady(SegmentQueues& q, size_t at, size_t& kept, uint32_t thisFrame);
   void RunSegment(Segment segment, Ticks now);
   void FinishRun(SegmentQueues& q, size_t kept, size_t from, size_t to);
   void Resume(uint32_t index);
@@ -153,6 +154,7 @@ class Scheduler {
   uint64_t frame_ = 0;
   uint64_t order_ = 0;
   size_t live_ = 0;
+  size_t killsPending_ = 0;  // routines killed while running, not yet ended
 };
 
 }  // namespace engine

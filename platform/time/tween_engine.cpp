@@ -1,7 +1,12 @@
 #include "platform/time/tween_engine.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/core/console.h"
 #include "platform/scene/transform.h"
@@ -40,11 +45,13 @@ Tween TweenEngine::Create(Kind kind, void* target, const Object* owner, const Ve
   c.loop = 0;
   c.loops = 1;
 
+  c.loopType = LoopType::Restart;
+  c.captured = false;
+
   Hot h;
   h.invDuration = c.duration > 0 ? static_cast<float>(1.0 / static_cast<double>(c.duration)) : 0;
   h.target = target;
-  h.owner = owner ? owner->handle() : ObjectHandle{};
-  h.slot = slot;
+  h.owner = (owner ? owner : &unowned_)->handle();
   h.kind = kind;
   h.ease = defaultEase;
   h.flags = kDelayed | kUntimed;
@@ -53,6 +60,7 @@ Tween TweenEngine::Create(Kind kind, void* target, const Object* owner, const Ve
   // frame's time, without advancing.
   if (frameBegun_ && !inUpdate_) h.flags |= kSkipAdvance;
   hot_.push_back(h);
+  slotOf_.push_back(slot);
   ++live_;
   return Tween(this, slot + 1, c.generation);
 }
@@ -106,12 +114,12 @@ Vec3 TweenEngine::Read(uint32_t dense) {
     case Kind::LocalScale:
       return static_cast<Transform*>(h.target)->localScale();
     case Kind::FloatAccessor: {
-      Cold& c = cold_[h.slot];
+      Cold& c = ColdOf(dense);
       BusyScope busy(busy_);
       return {c.getFloat ? c.getFloat() : 0.0f, 0, 0};
     }
     case Kind::Vec3Accessor: {
-      Cold& c = cold_[h.slot];
+      Cold& c = ColdOf(dense);
       BusyScope busy(busy_);
       return c.getVec3 ? c.getVec3() : Vec3{};
     }
@@ -138,13 +146,13 @@ void TweenEngine::Write(uint32_t dense, const Vec3& v) {
       static_cast<Transform*>(h.target)->SetLocalScale(v);
       return;
     case Kind::FloatAccessor: {
-      Cold& c = cold_[h.slot];
+      Cold& c = ColdOf(dense);
       BusyScope busy(busy_);
       if (c.setFloat) c.setFloat(v.x);
       return;
     }
     case Kind::Vec3Accessor: {
-      Cold& c = cold_[h.slot];
+      Cold& c = ColdOf(dense);
       BusyScope busy(busy_);
       if (c.setVec3) c.setVec3(v);
       return;
@@ -156,50 +164,52 @@ void TweenEngine::Write(uint32_t dense, const Vec3& v) {
 // The timeline.
 
 bool TweenEngine::Start(uint32_t dense) {
-  if (!(hot_[dense].flags & kCaptured)) {
+  if (!ColdOf(dense).captured) {
     Vec3 start = Read(dense);  // may run user code
     Hot& h = hot_[dense];
     if (h.flags & kKilled) return false;
-    Cold& c = cold_[h.slot];
+    Cold& c = ColdOf(dense);
     c.base = start;
     h.change = c.relative ? c.endValue : c.endValue - start;
-    h.flags |= kCaptured;
+    c.captured = true;
   }
   Hot& h = hot_[dense];
-  Cold& c = cold_[h.slot];
+  Cold& c = ColdOf(dense);
   h.from = c.base;
-  h.flags &= ~(kDelayed | kReversed);
+  h.flags &= ~kDelayed;
+  h.reversed = false;
   c.loop = 0;
   return true;
 }
 
-void TweenEngine::AdvanceLoops(Hot& h, int64_t crossings) {
+void TweenEngine::AdvanceLoops(uint32_t dense, int64_t crossings) {
   if (crossings <= 0) return;
-  Cold& c = cold_[h.slot];
+  Hot& h = hot_[dense];
+  Cold& c = ColdOf(dense);
   c.loop += crossings;
-  if (h.loopType == LoopType::Yoyo) {
-    h.flags = (c.loop & 1) ? (h.flags | kReversed) : (h.flags & ~kReversed);
-  } else if (h.loopType == LoopType::Incremental) {
+  if (c.loopType == LoopType::Yoyo) {
+    h.reversed = (c.loop & 1) != 0;
+  } else if (c.loopType == LoopType::Incremental) {
     h.from = c.base + h.change * static_cast<float>(c.loop);
   }
 }
 
-void TweenEngine::SkipToLastLoop(Hot& h) {
-  const Cold& c = cold_[h.slot];
-  if (c.loops >= 0) AdvanceLoops(h, c.loops - 1 - c.loop);
+void TweenEngine::SkipToLastLoop(uint32_t dense) {
+  const Cold& c = ColdOf(dense);
+  if (c.loops >= 0) AdvanceLoops(dense, c.loops - 1 - c.loop);
 }
 
 void TweenEngine::WriteProgress(uint32_t dense) {
   const Hot& h = hot_[dense];
   float left = std::min(static_cast<float>(h.loopEnd - now_) * h.invDuration, 1.0f);
-  float t = (h.flags & kReversed) ? left : 1.0f - left;
+  float t = h.reversed ? left : 1.0f - left;
   Write(dense, h.from + h.change * Evaluate(h.ease, t));
 }
 
 void TweenEngine::Advance(uint32_t dense) {
   Hot& h = hot_[dense];
-  if (cold_[h.slot].duration <= 0) {
-    SkipToLastLoop(h);
+  if (ColdOf(dense).duration <= 0) {
+    SkipToLastLoop(dense);
     Finish(dense, false);
     return;
   }
@@ -211,26 +221,25 @@ void TweenEngine::Advance(uint32_t dense) {
 }
 
 void TweenEngine::CrossLoopEnd(uint32_t dense) {
-  Hot& h = hot_[dense];
-  const Cold& c = cold_[h.slot];
-  Ticks overshoot = now_ - h.loopEnd;  // time past the end of the current loop
+  const Cold& c = ColdOf(dense);
+  Ticks overshoot = now_ - hot_[dense].loopEnd;  // time past the end of the current loop
   int64_t crossings = 1 + overshoot / c.duration;
   if (c.loops >= 0 && c.loop + crossings >= c.loops) {
-    SkipToLastLoop(h);
+    SkipToLastLoop(dense);
     Finish(dense, false);
     return;
   }
-  AdvanceLoops(h, crossings);
-  h.loopEnd += crossings * c.duration;  // whole loops: the leftover carries on
+  AdvanceLoops(dense, crossings);
+  hot_[dense].loopEnd += crossings * c.duration;  // whole loops: the leftover carries on
   WriteProgress(dense);
 }
 
 void TweenEngine::Finish(uint32_t dense, bool killAfter) {
   Hot& h = hot_[dense];
   h.flags |= kCompleted;
-  uint32_t slot = h.slot;
+  uint32_t slot = slotOf_[dense];
   uint32_t generation = cold_[slot].generation;
-  Write(dense, (h.flags & kReversed) ? h.from : h.from + h.change);
+  Write(dense, h.reversed ? h.from : h.from + h.change);
   auto same = [&] { return cold_[slot].alive && cold_[slot].generation == generation; };
   if (!same()) return;  // killed by its setter
   std::function<void()> callback = std::move(cold_[slot].onComplete);
@@ -253,15 +262,14 @@ void TweenEngine::UpdateSlow(uint32_t dense) {
     // Made (or restarted) at the time of this update when earlier in its
     // frame, else at the time of the previous one.
     Ticks anchor = (h.flags & kSkipAdvance) ? now_ : prevNow_;
-    h.loopEnd = anchor + cold_[h.slot].pendingLeft;
+    h.loopEnd = anchor + ColdOf(dense).pendingLeft;
     h.flags &= ~(kUntimed | kSkipAdvance);
   }
   if (h.flags & kDelayed) {
     if (h.loopEnd > now_) return;
     Ticks delayEnd = h.loopEnd;
     if (!Start(dense)) return;
-    Hot& started = hot_[dense];
-    started.loopEnd = delayEnd + cold_[started.slot].duration;  // the leftover carries on
+    hot_[dense].loopEnd = delayEnd + ColdOf(dense).duration;  // the leftover carries on
   }
   Advance(dense);
 }
@@ -286,42 +294,102 @@ void TweenEngine::UpdateTicks(Ticks dt) {
   updateCount_ = hot_.size();
   const size_t count = updateCount_;
   const Ticks now = now_;
-  for (size_t i = 0; i < count; ++i) {
-    Hot& h = hot_[i];
-    auto dense = static_cast<uint32_t>(i);
-    if (h.flags & (kKilled | kPaused | kCompleted | kDelayed | kUntimed)) [[unlikely]] {
-      if (h.flags & kKilled) continue;
-      if (!IsLive(h)) {
-        KillAt(dense);  // also paused or finished ones: the target is gone
+  size_t i = 0;
+  while (i < count) {
+    // Reread: user code run by UpdateOne may have made tweens (hot_ moves).
+    Hot* hot = hot_.data();
+    if (RunFn run = FastRunner(hot[i])) {
+      size_t end = static_cast<size_t>(run(hot + i, hot + count, now) - hot);
+      if (end != i) {
+        i = end;
         continue;
       }
-      if (h.flags & (kPaused | kCompleted)) continue;
-      currentIndex_ = i;
-      UpdateSlow(dense);
-      continue;
     }
-    if (!IsLive(h)) [[unlikely]] {
-      KillAt(dense);  // target destroyed: dropped untouched
-      continue;
-    }
-    Ticks left = h.loopEnd - now;
-    if (left <= 0) [[unlikely]] {
-      currentIndex_ = i;
-      CrossLoopEnd(dense);
-      continue;
-    }
+    UpdateOne(static_cast<uint32_t>(i++));
+  }
+}
+
+// The four key bytes of a tween that a run loop takes: no flags, its kind,
+// ease and direction, in the order KeyOf reads them.
+constexpr uint32_t TweenEngine::RunKey(Kind kind, Ease ease, bool reversed) {
+  return std::bit_cast<uint32_t>(std::array<uint8_t, 4>{
+      0, static_cast<uint8_t>(kind), static_cast<uint8_t>(ease), static_cast<uint8_t>(reversed)});
+}
+
+uint32_t TweenEngine::KeyOf(const Hot& h) {
+  static_assert(offsetof(Hot, kind) == offsetof(Hot, flags) + 1 &&
+                offsetof(Hot, ease) == offsetof(Hot, flags) + 2 &&
+                offsetof(Hot, reversed) == offsetof(Hot, flags) + 3);
+  uint32_t key;
+  std::memcpy(&key, reinterpret_cast<const char*>(&h) + offsetof(Hot, flags), sizeof key);
+  return key;
+}
+
+// The fast run. No user code runs in it, so the records stay put; it stops at
+// the first tween that needs more than a new value: a loop end, a dead
+// target, another kind, ease or direction, or any flag.
+template <TweenEngine::Kind K, Ease E, bool kReversed>
+TweenEngine::Hot* TweenEngine::RunFast(Hot* h, Hot* last, Ticks now) {
+  constexpr uint32_t kKey = RunKey(K, E, kReversed);
+  for (; h != last; ++h) {
+    if (KeyOf(*h) != kKey || !IsLive(*h)) [[unlikely]]
+      break;
+    Ticks left = h->loopEnd - now;
+    if (left <= 0) [[unlikely]]
+      break;
     // left is in (0, duration]; min() only absorbs rounding of 1/duration.
-    float l = std::min(static_cast<float>(left) * h.invDuration, 1.0f);
-    float e = EvaluateInRange(h.ease, (h.flags & kReversed) ? l : 1.0f - l);
-    if (h.kind == Kind::Float) [[likely]] {
-      *static_cast<float*>(h.target) = h.from.x + h.change.x * e;
-    } else if (h.kind == Kind::Vec3) {
-      *static_cast<Vec3*>(h.target) = h.from + h.change * e;
+    float l = std::min(static_cast<float>(left) * h->invDuration, 1.0f);
+    float e = EvaluateInRange(E, kReversed ? l : 1.0f - l);
+    if constexpr (K == Kind::Float) {
+      *static_cast<float*>(h->target) = h->from.x + h->change.x * e;
     } else {
-      currentIndex_ = i;
-      Write(dense, h.from + h.change * e);  // may run user code: h is not used after
+      *static_cast<Vec3*>(h->target) = h->from + h->change * e;
     }
   }
+  return h;
+}
+
+template <size_t... E>
+constexpr auto TweenEngine::MakeRunTable(std::index_sequence<E...>) {
+  using Row = std::array<RunFn, sizeof...(E)>;
+  return std::array<Row, 4>{{
+      {&RunFast<Kind::Float, static_cast<Ease>(E), false>...},
+      {&RunFast<Kind::Float, static_cast<Ease>(E), true>...},
+      {&RunFast<Kind::Vec3, static_cast<Ease>(E), false>...},
+      {&RunFast<Kind::Vec3, static_cast<Ease>(E), true>...},
+  }};
+}
+
+TweenEngine::RunFn TweenEngine::FastRunner(const Hot& h) {
+  static constexpr auto kTable = MakeRunTable(std::make_index_sequence<kEaseCount>{});
+  static_assert(static_cast<int>(Kind::Float) == 0 && static_cast<int>(Kind::Vec3) == 1);
+  if (h.flags != 0 || static_cast<size_t>(h.kind) > 1) return nullptr;
+  return kTable[static_cast<size_t>(h.kind) * 2 + h.reversed][static_cast<size_t>(h.ease)];
+}
+
+// One tween the long way: its delay and start, a loop end, a setter or a
+// dead target. May run user code.
+void TweenEngine::UpdateOne(uint32_t dense) {
+  Hot& h = hot_[dense];
+  if (h.flags & kKilled) return;
+  if (!IsLive(h)) {
+    KillAt(dense);  // also paused or finished ones: the target is gone, untouched
+    return;
+  }
+  if (h.flags & (kPaused | kCompleted)) return;
+  currentIndex_ = dense;
+  if (h.flags & (kDelayed | kUntimed)) {
+    UpdateSlow(dense);
+    return;
+  }
+  Ticks left = h.loopEnd - now_;
+  if (left <= 0) {
+    CrossLoopEnd(dense);
+    return;
+  }
+  float l = std::min(static_cast<float>(left) * h.invDuration, 1.0f);
+  float e = EvaluateInRange(h.ease, h.reversed ? l : 1.0f - l);
+  Write(dense, h.from + h.change * e);  // may run user code: h is not used after
 }
 
 // ---------------------------------------------------------------------------
@@ -331,10 +399,10 @@ void TweenEngine::KillAt(uint32_t dense) {
   Hot& h = hot_[dense];
   if (h.flags & kKilled) return;
   h.flags |= kKilled;
-  Cold& c = cold_[h.slot];
+  Cold& c = ColdOf(dense);
   c.alive = false;
   if (++c.generation == 0) c.generation = 1;
-  releasedSlots_.push_back(h.slot);
+  releasedSlots_.push_back(slotOf_[dense]);
   --live_;
   dirty_ = true;
 }
@@ -344,11 +412,15 @@ void TweenEngine::Compact() {
   size_t kept = 0;
   for (size_t i = 0; i < hot_.size(); ++i) {
     if (hot_[i].flags & kKilled) continue;
-    if (kept != i) hot_[kept] = hot_[i];
-    cold_[hot_[kept].slot].dense = static_cast<uint32_t>(kept);
+    if (kept != i) {
+      hot_[kept] = hot_[i];
+      slotOf_[kept] = slotOf_[i];
+    }
+    cold_[slotOf_[kept]].dense = static_cast<uint32_t>(kept);
     ++kept;
   }
   hot_.resize(kept);
+  slotOf_.resize(kept);
   for (uint32_t slot : releasedSlots_) {
     Cold& c = cold_[slot];
     c.getFloat = nullptr;
@@ -368,7 +440,8 @@ void TweenEngine::KillAll(Object* target, bool complete) {
   for (size_t i = 0; i < count && i < hot_.size(); ++i) {
     const Hot& h = hot_[i];
     if ((h.flags & kKilled) || (target && h.owner != owner)) continue;
-    Kill(Tween(this, h.slot + 1, cold_[h.slot].generation), complete);
+    uint32_t slot = slotOf_[i];
+    Kill(Tween(this, slot + 1, cold_[slot].generation), complete);
   }
 }
 
@@ -399,10 +472,10 @@ void TweenEngine::MarkRestarted(uint32_t dense) {
 void TweenEngine::Kill(const Tween& t, bool complete) {
   Hot* h = Find(t);
   if (!h) return;
-  uint32_t dense = cold_[h->slot].dense;
+  uint32_t dense = cold_[t.index_ - 1].dense;
   if (complete && IsLive(*h) && !(h->flags & kCompleted)) {
     if ((h->flags & kDelayed) && !Start(dense)) return;
-    SkipToLastLoop(hot_[dense]);
+    SkipToLastLoop(dense);
     Finish(dense, true);
     return;
   }
@@ -412,22 +485,23 @@ void TweenEngine::Kill(const Tween& t, bool complete) {
 void TweenEngine::Complete(const Tween& t) {
   Hot* h = Find(t);
   if (!h || !IsLive(*h) || (h->flags & kCompleted)) return;
-  uint32_t dense = cold_[h->slot].dense;
+  uint32_t dense = cold_[t.index_ - 1].dense;
   if ((h->flags & kDelayed) && !Start(dense)) return;
-  SkipToLastLoop(hot_[dense]);
+  SkipToLastLoop(dense);
   Finish(dense, false);
 }
 
 void TweenEngine::Restart(const Tween& t) {
   Hot* h = Find(t);
   if (!h || !IsLive(*h)) return;
-  Cold& c = cold_[h->slot];
-  h->flags &= ~(kPaused | kCompleted | kReversed);
+  Cold& c = cold_[t.index_ - 1];
+  h->flags &= ~(kPaused | kCompleted);
   h->flags |= kDelayed | kUntimed;
+  h->reversed = false;
   c.pendingLeft = c.delay;
   c.loop = 0;
   MarkRestarted(c.dense);
-  if (h->flags & kCaptured) {
+  if (c.captured) {
     h->from = c.base;
     Write(c.dense, h->from);
   }
@@ -436,12 +510,13 @@ void TweenEngine::Restart(const Tween& t) {
 void TweenEngine::Rewind(const Tween& t) {
   Hot* h = Find(t);
   if (!h || !IsLive(*h)) return;
-  Cold& c = cold_[h->slot];
-  h->flags &= ~(kCompleted | kReversed | kSkipAdvance);
+  Cold& c = cold_[t.index_ - 1];
+  h->flags &= ~(kCompleted | kSkipAdvance);
   h->flags |= kDelayed | kUntimed | kPaused;
+  h->reversed = false;
   c.pendingLeft = c.delay;
   c.loop = 0;
-  if (h->flags & kCaptured) {
+  if (c.captured) {
     h->from = c.base;
     Write(c.dense, h->from);
   }
@@ -451,7 +526,8 @@ void TweenEngine::Pause(const Tween& t) {
   Hot* h = Find(t);
   if (!h || (h->flags & (kPaused | kCompleted))) return;
   // The time left is kept and the timeline anchored again when it plays.
-  if (!(h->flags & kUntimed)) cold_[h->slot].pendingLeft = std::max<Ticks>(h->loopEnd - now_, 0);
+  if (!(h->flags & kUntimed))
+    cold_[t.index_ - 1].pendingLeft = std::max<Ticks>(h->loopEnd - now_, 0);
   h->flags |= kPaused | kUntimed;
   h->flags &= ~kSkipAdvance;
 }
@@ -460,7 +536,7 @@ void TweenEngine::Play(const Tween& t) {
   Hot* h = Find(t);
   if (!h || !(h->flags & kPaused)) return;
   h->flags &= ~kPaused;
-  MarkRestarted(cold_[h->slot].dense);
+  MarkRestarted(cold_[t.index_ - 1].dense);
 }
 
 // ---------------------------------------------------------------------------
@@ -479,7 +555,7 @@ Tween& Tween::SetEase(std::string_view name) {
 
 Tween& Tween::SetDelay(float seconds) {
   if (auto* h = engine_ ? engine_->Find(*this) : nullptr) {
-    TweenEngine::Cold& c = engine_->cold_[h->slot];
+    TweenEngine::Cold& c = engine_->cold_[index_ - 1];
     c.delay = std::max<Ticks>(FloatSecondsToTicks(seconds), 0);
     // Not yet anchored: the delay applies from the tween's own start.
     if ((h->flags & TweenEngine::kDelayed) && (h->flags & TweenEngine::kUntimed))
@@ -489,28 +565,26 @@ Tween& Tween::SetDelay(float seconds) {
 }
 
 Tween& Tween::SetLoops(int loops, LoopType type) {
-  if (auto* h = engine_ ? engine_->Find(*this) : nullptr) {
-    engine_->cold_[h->slot].loops = loops < 0 ? -1 : std::max(loops, 1);
-    h->loopType = type;
+  if (engine_ && engine_->Find(*this)) {
+    TweenEngine::Cold& c = engine_->cold_[index_ - 1];
+    c.loops = loops < 0 ? -1 : std::max(loops, 1);
+    c.loopType = type;
   }
   return *this;
 }
 
 Tween& Tween::SetRelative(bool relative) {
-  if (auto* h = engine_ ? engine_->Find(*this) : nullptr)
-    engine_->cold_[h->slot].relative = relative;
+  if (engine_ && engine_->Find(*this)) engine_->cold_[index_ - 1].relative = relative;
   return *this;
 }
 
 Tween& Tween::SetAutoKill(bool autoKill) {
-  if (auto* h = engine_ ? engine_->Find(*this) : nullptr)
-    engine_->cold_[h->slot].autoKill = autoKill;
+  if (engine_ && engine_->Find(*this)) engine_->cold_[index_ - 1].autoKill = autoKill;
   return *this;
 }
 
 Tween& Tween::OnComplete(std::function<void()> callback) {
-  if (auto* h = engine_ ? engine_->Find(*this) : nullptr)
-    engine_->cold_[h->slot].onComplete = std::move(callback);
+  if (engine_ && engine_->Find(*this)) engine_->cold_[index_ - 1].onComplete = std::move(callback);
   return *this;
 }
 

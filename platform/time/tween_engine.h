@@ -13,12 +13,14 @@
 // its update start there without advancing (they were made at this frame's
 // time). During an update, completion callbacks may make or kill tweens: new
 // ones are first updated in the next update, killed ones are skipped.
-// Storage is contiguous; an update allocates nothing. Main thread only.
+// Tweens are updated in the order they were made. Storage is contiguous and
+// split hot/cold; an update allocates nothing. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -82,25 +84,27 @@ class TweenEngine {
     kPaused = 2,
     kCompleted = 4,
     kKilled = 8,
-    kCaptured = 16,     // start value read
-    kUntimed = 32,      // its timeline is anchored at its next update
-    kSkipAdvance = 64,  // ... at that update's time (made earlier in its frame)
-    kReversed = 128,    // in a backward yoyo loop
+    kUntimed = 16,      // its timeline is anchored at its next update
+    kSkipAdvance = 32,  // ... at that update's time (made earlier in its frame)
   };
 
-  // Read by every update, written only when a loop ends: one cache line.
+  // What every update reads, in creation order; written only when a loop
+  // ends. Everything else about a tween is in its Cold record. A tween whose
+  // flags are clear and whose kind is Float or Vec3 is updated by a run loop
+  // made for its kind and ease (see RunFast), which handles consecutive such
+  // tweens without looking up anything else.
   struct Hot {
     Ticks loopEnd = 0;  // engine time at which the delay or current loop ends
     void* target = nullptr;
-    ObjectHandle owner;
+    ObjectHandle owner;  // never null: tweens without one have unowned_'s
     float invDuration = 0;
-    Vec3 from;  // start of the current loop (Incremental moves it on)
-    Vec3 change;
-    uint32_t slot = 0;
+    // These four bytes, read as one, are the key of the run loops (RunKey).
+    uint8_t flags = 0;
     Kind kind = Kind::Float;
     Ease ease = Ease::Linear;
-    LoopType loopType = LoopType::Restart;
-    uint8_t flags = 0;
+    bool reversed = false;  // in a backward yoyo loop
+    Vec3 from;              // start of the current loop (Incremental moves it on)
+    Vec3 change;
   };
   // Per slot; a deque so that a running callback is never moved.
   struct Cold {
@@ -118,25 +122,44 @@ class TweenEngine {
     int32_t loops = 1;      // -1 = infinite
     uint32_t generation = 1;
     uint32_t dense = 0;  // index in hot_
+    LoopType loopType = LoopType::Restart;
+    bool captured = false;  // start value read
     bool alive = false;
     bool relative = false;
     bool autoKill = true;
   };
+  // Updates the tweens from `first` on while they share kind K, ease E and
+  // direction and need nothing but a new value; returns the first one it did
+  // not update.
+  template <Kind K, Ease E, bool kReversed>
+  static Hot* RunFast(Hot* first, Hot* last, Ticks now);
+  using RunFn = Hot* (*)(Hot*, Hot*, Ticks);
+  // The run loop for a tween, or null when it needs the long way.
+  static RunFn FastRunner(const Hot& h);
+  template <size_t... E>
+  static constexpr auto MakeRunTable(std::index_sequence<E...>);
+  static constexpr uint32_t RunKey(Kind kind, Ease ease, bool reversed);
+  static uint32_t KeyOf(const Hot& h);
 
   Tween Create(Kind kind, void* target, const Object* owner, const Vec3& end, float duration);
   Hot* Find(const Tween& t);
   const Hot* Find(const Tween& t) const;
-  bool IsLive(const Hot& h) const { return !h.owner || Object::IsAlive(h.owner); }
+  // The slot-table test of Object::IsAlive; owner.index is never 0.
+  static bool IsLive(const Hot& h) {
+    return detail::g_objectSlots[h.owner.index].generation == h.owner.generation;
+  }
+  Cold& ColdOf(uint32_t dense) { return cold_[slotOf_[dense]]; }
   void MarkRestarted(uint32_t dense);
   void Pause(const Tween& t);
   void Play(const Tween& t);
   bool Start(uint32_t dense);
+  void UpdateOne(uint32_t dense);
   void UpdateSlow(uint32_t dense);
   void Advance(uint32_t dense);
   void CrossLoopEnd(uint32_t dense);
   void WriteProgress(uint32_t dense);
-  void AdvanceLoops(Hot& h, int64_t crossings);
-  void SkipToLastLoop(Hot& h);
+  void AdvanceLoops(uint32_t dense, int64_t crossings);
+  void SkipToLastLoop(uint32_t dense);
   void Finish(uint32_t dense, bool killAfter);
   void Write(uint32_t dense, const Vec3& value);
   Vec3 Read(uint32_t dense);
@@ -151,7 +174,11 @@ class TweenEngine {
 
   Ticks now_ = 0;      // the sum of the updates' dt
   Ticks prevNow_ = 0;  // now_ before the running (or last) update
+  // The owner of tweens made without one: never destroyed while the engine
+  // lives, so the update tests every tween's owner the same way.
+  Object unowned_;
   std::vector<Hot> hot_;
+  std::vector<uint32_t> slotOf_;  // parallel to hot_: the slot in cold_
   std::deque<Cold> cold_;
   std::vector<uint32_t> freeSlots_;
   std::vector<uint32_t> releasedSlots_;  // freed at the next compaction

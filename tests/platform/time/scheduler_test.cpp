@@ -157,6 +157,81 @@ TEST_F(SchedulerTest, KillingAWaitingRoutineDestroysItsFrameAtOnce) {
   EXPECT_EQ(scheduler_.runningCount(), 0u);
 }
 
+// Logs each step; on its second step kills `victim`, if given.
+Routine Stepper(Scheduler* s, Log* log, std::string name, const RoutineHandle* victim,
+                bool* destroyed) {
+  FrameGuard guard{destroyed};
+  for (int i = 0;; ++i) {
+    log->push_back(name + std::to_string(i));
+    if (victim && i == 1) s->Kill(*victim);
+    co_await NextFrame{};
+  }
+}
+
+TEST_F(SchedulerTest, KillingAWaitingRoutineDuringARunEndsItWhereverItIsQueued) {
+  for (bool victimFirst : {false, true}) {
+    Scheduler scheduler;
+    Log log;
+    bool killerDestroyed = false, victimDestroyed = false;
+    RoutineHandle victim;
+    if (victimFirst)
+      victim = scheduler.Run(Stepper(&scheduler, &log, "v", nullptr, &victimDestroyed));
+    scheduler.Run(Stepper(&scheduler, &log, "k", &victim, &killerDestroyed));
+    if (!victimFirst)
+      victim = scheduler.Run(Stepper(&scheduler, &log, "v", nullptr, &victimDestroyed));
+    scheduler.RunUpdate(kDefaultFrameStep);
+    EXPECT_TRUE(victimDestroyed) << victimFirst;  // at once, not at its turn
+    EXPECT_FALSE(scheduler.IsRunning(victim));
+    scheduler.RunUpdate(2 * kDefaultFrameStep);
+    EXPECT_EQ(log,
+              victimFirst ? (Log{"v0", "k0", "v1", "k1", "k2"}) : (Log{"k0", "v0", "k1", "k2"}));
+    EXPECT_EQ(scheduler.runningCount(), 1u);
+  }
+}
+
+Routine KillOnStart(Scheduler* s, const RoutineHandle* victim, Log* log) {
+  s->Kill(*victim);
+  log->push_back("inner");
+  co_await NextFrame{};
+  log->push_back("inner again");
+}
+
+Routine StartsItsKiller(Scheduler* s, RoutineHandle* self, Log* log, bool* destroyed) {
+  FrameGuard guard{destroyed};
+  co_await NextFrame{};
+  s->Run(KillOnStart(s, self, log));  // kills this routine while it runs
+  log->push_back("outer goes on");
+  co_await NextFrame{};
+  log->push_back("never");
+}
+
+TEST_F(SchedulerTest, RoutineKilledByOneItStartedEndsAtItsNextSuspension) {
+  Log log;
+  bool destroyed = false;
+  RoutineHandle outer;
+  outer = scheduler_.Run(StartsItsKiller(&scheduler_, &outer, &log, &destroyed));
+  Frame();
+  EXPECT_EQ(log, (Log{"inner", "outer goes on"}));
+  EXPECT_TRUE(destroyed);
+  EXPECT_FALSE(scheduler_.IsRunning(outer));
+  Frame();
+  EXPECT_EQ(log, (Log{"inner", "outer goes on", "inner again"}));
+  EXPECT_EQ(scheduler_.runningCount(), 0u);
+}
+
+TEST_F(SchedulerTest, NextFrameWaitIssuedEarlierInAFrameSkipsThatFramesRun) {
+  Log log;
+  scheduler_.Run(Record(&log, "old", 3));
+  Frame();
+  now_ += kDefaultFrameStep;
+  scheduler_.BeginFrame(now_);
+  scheduler_.Run(Record(&log, "new", 2));  // waits from this frame on
+  scheduler_.RunUpdate(now_);
+  EXPECT_EQ(log, (Log{"old0", "old1", "new0", "old2"}));
+  Frame();
+  EXPECT_EQ(log, (Log{"old0", "old1", "new0", "old2", "old-end", "new1"}));
+}
+
 Routine CountFrames(int* count, bool* destroyed) {
   FrameGuard guard{destroyed};
   for (;;) {

@@ -249,6 +249,65 @@ TEST_F(TweenTest, TransformTweensDropWhenTheEntityIsDestroyed) {
   EXPECT_EQ(tweens_.activeCount(), 0u);
 }
 
+// Neighbouring tweens of different kinds, eases, owners and directions are
+// each updated by their own curve; a dead target among them is dropped
+// without touching it or its neighbours, and tweens made by a callback early
+// in an update (the storage grows) leave the rest of that update intact.
+TEST_F(TweenTest, MixedNeighboursKeepTheirOwnCurveWhenOneTargetDies) {
+  struct Case {
+    bool vec3;
+    Ease ease;
+    bool owned;
+    bool yoyo;  // two 0.4 s loops instead of one 1 s loop
+  };
+  const Case cases[] = {
+      {false, Ease::Linear, true, false},  {false, Ease::Linear, false, false},
+      {false, Ease::InQuad, true, false},  {false, Ease::InQuad, true, false},  // dies
+      {true, Ease::OutQuad, true, false},  {true, Ease::OutQuad, false, false},
+      {false, Ease::OutBack, true, true},  {false, Ease::OutBack, true, false},
+      {true, Ease::InOutSine, true, true}, {false, Ease::Linear, true, true},
+  };
+  constexpr size_t kDies = 3;
+  struct Owner : Object {
+    float value = 0;
+    Vec3 vec;
+  };
+  std::vector<std::unique_ptr<Owner>> owners;
+  float first = 0;
+  std::vector<float> made(100);
+  tweens_.To(nullptr, &first, 1.0f, 0.25f).SetEase(Ease::Linear).OnComplete([&] {
+    for (float& m : made) tweens_.To(&target_, &m, 1.0f, 1.0f);
+  });
+  for (const Case& c : cases) {
+    owners.push_back(std::make_unique<Owner>());
+    Owner* o = owners.back().get();
+    Object* owner = c.owned ? o : nullptr;
+    Tween t = c.vec3 ? tweens_.To(owner, &o->vec, Vec3{10, 20, 30}, c.yoyo ? 0.4f : 1.0f)
+                     : tweens_.To(owner, &o->value, 10.0f, c.yoyo ? 0.4f : 1.0f);
+    t.SetEase(c.ease);
+    if (c.yoyo) t.SetLoops(2, LoopType::Yoyo);
+  }
+  Step(0.25f);
+  EXPECT_EQ(tweens_.activeCount(), 110u);  // the first one completed and made 100
+  ObjectLiveness::MarkDestroyed(*owners[kDies]);
+  owners[kDies].reset();  // freed: any touch is a use after free under ASan
+  Step(0.25f);
+  EXPECT_EQ(tweens_.activeCount(), 109u);
+  EXPECT_FLOAT_EQ(made.back(), 0.4375f);  // OutQuad, 0.25 s after the update that made it
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    if (i == kDies) continue;
+    const Case& c = cases[i];
+    // 0.5 s in: half way, or 0.1 s into the backward loop (0.75 of it left).
+    float e = Evaluate(c.ease, c.yoyo ? 0.75f : 0.5f);
+    if (c.vec3) {
+      EXPECT_FLOAT_EQ(owners[i]->vec.x, 10 * e) << i;
+      EXPECT_FLOAT_EQ(owners[i]->vec.z, 30 * e) << i;
+    } else {
+      EXPECT_FLOAT_EQ(owners[i]->value, 10 * e) << i;
+    }
+  }
+}
+
 TEST_F(TweenTest, CallbacksDuringAnUpdateMayMakeAndKillTweens) {
   float a = 0, later = 0, made = 0;
   Tween laterTween;
