@@ -1,6 +1,9 @@
 // runner: plays the game's content. See options.h for the command line.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 
 #include "apps/runner/embedded_content.h"
 #include "apps/runner/game_types.h"
@@ -10,17 +13,23 @@
 #include "framework/storage/encryption_settings.h"
 #include "framework/variables/variable.h"
 #include "platform/app/application.h"
+#include "platform/app/sdl_window.h"
+#include "platform/app/window_backend.h"
+#include "platform/app/window_pointer_input.h"
 #include "platform/assets/content_loader.h"
 #include "platform/core/console.h"
 #include "platform/core/random.h"
 #include "platform/core/trace.h"
 #include "platform/io/data_folder.h"
+#include "platform/io/files.h"
+#include "platform/render/pixel_image.h"
 #include "platform/ui/pointer_driver.h"
 #include "platform/ui/ui_event_system.h"
 
 namespace {
 
 constexpr int kBadContent = 2;
+constexpr int kFailed = 1;
 
 struct LoadedContent {
   engine::AssetDatabase assets;
@@ -112,8 +121,6 @@ int main(int argc, char** argv) {
   // Every log line of the game goes to standard output, whatever its
   // severity, one line per call; the runner's own messages go to standard error.
   engine::Console::SetSinks({std::make_shared<engine::TerminalSink>(stdout, stdout)});
-  if (!options->headless)
-    std::fputs("runner: no window backend in this build; running headless\n", stderr);
   if (options->trace)
     engine::Trace::SetSink([](std::string_view line) {
       std::fwrite(line.data(), 1, line.size(), stderr);
@@ -138,6 +145,31 @@ int main(int argc, char** argv) {
       return kBadContent;
     }
     sets.emplace_back(variable, value);
+  }
+
+  if (options->screenshot) {
+    std::filesystem::path folder = std::filesystem::path(*options->screenshot).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+      std::fprintf(stderr, "runner: --screenshot: there is no folder \"%s\"\n",
+                   folder.string().c_str());
+      return kBadContent;
+    }
+  }
+
+  // The window, unless --headless; without a display the same frames run
+  // headless. Opened before the scene exists, so that texts are laid out
+  // with the real font from the start.
+  std::unique_ptr<engine::WindowBackend> window;
+  if (!options->headless) {
+    std::string whyNot;
+    window = engine::SdlWindow::Open({}, whyNot);
+    if (!window) std::fprintf(stderr, "runner: no window (%s); running headless\n", whyNot.c_str());
+  }
+  if (!window) window = std::make_unique<engine::HeadlessWindow>();
+  if (options->screenshot && !window->hasWindow()) {
+    std::fputs("runner: --screenshot needs a window, and none could be opened\n", stderr);
+    return kBadContent;
   }
 
   engine::Engine engine;
@@ -181,6 +213,13 @@ int main(int argc, char** argv) {
 
   engine::Application app(engine);
   engine::Application::InstallSignalHandlers();
+  // The mouse (left button) or a finger on the window is the pointer.
+  app.UseWindow(*window);
+  std::optional<engine::WindowPointerInput> windowPointer;
+  if (window->hasWindow()) {
+    windowPointer.emplace(*events, window->windowSize(), window->drawableSize());
+    app.SetWindowInputHandler([&](const engine::WindowEvent& e) { windowPointer->Handle(e); });
+  }
   if (options->pauseAtFrame) app.At(*options->pauseAtFrame, [&] { app.SetPaused(true); });
   if (options->resumeAtFrame) app.At(*options->resumeAtFrame, [&] { app.SetPaused(false); });
   for (const auto& tap : options->taps)
@@ -192,7 +231,22 @@ int main(int argc, char** argv) {
     });
 
   app.Run(options->frames);
+  engine::PixelImage lastFrame;
+  const bool haveFrame = options->screenshot && window->renderer().ReadLastFrame(lastFrame);
   app.Quit();
   content->assets.DisableAll();
+
+  if (options->screenshot) {
+    if (!haveFrame) {
+      std::fputs("runner: --screenshot: no frame was drawn\n", stderr);
+      return kFailed;
+    }
+    if (auto written =
+            engine::io::WriteWholeFileAtomic(*options->screenshot, engine::EncodePng(lastFrame));
+        !written) {
+      std::fprintf(stderr, "runner: --screenshot: %s\n", written.message.c_str());
+      return kFailed;
+    }
+  }
   return 0;
 }

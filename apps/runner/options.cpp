@@ -24,7 +24,7 @@ bool ParseFloat(std::string_view text, float& out) {
 const char* Usage() {
   return "usage: runner [--headless] [--frames N] [--content DIR] [--data-dir DIR] [--seed N]\n"
          "              [--trace] [--set NAME=VALUE]... [--pause-at-frame N]\n"
-         "              [--resume-at-frame M] [--tap-at-frame N X Y]...\n"
+         "              [--resume-at-frame M] [--tap-at-frame N X Y]... [--screenshot FILE]\n"
          "       runner --check DIR\n"
          "       runner --types\n";
 }
@@ -63,7 +63,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       if (a == "--seed") o.seed = n;
       if (a == "--pause-at-frame") o.pauseAtFrame = n;
       if (a == "--resume-at-frame") o.resumeAtFrame = n;
-    } else if (a == "--content" || a == "--check" || a == "--data-dir") {
+    } else if (a == "--content" || a == "--check" || a == "--data-dir" || a == "--screenshot") {
       if (!need(i, 1, a)) return std::nullopt;
       std::string v = argv[++i];
       if (v.empty()) {
@@ -73,6 +73,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       if (a == "--content") o.contentDir = v;
       if (a == "--check") o.checkDir = v;
       if (a == "--data-dir") o.dataDir = v;
+      if (a == "--screenshot") o.screenshot = v;
     } else if (a == "--set") {
       if (!need(i, 1, a)) return std::nullopt;
       std::string v = argv[++i];
@@ -102,6 +103,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   }
   if (o.resumeAtFrame && o.pauseAtFrame && *o.resumeAtFrame <= *o.pauseAtFrame) {
     error = "--resume-at-frame must come after --pause-at-frame";
+    return std::nullopt;
+  }
+  if (o.screenshot && o.headless) {
+    error = "--screenshot needs a window; it cannot be used with --headless";
     return std::nullopt;
   }
   return o;

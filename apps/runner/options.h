@@ -2,12 +2,13 @@
 //
 //   runner [--headless] [--frames N] [--content DIR] [--data-dir DIR] [--seed N]
 //          [--trace] [--set NAME=VALUE]... [--pause-at-frame N] [--resume-at-frame M]
-//          [--tap-at-frame N X Y]...
+//          [--tap-at-frame N X Y]... [--screenshot FILE]
 //   runner --check DIR
 //   runner --types        lists every authorable type with its fields
 //
 // Frames count from 1. Tap coordinates are pixels of a 1080 x 1920 screen,
-// origin at the top left.
+// origin at the top left. --screenshot writes a PNG of the last frame and
+// needs a window, so it is refused with --headless.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,7 @@ struct Options {
   std::optional<uint64_t> pauseAtFrame;
   std::optional<uint64_t> resumeAtFrame;
   std::vector<Tap> taps;
+  std::optional<std::string> screenshot;
   bool help = false;
   bool listTypes = false;
 };

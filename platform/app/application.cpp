@@ -5,6 +5,8 @@
 #include <csignal>
 #include <thread>
 
+#include "platform/render/camera.h"
+
 namespace engine {
 namespace {
 std::atomic<bool> g_signalled{false};
@@ -29,10 +31,14 @@ void Application::InputAt(uint64_t frame, std::function<void()> action) {
   });
 }
 
+void Application::ApplyPause(bool wasPaused) {
+  if (paused() != wasPaused) engine_.Pause(paused());
+}
+
 void Application::SetPaused(bool paused) {
-  if (paused == paused_) return;
-  paused_ = paused;
-  engine_.Pause(paused);
+  bool was = this->paused();
+  pausedByCaller_ = paused;
+  ApplyPause(was);
 }
 
 void Application::Quit() {
@@ -42,6 +48,48 @@ void Application::Quit() {
   engine_.Quit();
 }
 
+void Application::UseWindow(WindowBackend& window) {
+  window_ = &window;
+  engine_.AddStage(FrameStage::Input, [this] { PumpWindow(); });
+  engine_.AddStage(FrameStage::Render, [this] { DrawWindow(); });
+}
+
+void Application::SetWindowInputHandler(std::function<void(const WindowEvent&)> handler) {
+  windowInput_ = std::move(handler);
+}
+
+void Application::PumpWindow() {
+  window_->KeepScreenAwake(engine_.deviceSettings().neverSleep);
+  using Kind = WindowEvent::Kind;
+  for (const WindowEvent& e : window_->PollEvents()) {
+    switch (e.kind) {
+      case Kind::CloseRequested:
+        closeRequested_ = true;
+        break;
+      case Kind::ActiveChanged: {
+        if (windowInput_) windowInput_(e);
+        bool was = paused();
+        windowInactive_ = !e.active;
+        ApplyPause(was);
+        break;
+      }
+      case Kind::Resized:
+        if (windowInput_) windowInput_(e);
+        break;
+      case Kind::PointerDown:
+      case Kind::PointerMove:
+      case Kind::PointerUp:
+        if (windowInput_ && !paused()) windowInput_(e);
+        break;
+    }
+  }
+}
+
+void Application::DrawWindow() {
+  window_->renderer().RenderFrame(engine_.scene(), Camera::Main(engine_.scene()));
+  window_->Present();
+}
+
 void Application::InstallSignalHandlers() {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
@@ -49,11 +97,11 @@ void Application::InstallSignalHandlers() {
 
 uint64_t Application::Run(std::optional<uint64_t> frames) {
   using Clock = std::chrono::steady_clock;
-  const bool paced = !frames.has_value();
+  const bool paced = !frames.has_value() || (window_ && window_->hasWindow());
   auto next = Clock::now();
   uint64_t frame = 0;
   while (!quitRequested_ && (!frames || frame < *frames)) {
-    if (g_signalled) {
+    if (g_signalled || closeRequested_) {
       Quit();
       break;
     }
@@ -61,7 +109,12 @@ uint64_t Application::Run(std::optional<uint64_t> frames) {
     auto [first, last] = actions_.equal_range(frame);
     for (auto it = first; it != last; ++it) it->second();
     if (quitRequested_) break;
-    if (!paused_) engine_.Tick();
+    if (!paused()) {
+      engine_.Tick();
+    } else if (window_) {
+      PumpWindow();
+      DrawWindow();
+    }
     if (paced) {
       int rate = engine_.deviceSettings().targetFrameRate > 0
                      ? engine_.deviceSettings().targetFrameRate
@@ -74,6 +127,7 @@ uint64_t Application::Run(std::optional<uint64_t> frames) {
         next = now;  // running behind: do not try to catch up
     }
   }
+  if (closeRequested_) Quit();
   return frame;
 }
 

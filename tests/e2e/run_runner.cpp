@@ -46,7 +46,7 @@ std::vector<std::string> RunResult::errLines() const {
   return SplitLines(err);
 }
 
-RunResult RunRunner(const std::vector<std::string>& args) {
+RunResult RunRunner(const std::vector<std::string>& args, const EnvChanges& env) {
   TempDir captures;
   std::string outPath = captures.File("out"), errPath = captures.File("err");
   posix_spawn_file_actions_t actions;
@@ -60,8 +60,18 @@ RunResult RunRunner(const std::vector<std::string>& args) {
   std::vector<std::string> copies = args;
   for (auto& a : copies) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> variables;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    if (!env.count(entry.substr(0, entry.find('=')))) variables.push_back(entry);
+  }
+  for (auto& [name, value] : env)
+    if (value) variables.push_back(name + "=" + *value);
+  std::vector<char*> envp;
+  for (auto& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
   pid_t pid;
-  int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + exe);
   int status = 0;

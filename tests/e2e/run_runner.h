@@ -1,6 +1,8 @@
 // Runs build/bin/runner as a child process and collects what it printed.
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,12 @@ struct RunResult {
   std::vector<std::string> errLines() const;
 };
 
+// Changes to the test's environment for one run: a value sets the variable,
+// nothing removes it.
+using EnvChanges = std::map<std::string, std::optional<std::string>>;
+
 // Runs the runner with `args` (no shell involved).
-RunResult RunRunner(const std::vector<std::string>& args);
+RunResult RunRunner(const std::vector<std::string>& args, const EnvChanges& env = {});
 
 // A fresh empty folder under the test's temporary directory, removed with the object.
 class TempDir {

@@ -43,13 +43,6 @@ TEST(Startup, HeadlessRunPrintsTheStartUpInOrderAndExitsZero) {
   EXPECT_EQ(r.err, "");
 }
 
-TEST(Startup, WithoutHeadlessItSaysOnceThatItRunsHeadless) {
-  TempDir data;
-  auto r = RunRunner({"--frames", "2", "--data-dir", data.path()});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-}
-
 TEST(Startup, PauseAndResumeFromTheCommandLine) {
   TempDir data;
   auto r = RunRunner({"--headless", "--frames", "10", "--pause-at-frame", "3", "--resume-at-frame",
@@ -153,6 +146,10 @@ TEST(CommandLine, BadOptionsAreRefusedWithAReason) {
       {{"--tap-at-frame", "1", "x", "2"}, "--tap-at-frame expects N X Y with X and Y in pixels"},
       {{"--set", "Nobody=3", "--frames", "1"}, "--set: no variable named \"Nobody\""},
       {{"--fly"}, "unknown option \"--fly\""},
+      {{"--headless", "--screenshot", "shot.png"},
+       "--screenshot needs a window; it cannot be used with --headless"},
+      {{"--screenshot", "/no/such/folder/shot.png"},
+       "--screenshot: there is no folder \"/no/such/folder\""},
   };
   for (auto& c : cases) {
     auto r = RunRunner(c.args);

@@ -1,0 +1,205 @@
+#include "platform/app/sdl_window.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace engine {
+namespace {
+
+bool IsSet(const char* value) {
+  return value && *value;
+}
+
+bool IsInvisibleDriver(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// The asked size, shrunk (keeping its aspect) to nine tenths of the usable
+// area of the first display when it does not fit there.
+void FitToDisplay(int& width, int& height) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+  double fit = std::min({1.0, usable.w * 0.9 / width, usable.h * 0.9 / height});
+  width = std::max(1, static_cast<int>(std::lround(width * fit)));
+  height = std::max(1, static_cast<int>(std::lround(height * fit)));
+}
+
+void RequestContext(bool es) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+}
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::string& whyNot) {
+  // SDL would otherwise settle for its invisible driver, and probing Wayland
+  // without a session prints to standard error.
+  const bool driverNamed = IsSet(std::getenv("SDL_VIDEODRIVER"));
+  if (!driverNamed && !IsSet(std::getenv("DISPLAY")) && !IsSet(std::getenv("WAYLAND_DISPLAY"))) {
+    whyNot = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return nullptr;
+  }
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the app handles SIGINT and SIGTERM
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    whyNot = std::string("SDL video cannot start: ") + SDL_GetError();
+    return nullptr;
+  }
+  std::unique_ptr<SdlWindow> w(new SdlWindow);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driverNamed && IsInvisibleDriver(driver)) {
+    whyNot = std::string("no display: SDL found only its \"") + driver + "\" video driver";
+    return nullptr;
+  }
+
+  int width = std::max(1, settings.width), height = std::max(1, settings.height);
+  if (!IsInvisibleDriver(driver)) FitToDisplay(width, height);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  std::string contextError;
+  for (bool es : {false, true}) {
+    RequestContext(es);
+    w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!w->window_) {
+      whyNot = std::string("SDL cannot make a window: ") + SDL_GetError();
+      return nullptr;
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (w->context_) break;
+    if (contextError.empty()) contextError = SDL_GetError();
+    SDL_DestroyWindow(w->window_);
+    w->window_ = nullptr;
+  }
+  if (!w->context_) {
+    whyNot = "no OpenGL 3.3 or OpenGL ES 3.0 context: " + contextError;
+    return nullptr;
+  }
+  SDL_GL_MakeCurrent(w->window_, w->context_);
+  SDL_GL_SetSwapInterval(0);
+
+  std::string rendererError;
+  w->renderer_ = GlRenderBackend::Create(settings.renderer, rendererError);
+  if (!w->renderer_) {
+    whyNot = "the GL renderer cannot start: " + rendererError;
+    return nullptr;
+  }
+  w->ReadSizes();
+  return w;
+}
+
+SdlWindow::~SdlWindow() {
+  if (context_) SDL_GL_MakeCurrent(window_, context_);
+  renderer_.reset();  // its GL objects go with the context
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlWindow::ReadSizes() {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  windowSize_ = {static_cast<float>(w), static_cast<float>(h)};
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  drawableSize_ = {static_cast<float>(w), static_cast<float>(h)};
+  renderer_->SetTargetSize(w, h);
+}
+
+std::vector<WindowEvent> SdlWindow::PollEvents() {
+  using Kind = WindowEvent::Kind;
+  std::vector<WindowEvent> out;
+  auto pointer = [&](Kind kind, int x, int y) {
+    out.push_back(WindowEvent::Pointer(kind, {static_cast<float>(x), static_cast<float>(y)}));
+  };
+  const Uint32 id = windowId();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        out.push_back(WindowEvent::Close());
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.windowID != id) break;
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            out.push_back(WindowEvent::Close());
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            Vec2 window = windowSize_, drawable = drawableSize_;
+            ReadSizes();
+            if (window == windowSize_ && drawable == drawableSize_) break;
+            out.push_back(WindowEvent::Resize(windowSize_, drawableSize_));
+            break;
+          }
+          case SDL_WINDOWEVENT_MINIMIZED:
+            minimised_ = true;
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            minimised_ = false;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused_ = true;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = false;
+            break;
+          default:
+            break;
+        }
+        if (bool active = focused_ && !minimised_; active != reportedActive_) {
+          reportedActive_ = active;
+          out.push_back(WindowEvent::Active(active));
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT)
+          pointer(Kind::PointerDown, e.button.x, e.button.y);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT)
+          pointer(Kind::PointerUp, e.button.x, e.button.y);
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.windowID == id) pointer(Kind::PointerMove, e.motion.x, e.motion.y);
+        break;
+      default:
+        break;  // touches arrive as SDL's mouse events too
+    }
+  }
+  return out;
+}
+
+void SdlWindow::Present() {
+  SDL_GL_SwapWindow(window_);
+}
+
+void SdlWindow::KeepScreenAwake(bool awake) {
+  if (screenAwake_ == static_cast<int>(awake)) return;
+  screenAwake_ = awake;
+  if (awake)
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
+}
+
+const char* SdlWindow::videoDriver() const {
+  return SDL_GetCurrentVideoDriver();
+}
+
+uint32_t SdlWindow::windowId() const {
+  return window_ ? SDL_GetWindowID(window_) : 0;
+}
+
+}  // namespace engine

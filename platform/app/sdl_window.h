@@ -1,0 +1,68 @@
+// SdlWindow: the window backend on SDL2, with an OpenGL 3.3 core context (or
+// OpenGL ES 3.0 where that is all there is) and the GL render backend.
+//
+// Open fails, with the reason, when there is no display: SDL's video cannot
+// start, or it would only fall back on its invisible drivers ("offscreen",
+// "dummy") that nobody asked for in SDL_VIDEODRIVER; or when no GL context
+// can be made. SDL_VIDEODRIVER=offscreen asks for a window that is never
+// shown (Mesa's EGL, no X server): everything is drawn and can be read back.
+// The window starts at the size asked for, made smaller to fit the display,
+// and keeps its aspect when it must shrink. Swapping does not wait for the
+// display's refresh: the app paces its frames itself. Only SDL's video part
+// is started and stopped here; SDL's signal handlers are not installed.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/app/window_backend.h"
+#include "platform/render/gl_render_backend.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+struct WindowSettings {
+  std::string title = "Runner";
+  int width = 540;  // window coordinates
+  int height = 960;
+  bool resizable = true;
+  GlRenderBackend::Settings renderer;
+};
+
+class SdlWindow final : public WindowBackend {
+ public:
+  static std::unique_ptr<SdlWindow> Open(const WindowSettings& settings, std::string& whyNot);
+  ~SdlWindow() override;
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  const char* name() const override { return "sdl"; }
+  bool hasWindow() const override { return true; }
+  std::vector<WindowEvent> PollEvents() override;
+  Vec2 windowSize() const override { return windowSize_; }
+  Vec2 drawableSize() const override { return drawableSize_; }
+  GlRenderBackend& renderer() override { return *renderer_; }
+  void Present() override;
+  void KeepScreenAwake(bool awake) override;
+
+  // SDL's name of the video driver in use ("x11", "wayland", "offscreen", ...).
+  const char* videoDriver() const;
+  uint32_t windowId() const;
+
+ private:
+  SdlWindow() = default;
+  void ReadSizes();
+
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;  // SDL_GLContext
+  std::unique_ptr<GlRenderBackend> renderer_;
+  Vec2 windowSize_;
+  Vec2 drawableSize_;
+  bool focused_ = true;
+  bool minimised_ = false;
+  bool reportedActive_ = true;
+  int screenAwake_ = -1;  // unknown until first set
+};
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+// WindowBackend: the app's window and the input that arrives through it.
+//
+// A backend reports what happened since the last PollEvents, oldest first:
+// the user asked to close the window, the window became inactive (minimised
+// or lost the focus) or active again, it was resized, and the pointer (the
+// left mouse button, or a finger) went down, moved or went up, in window
+// coordinates with the origin at the top left. It owns the render backend
+// that draws into it; Present shows the frame just drawn. Sizes are the
+// window's (what pointer coordinates use) and the drawable's, in pixels
+// (what the renderer and the UI use); they differ on high-density screens.
+// HeadlessWindow is the null backend: no window, no events, the null
+// renderer; tests and headless runs use it. Main thread only.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/render/render_backend.h"
+
+namespace engine {
+
+struct WindowEvent {
+  enum class Kind { CloseRequested, ActiveChanged, Resized, PointerDown, PointerMove, PointerUp };
+  Kind kind = Kind::CloseRequested;
+  bool active = true;  // ActiveChanged: the window is active now
+  Vec2 position;       // pointer events: window coordinates, origin top left
+  Vec2 windowSize;     // Resized: the new sizes
+  Vec2 drawableSize;
+
+  static WindowEvent Close() { return Of(Kind::CloseRequested); }
+  static WindowEvent Active(bool active) {
+    WindowEvent e = Of(Kind::ActiveChanged);
+    e.active = active;
+    return e;
+  }
+  static WindowEvent Resize(Vec2 windowSize, Vec2 drawableSize) {
+    WindowEvent e = Of(Kind::Resized);
+    e.windowSize = windowSize;
+    e.drawableSize = drawableSize;
+    return e;
+  }
+  static WindowEvent Pointer(Kind kind, Vec2 position) {
+    WindowEvent e = Of(kind);
+    e.position = position;
+    return e;
+  }
+
+ private:
+  static WindowEvent Of(Kind kind) {
+    WindowEvent e;
+    e.kind = kind;
+    return e;
+  }
+};
+
+class WindowBackend {
+ public:
+  virtual ~WindowBackend() = default;
+  virtual const char* name() const = 0;
+  // False for the null backend: nothing is shown and nothing can be read back.
+  virtual bool hasWindow() const = 0;
+
+  virtual std::vector<WindowEvent> PollEvents() = 0;
+  virtual Vec2 windowSize() const = 0;
+  virtual Vec2 drawableSize() const = 0;
+
+  virtual RenderBackend& renderer() = 0;
+  virtual void Present() = 0;
+  // Whether the screen may blank and the machine sleep while the game runs.
+  virtual void KeepScreenAwake(bool /*awake*/) {}
+};
+
+class HeadlessWindow final : public WindowBackend {
+ public:
+  const char* name() const override { return "headless"; }
+  bool hasWindow() const override { return false; }
+  std::vector<WindowEvent> PollEvents() override { return {}; }
+  Vec2 windowSize() const override { return {}; }
+  Vec2 drawableSize() const override { return {}; }
+  RenderBackend& renderer() override { return renderer_; }
+  void Present() override {}
+
+ private:
+  NullRenderBackend renderer_;
+};
+
+}  // namespace engine

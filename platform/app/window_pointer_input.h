@@ -1,0 +1,35 @@
+// WindowPointerInput: plays the UI with a window's pointer, as a finger.
+//
+// The pointer's down, move and up (window coordinates, origin top left) go to
+// a PointerDriver, converted to the drawable's pixels; a resize gives the
+// event system (and through it every canvas) and the cameras the drawable's
+// new size. It starts with the window's sizes at construction. The window
+// going inactive in the middle of a press cancels the press the way the event
+// system ends one when it is disabled: pointer up and end of drag, no click.
+// Events for an event system that is gone are ignored. Main thread only.
+#pragma once
+
+#include "platform/app/window_backend.h"
+#include "platform/core/object.h"
+#include "platform/ui/pointer_driver.h"
+#include "platform/ui/ui_event_system.h"
+
+namespace engine {
+
+class WindowPointerInput {
+ public:
+  WindowPointerInput(ui::UiEventSystem& events, Vec2 windowSize, Vec2 drawableSize);
+
+  void Handle(const WindowEvent& event);
+  const ui::PointerDriver& driver() const { return driver_; }
+
+ private:
+  void Resize(Vec2 windowSize, Vec2 drawableSize);
+  Vec2 ToPixels(Vec2 window) const;
+
+  Ref<ui::UiEventSystem> events_;
+  ui::PointerDriver driver_;  // in the event system's pixels, origin top left
+  Vec2 pixelsPerUnit_{1, 1};  // drawable pixels per window coordinate
+};
+
+}  // namespace engine

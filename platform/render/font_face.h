@@ -1,0 +1,59 @@
+// FontFace: one TrueType font read from a file with stb_truetype, for
+// measuring and drawing UI text. A font size is the height of the font's em
+// square in the caller's units (canvas units for UI text). Advance is how far
+// the pen moves for a code point, without kerning, so that line wrapping
+// (BasicText, through the FontMetrics interface) and drawing agree. A code
+// point the font lacks measures and draws as the font's missing-glyph box.
+// Nothing a call does changes the face: it may be shared by every text.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/font_metrics.h"
+
+namespace engine {
+
+// How a font spans a line at one size: ascent above the baseline, descent
+// below it (negative) and the gap to the next line.
+struct VerticalMetrics {
+  float ascent = 0;
+  float descent = 0;
+  float lineGap = 0;
+  float lineHeight() const { return ascent - descent + lineGap; }
+};
+
+// A glyph's coverage at a whole pixel size: `width` x `height` bytes, rows
+// from the top; (left, top) is the bitmap's top-left corner relative to the
+// pen on the baseline, in pixels, y pointing down (top is negative above it).
+struct GlyphBitmap {
+  int width = 0;
+  int height = 0;
+  int left = 0;
+  int top = 0;
+  std::vector<uint8_t> coverage;
+};
+
+class FontFace final : public ui::FontMetrics {
+ public:
+  // Debian's fonts-dejavu-core.
+  static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+  // Reads and checks the font file; null with the reason when it cannot.
+  static std::shared_ptr<FontFace> Load(const std::string& path, std::string& error);
+  ~FontFace() override;
+
+  float Advance(char32_t codepoint, float fontSize) const override;
+  VerticalMetrics Vertical(float fontSize) const;
+  // Empty (zero size) for a blank such as U+0020.
+  GlyphBitmap Rasterize(char32_t codepoint, int pixelSize) const;
+
+ private:
+  struct Impl;
+  explicit FontFace(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+// Primitive meshes: the triangles of MeshRenderer's built-in primitives, in
+// local space, sized as MeshRenderer documents them ("Cube" and "Sphere" 1
+// across, "Capsule" 1 across and 2 high, "Plane" 10 x 10 in xz facing +y,
+// "Quad" 1 x 1 in xy facing -z). Each vertex has a unit normal pointing out.
+// A render backend uploads them once; they depend on nothing else.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace engine {
+
+struct MeshData {
+  std::vector<Vec3> positions;
+  std::vector<Vec3> normals;      // one per position
+  std::vector<uint32_t> indices;  // three per triangle
+};
+
+// Nothing for a name that is not a built-in primitive.
+std::optional<MeshData> BuiltInMesh(std::string_view name);
+
+}  // namespace engine

@@ -1,0 +1,132 @@
+// The runner with a window: SDL's offscreen driver (the tests' environment)
+// gives one without an X server. Screenshots of the shipped UI, the fallback
+// to headless runs without a display, and the refusals around --screenshot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/render/pixel_image.h"
+#include "tests/e2e/run_runner.h"
+
+namespace {
+
+using testing_support::EnvChanges;
+using testing_support::RunResult;
+using testing_support::RunRunner;
+using testing_support::TempDir;
+
+// A run that may open a window. Mesa's GL leaks inside Mesa when it is torn
+// down, so sanitizer builds check these runs for everything but leaks.
+RunResult RunWindowed(const std::vector<std::string>& args) {
+#if defined(__SANITIZE_ADDRESS__)
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return RunRunner(args,
+                   {{"ASAN_OPTIONS", std::string(options ? options : "") + ":detect_leaks=0"}});
+#else
+  return RunRunner(args);
+#endif
+}
+
+bool FellBackToHeadless(const RunResult& r) {
+  return r.err.find("running headless") != std::string::npos;
+}
+
+// The pixel at a point of the 1080 x 1920 reference screen (top-left origin).
+engine::Rgba8 AtReference(const engine::PixelImage& shot, int x, int y) {
+  return shot.At(x * shot.width / 1080, y * shot.height / 1920);
+}
+
+TEST(Window, WithoutADisplayItSaysOnceThatItRunsHeadlessAndPlaysTheSameFrames) {
+  const EnvChanges cases[] = {
+      {{"SDL_VIDEODRIVER", "no-such-driver"}},
+      {{"SDL_VIDEODRIVER", std::nullopt},
+       {"DISPLAY", std::nullopt},
+       {"WAYLAND_DISPLAY", std::nullopt}},
+  };
+  for (const EnvChanges& env : cases) {
+    TempDir data;
+    auto r = RunRunner({"--frames", "3", "--data-dir", data.path()}, env);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.errLines().size(), 1u) << r.err;
+    EXPECT_TRUE(r.err.starts_with("runner: no window (")) << r.err;
+    EXPECT_TRUE(FellBackToHeadless(r)) << r.err;
+    ASSERT_FALSE(r.outLines().empty());
+    EXPECT_EQ(r.outLines().back(), ": Quit event invoked");
+  }
+}
+
+TEST(Window, AScreenshotNeedsAWindowThatCanBeOpened) {
+  TempDir data;
+  auto r = RunRunner(
+      {"--frames", "3", "--screenshot", data.File("shot.png"), "--data-dir", data.File("save")},
+      {{"SDL_VIDEODRIVER", "no-such-driver"}});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("runner: --screenshot needs a window, and none could be opened"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out, "") << "nothing ran";
+  EXPECT_FALSE(std::filesystem::exists(data.File("shot.png")));
+}
+
+TEST(Window, TheScreenshotIsAPngOfTheWindowsLastFrame) {
+  TempDir data;
+  auto r = RunWindowed(
+      {"--frames", "5", "--screenshot", data.File("out.png"), "--data-dir", data.File("save")});
+  if (FellBackToHeadless(r)) GTEST_SKIP() << r.err;
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.outLines().back(), ": Quit event invoked");
+  auto shot = engine::DecodeImage(data.Read("out.png"));
+  ASSERT_TRUE(shot) << "not a PNG";
+  EXPECT_EQ(shot->width, 540);
+  EXPECT_EQ(shot->height, 960);
+  std::set<uint32_t> colours;
+  for (int y = 0; y < shot->height; y += 4)
+    for (int x = 0; x < shot->width; x += 4) {
+      engine::Rgba8 p = shot->At(x, y);
+      colours.insert(p.r << 16 | p.g << 8 | p.b);
+    }
+  EXPECT_GT(colours.size(), 4u);
+}
+
+TEST(Window, TheGameplayButtonsAreDrawnWhereTapsHitThem) {
+  TempDir data;
+  // Past the screen's 0.35 s fade-in.
+  auto r = RunWindowed(
+      {"--frames", "30", "--screenshot", data.File("out.png"), "--data-dir", data.File("save")});
+  if (FellBackToHeadless(r)) GTEST_SKIP() << r.err;
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto shot = engine::DecodeImage(data.Read("out.png"));
+  ASSERT_TRUE(shot) << "not a PNG";
+  // Green "Complete" (tapped at 290, 1660 in the screens test) and red "Fail".
+  engine::Rgba8 complete = AtReference(*shot, 100, 1600);  // clear of the labels
+  engine::Rgba8 fail = AtReference(*shot, 600, 1600);
+  EXPECT_GT(complete.g, std::max(complete.r, complete.b) + 60);
+  EXPECT_GT(fail.r, std::max(fail.g, fail.b) + 60);
+}
+
+TEST(Window, TapsInReferencePixelsHitTheSameButtonsInTheSmallerWindow) {
+  TempDir data;
+  auto r = RunWindowed({"--frames", "12", "--trace", "--data-dir", data.path(), "--tap-at-frame",
+                        "10", "290", "1660"});
+  if (FellBackToHeadless(r)) GTEST_SKIP() << r.err;
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("[frame 10] ui state LevelComplete"), std::string::npos) << r.err;
+}
+
+TEST(Window, AScreenshotThatCannotBeWrittenFailsWithStatusOne) {
+  TempDir data;
+  std::filesystem::create_directory(data.File("taken"));
+  auto r = RunWindowed(
+      {"--frames", "2", "--screenshot", data.File("taken"), "--data-dir", data.File("save")});
+  if (FellBackToHeadless(r)) GTEST_SKIP() << r.err;
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("runner: --screenshot: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(data.File("taken")), std::string::npos) << r.err;
+}
+
+}  // namespace

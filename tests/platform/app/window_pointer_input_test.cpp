@@ -1,0 +1,128 @@
+// The window's pointer as the UI's finger: window coordinates to the UI's
+// pixels at any window and drawable size, resizes, and the cancelled press.
+#include "platform/app/window_pointer_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/render/camera.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_scaler.h"
+#include "platform/ui/image.h"
+#include "platform/ui/pointer_handlers.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_types.h"
+
+namespace engine {
+namespace {
+
+using Log = std::vector<std::string>;
+using Kind = WindowEvent::Kind;
+
+struct PointerSpy : Component,
+                    ui::IPointerDownHandler,
+                    ui::IPointerUpHandler,
+                    ui::IPointerClickHandler,
+                    ui::IBeginDragHandler,
+                    ui::IDragHandler,
+                    ui::IEndDragHandler {
+  Log* log = nullptr;
+  void OnPointerDown(ui::PointerEventData&) override { log->push_back("Down"); }
+  void OnPointerUp(ui::PointerEventData&) override { log->push_back("Up"); }
+  void OnPointerClick(ui::PointerEventData&) override { log->push_back("Click"); }
+  void OnBeginDrag(ui::PointerEventData&) override { log->push_back("BeginDrag"); }
+  void OnDrag(ui::PointerEventData&) override { log->push_back("Drag"); }
+  void OnEndDrag(ui::PointerEventData&) override { log->push_back("EndDrag"); }
+};
+
+// A canvas scaled from the 1080 x 1920 reference with a 300 x 200 target whose
+// centre lies at (540, 1460) of the reference screen, counted from the top left.
+class WindowPointerInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::RegisterUiTypes(TypeRegistry::Global());
+    events = scene.CreateEntity("EventSystem")->AddComponent<ui::UiEventSystem>();
+    const TypeInfo* rect = TypeRegistry::Global().Find<ui::RectTransform>();
+    Entity* canvas = scene.CreateEntity("Canvas", nullptr, rect);
+    canvas->AddComponent<ui::Canvas>();
+    canvas->AddComponent<ui::CanvasScaler>();
+    Entity* target = scene.CreateEntity("Target", &canvas->transform(), rect);
+    ui::GetRectTransform(*target)->SetLayout({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -500},
+                                             {300, 200});
+    target->AddComponent<ui::Image>();
+    target->AddComponent<PointerSpy>()->log = &log;
+  }
+  void TearDown() override { Camera::SetScreenSize(1080, 1920); }
+
+  // A point of the reference screen (top-left origin) in window coordinates.
+  static Vec2 InWindow(Vec2 reference, Vec2 windowSize) {
+    return {reference.x * windowSize.x / 1080, reference.y * windowSize.y / 1920};
+  }
+  static WindowEvent At(Kind kind, Vec2 position) { return WindowEvent::Pointer(kind, position); }
+
+  Log log;
+  Scene scene;
+  ui::UiEventSystem* events = nullptr;
+};
+
+TEST_F(WindowPointerInputTest, ClicksHitWhatIsUnderThemAtAnyWindowAndDrawableSize) {
+  struct Case {
+    Vec2 window, drawable;
+  } cases[] = {{{540, 960}, {540, 960}}, {{540, 960}, {1080, 1920}}, {{360, 640}, {720, 1280}}};
+  for (const Case& c : cases) {
+    WindowPointerInput input(*events, c.window, c.drawable);
+    EXPECT_EQ(events->screenSize(), c.drawable);
+    EXPECT_EQ(Camera::screenWidth(), static_cast<int>(c.drawable.x));
+    EXPECT_EQ(Camera::screenHeight(), static_cast<int>(c.drawable.y));
+    for (Vec2 reference : {Vec2{540, 1460}, Vec2{540, 1300}, Vec2{700, 1460}}) {
+      input.Handle(At(Kind::PointerDown, InWindow(reference, c.window)));
+      input.Handle(At(Kind::PointerUp, InWindow(reference, c.window)));
+    }
+    // Only the first point is inside the target (the others are beyond its edges).
+    EXPECT_EQ(log, (Log{"Down", "Up", "Click"})) << c.window.x << " x " << c.window.y;
+    log.clear();
+  }
+}
+
+TEST_F(WindowPointerInputTest, AResizeMovesThePointerMappingAndAMinimisedSizeIsIgnored) {
+  WindowPointerInput input(*events, {540, 960}, {540, 960});
+  input.Handle(WindowEvent::Resize({270, 480}, {540, 960}));
+  input.Handle(WindowEvent::Resize({0, 0}, {0, 0}));
+  EXPECT_EQ(events->screenSize(), (Vec2{540, 960}));
+  Vec2 p = InWindow({540, 1460}, {270, 480});
+  input.Handle(At(Kind::PointerDown, p));
+  input.Handle(At(Kind::PointerUp, p));
+  EXPECT_EQ(log, (Log{"Down", "Up", "Click"}));
+}
+
+TEST_F(WindowPointerInputTest, MovingWhilePressedDragsAndReleasingEndsTheDragWithoutAClick) {
+  WindowPointerInput input(*events, {540, 960}, {540, 960});
+  Vec2 p = InWindow({540, 1460}, {540, 960});
+  input.Handle(At(Kind::PointerMove, p));  // hovering sends nothing
+  input.Handle(At(Kind::PointerDown, p));
+  input.Handle(At(Kind::PointerMove, p + Vec2{0, 40}));
+  input.Handle(At(Kind::PointerUp, p + Vec2{0, 60}));
+  EXPECT_EQ(log, (Log{"Down", "BeginDrag", "Drag", "Drag", "Up", "EndDrag"}));
+}
+
+TEST_F(WindowPointerInputTest, TheWindowGoingInactiveMidPressCancelsItWithoutAClick) {
+  WindowPointerInput input(*events, {540, 960}, {540, 960});
+  Vec2 p = InWindow({540, 1460}, {540, 960});
+  input.Handle(At(Kind::PointerDown, p));
+  input.Handle(WindowEvent::Active(false));
+  input.Handle(At(Kind::PointerUp, p));  // the release that arrives later
+  EXPECT_EQ(log, (Log{"Down", "Up"}));
+  EXPECT_FALSE(input.driver().pressed());
+  EXPECT_TRUE(events->IsActiveAndEnabled());
+  log.clear();
+  input.Handle(At(Kind::PointerDown, p));
+  input.Handle(At(Kind::PointerUp, p));
+  EXPECT_EQ(log, (Log{"Down", "Up", "Click"}));
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,45 @@
+// The built-in primitives' triangles agree with the bounds MeshRenderer
+// reports for them, and their normals point out of them.
+#include "platform/render/primitive_meshes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+
+#include "platform/render/mesh_renderer.h"
+
+namespace engine {
+namespace {
+
+TEST(PrimitiveMeshes, FillTheBoundsTheRendererReportsWithOutwardNormals) {
+  for (const char* name : {"Cube", "Sphere", "Capsule", "Plane", "Quad"}) {
+    SCOPED_TRACE(name);
+    auto mesh = BuiltInMesh(name);
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(mesh->normals.size(), mesh->positions.size());
+    ASSERT_FALSE(mesh->indices.empty());
+    EXPECT_EQ(mesh->indices.size() % 3, 0u);
+    for (uint32_t i : mesh->indices) ASSERT_LT(i, mesh->positions.size());
+    Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (size_t i = 0; i < mesh->positions.size(); ++i) {
+      const Vec3& p = mesh->positions[i];
+      lo = Vec3::Min(lo, p);
+      hi = Vec3::Max(hi, p);
+      EXPECT_NEAR(mesh->normals[i].Length(), 1, 1e-5f);
+      EXPECT_GE(Vec3::Dot(mesh->normals[i], p), -1e-5f) << "a normal points inwards";
+    }
+    Bounds expected = *MeshRenderer::LocalMeshBounds(name);
+    for (auto [actual, want] : {std::pair{lo, expected.min()}, std::pair{hi, expected.max()}}) {
+      EXPECT_NEAR(actual.x, want.x, 1e-5f);
+      EXPECT_NEAR(actual.y, want.y, 1e-5f);
+      EXPECT_NEAR(actual.z, want.z, 1e-5f);
+    }
+  }
+  EXPECT_EQ(BuiltInMesh("Plane")->normals[0], (Vec3{0, 1, 0}));
+  EXPECT_EQ(BuiltInMesh("Quad")->normals[0], (Vec3{0, 0, -1}));
+  EXPECT_FALSE(BuiltInMesh("Teapot"));
+}
+
+}  // namespace
+}  // namespace engine
