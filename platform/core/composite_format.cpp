@@ -652,14 +652,14 @@ std::string Format(const Culture& c, std::string_view f, std::span<const FormatA
     }
 
     requireMore();
-    std::string_view spec;
-    size_t specStart = i;
+    std::string_view formatPart;
+    size_t formatStart = i;
     if (f[i] == ':') {
-      specStart = ++i;
+      formatStart = ++i;
       for (; i < size && f[i] != '}'; ++i)
         if (f[i] == '{') Fail(f, i, "'{' inside a format part");
       requireMore();
-      spec = f.substr(specStart, i - specStart);
+      formatPart = f.substr(formatStart, i - formatStart);
     } else if (f[i] != '}') {
       Fail(f, i, "expected ',', ':' or '}'");
     }
@@ -672,9 +672,9 @@ std::string Format(const Culture& c, std::string_view f, std::span<const FormatA
 
     std::string text;
     try {
-      AppendValue(text, args[index], spec, c);
+      AppendValue(text, args[index], formatPart, c);
     } catch (const SpecError& e) {
-      Fail(f, specStart, e.message);
+      Fail(f, formatStart, e.message);
     }
     const size_t length = Utf16Length(text);
     const size_t padding = static_cast<size_t>(width) > length ? width - length : 0;

@@ -113,10 +113,8 @@ void Scene::Deactivate(Entity& root) {
   for (auto it = refs.rbegin(); it != refs.rend(); ++it) {
     Entity* e = it->get();
     if (!e) continue;
-    bool anyEnabled = false;
-    for (auto& c : e->components_) anyEnabled = anyEnabled || c->enabledNotified_ || c->created_;
     if (!e->activeInHierarchy()) ++e->deactivationCount_;
-    if (!anyEnabled) continue;
+    // DisableComponent skips components that were not enabled.
     std::vector<Ref<Component>> comps;
     for (auto& c : e->components_) comps.emplace_back(c.get());
     for (auto cit = comps.rbegin(); cit != comps.rend(); ++cit)
