@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/assert.h"
+
 namespace engine {
 
 struct ObjectHandle {
@@ -84,8 +86,13 @@ class Ref {
   T* raw() const { return object_; }
   ObjectHandle handle() const { return handle_; }
   explicit operator bool() const { return Object::IsAlive(handle_); }
-  T* operator->() const { return get(); }
-  T& operator*() const { return *get(); }
+  // Dereferencing an empty or dead reference is a programming error.
+  T* operator->() const { return &**this; }
+  T& operator*() const {
+    T* object = get();
+    ENGINE_ASSERT(object, "dereferenced an empty or destroyed Ref");
+    return *object;
+  }
 
   friend bool operator==(const Ref& a, const Ref& b) { return a.handle_ == b.handle_; }
   friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }

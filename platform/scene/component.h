@@ -7,8 +7,10 @@
 //   OnUpdate       every frame while enabled, after OnFirstFrame
 //   OnDisabled     each time it stops being enabled (also before destruction)
 //   OnDestroyed    once, last (only if OnCreated was delivered)
-// and, while enabled: collision begin, trigger enter, application pause (with
-// the flag) and quit, particle-effect stop. Created and enabled go parent
+// and, while enabled: application pause (with the flag) and quit. Pointer,
+// collision, trigger and particle-stopped notifications come through the small
+// handler interfaces of the modules that raise them (PointerDownHandler,
+// CollisionHandler, ...), which a component implements. Created and enabled go parent
 // first in sibling order; disabled and destroyed go children first.
 #pragma once
 
@@ -23,8 +25,6 @@ namespace engine {
 class Entity;
 class Transform;
 class Scene;
-class Collider;
-struct Collision;
 
 class Component : public Object {
  public:
@@ -48,11 +48,8 @@ class Component : public Object {
   virtual void OnUpdate() {}
   virtual void OnDisabled() {}
   virtual void OnDestroyed() {}
-  virtual void OnCollisionBegin(const Collision&) {}
-  virtual void OnTriggerEnter(Collider&) {}
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
-  virtual void OnParticleEffectStopped() {}
 
   // Checks authored values once the content is loaded; reports what is wrong
   // (a required reference missing, a child that must exist, ...).

@@ -20,11 +20,17 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <typeindex>
+#include <utility>
 #include <vector>
+
+#include "platform/core/assert.h"
 
 #include "platform/scene/entity.h"
 
 namespace engine {
+
+class Engine;  // platform/engine: the composition root that owns a live scene
 
 class Scene {
  public:
@@ -34,6 +40,31 @@ class Scene {
   Scene& operator=(const Scene&) = delete;
 
   bool live() const { return live_; }
+
+  // The engine that owns this scene. Components of the layers above the
+  // engine reach the clock, scheduler, tweens, physics and audio through it.
+  Engine& engine() const {
+    ENGINE_ASSERT(engine_, "this scene has no engine (a template scene or a bare test scene)");
+    return *engine_;
+  }
+  bool hasEngine() const { return engine_ != nullptr; }
+  void SetEngine(Engine* engine) { engine_ = engine; }
+
+  // Per-scene subsystems that components of the engine layer itself reach
+  // without a global (the physics world, the mixer, the display): the owner
+  // provides them, a component looks them up. Null when none was provided.
+  template <class T>
+  T* Service() const {
+    for (auto& [type, service] : services_)
+      if (type == typeid(T)) return static_cast<T*>(service);
+    return nullptr;
+  }
+  // Provides (or, with null, withdraws) the service of type T.
+  template <class T>
+  void SetService(T* service) {
+    std::erase_if(services_, [](auto& s) { return s.first == typeid(T); });
+    if (service) services_.emplace_back(typeid(T), service);
+  }
 
   // A new active entity under `parent` (a root when null). `transformType`
   // picks a Transform-derived type (the UI's layout rectangle); null for Transform.
@@ -117,6 +148,8 @@ class Scene {
   static void Guarded(Component& c, const char* what, F&& notify);
 
   bool live_;
+  Engine* engine_ = nullptr;
+  std::vector<std::pair<std::type_index, void*>> services_;
   int suspend_ = 0;                                // > 0 while a template copy is being built
   std::vector<std::unique_ptr<Entity>> entities_;  // creation order; null once destroyed
   std::vector<Component*> components_;             // creation order; null once destroyed
