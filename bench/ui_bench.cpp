@@ -14,7 +14,7 @@
 #include "platform/assets/asset_database.h"
 #include "platform/assets/content_loader.h"
 #include "platform/core/console.h"
-#include "platform/time/engine.h"
+#include "platform/engine/engine.h"
 
 namespace {
 

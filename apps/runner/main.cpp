@@ -173,10 +173,8 @@ int main(int argc, char** argv) {
   }
 
   engine::Engine engine;
-  engine::Trace::SetFrameSource([]() -> uint64_t {
-    auto* e = engine::Engine::Current();
-    return e ? e->clock().frameCount() : 0;
-  });
+  content->assets.SetEngine(&engine);
+  engine::Trace::SetFrameSource([&engine]() -> uint64_t { return engine.clock().frameCount(); });
 
   // Writes from the command line happen once start-up is over, so that the
   // saved values they replace have been loaded: at the start of the frame

@@ -1,5 +1,8 @@
 #include "framework/core/dispatcher.h"
 
+#include "platform/engine/engine.h"
+#include "platform/scene/notification_guard.h"
+
 namespace MIRN::Systems::Utility {
 namespace {
 engine::Routine RunThenWaitAFrame(std::function<void()> callback) {
@@ -47,8 +50,8 @@ void Dispatcher::Enqueue(std::function<engine::Routine()> makeRoutine) {
   engine::Ref<Dispatcher> self(this);
   q.push_back([self, makeRoutine = std::move(makeRoutine)] {
     Dispatcher* d = self.get();
-    engine::Engine* e = engine::Engine::Current();
-    if (!d || !e || !makeRoutine) return;
+    engine::Engine* e = d ? d->scene().engineIfAny() : nullptr;
+    if (!e || !makeRoutine) return;
     e->scheduler().Run(makeRoutine(), engine::Segment::Update, &d->entity());
   });
 }
@@ -62,7 +65,7 @@ void Dispatcher::OnUpdate() {
   while (!q.empty()) {
     std::function<void()> work = std::move(q.front());
     q.pop_front();
-    if (work) work();
+    if (work) engine::Guarded(this, "a dispatcher job", work);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "framework/core/lifecycle_events.h"
 
+#include "platform/engine/engine.h"
+
 namespace MIRN::Systems::Core::Events {
 
 using Utility::Log;
@@ -14,7 +16,7 @@ void LifecycleEvents::Describe(engine::TypeBuilder<LifecycleEvents>& t) {
 }
 
 void LifecycleEvents::OnCreated() {
-  if (auto* e = engine::Engine::Current()) e->deviceSettings().targetFrameRate = 60;
+  if (auto* e = scene().engineIfAny()) e->deviceSettings().targetFrameRate = 60;
   RunSingletonCreation();
   // A duplicate raises its awake event too, before its entity goes.
   _awakeEvent->Invoke();

@@ -1,6 +1,6 @@
 // Singleton<T>: the base of scene components of which exactly one should
 // exist. Instance finds the shared component on demand (the first active one
-// in the scene); a later duplicate logs a warning and destroys its own entity
+// in the live scenes); a later duplicate logs a warning and destroys its own entity
 // at the end of the frame; with dontDestroyOnLoad the entity survives scene
 // loads. Destroying any component of type T empties the shared instance, so
 // the next read searches again. Main thread only.
@@ -9,7 +9,6 @@
 #include "framework/core/log.h"
 #include "platform/core/reflection.h"
 #include "platform/scene/scene.h"
-#include "platform/time/engine.h"
 
 namespace MIRN::Systems::Utility {
 
@@ -21,10 +20,9 @@ class Singleton : public engine::Component {
   }
 
   static T* Instance() {
-    if (!_instance) {
-      engine::Engine* e = engine::Engine::Current();
-      if (!e) return nullptr;
-      _instance = e->scene().template FindFirstActive<T>();
+    for (const engine::Scene* scene : engine::Scene::LiveScenes()) {
+      if (_instance) break;
+      _instance = scene->template FindFirstActive<T>();
     }
     return _instance.get();
   }

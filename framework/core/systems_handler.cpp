@@ -6,7 +6,7 @@
 #include <set>
 
 #include "framework/core/log.h"
-#include "platform/time/engine.h"
+#include "platform/engine/engine.h"
 
 namespace MIRN::Systems::Core::Handler {
 
@@ -114,14 +114,14 @@ void SystemsHandler::Handle() {
   _systemsLeftToHandle.clear();
   for (const auto& entry : _sequence->systemsToHandle)
     _systemsLeftToHandle.push_back(entry.system.get());
-  engine::Engine::Current()->scheduler().Run(PassRoutine(), engine::Segment::SlowUpdate);
+  engine().scheduler().Run(PassRoutine(), engine::Segment::SlowUpdate);
 }
 
 engine::Routine SystemsHandler::PassRoutine() {
   if (RunPass()) co_return;
   co_await engine::WaitForSeconds{INITIALIZER_DELAY};
   // A fresh run keeps the handled flags and both lists.
-  engine::Engine::Current()->scheduler().Run(PassRoutine(), engine::Segment::SlowUpdate);
+  engine().scheduler().Run(PassRoutine(), engine::Segment::SlowUpdate);
 }
 
 bool SystemsHandler::RunPass() {

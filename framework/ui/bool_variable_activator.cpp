@@ -3,7 +3,7 @@
 #include "framework/ui/ui_behaviour.h"
 #include "framework/ui/ui_diagnostics.h"
 #include "framework/ui/ui_state.h"
-#include "platform/time/engine.h"
+#include "platform/engine/engine.h"
 
 namespace MIRN::Systems::Utility {
 
@@ -56,7 +56,7 @@ void BoolVariableActivator::ToggleObjectActivation() {
 }
 
 void BoolVariableActivator::EnsureStateActivation() {
-  engine::Engine* e = engine::Engine::Current();
+  engine::Engine* e = scene().engineIfAny();
   if (!e) return;
   engine::Ref<BoolVariableActivator> self = this;
   e->scheduler().CallDelayed(kRefreshDelay, [self] {

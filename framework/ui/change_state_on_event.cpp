@@ -2,7 +2,7 @@
 
 #include "framework/ui/ui_diagnostics.h"
 #include "framework/ui/ui_state.h"
-#include "platform/time/engine.h"
+#include "platform/engine/engine.h"
 
 namespace MIRN::Systems::UI {
 
@@ -42,7 +42,7 @@ void ChangeStateOnEvent::ChangeState() {
              "ChangeStateOnEvent on " + EntityPath(entity()) + " has no state to activate");
     return;
   }
-  engine::Engine* e = engine::Engine::Current();
+  engine::Engine* e = scene().engineIfAny();
   if (!e) return;
   handle_ = e->scheduler().CallDelayed(
       _delay,
@@ -53,7 +53,7 @@ void ChangeStateOnEvent::ChangeState() {
 }
 
 void ChangeStateOnEvent::Cancel() {
-  if (engine::Engine* e = engine::Engine::Current()) e->scheduler().Kill(handle_);
+  if (engine::Engine* e = scene().engineIfAny()) e->scheduler().Kill(handle_);
   handle_ = {};
 }
 

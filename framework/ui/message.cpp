@@ -4,7 +4,7 @@
 
 #include "framework/core/log.h"
 #include "framework/ui/ui_diagnostics.h"
-#include "platform/time/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/text.h"
 
 namespace MIRN::Systems::UI {
@@ -27,7 +27,7 @@ void Message::Validate(engine::ContentReport& report) const {
 
 void Message::ShowMessage(std::string message, float time) {
   Utility::Log::Message(message);
-  engine::Engine* e = engine::Engine::Current();
+  engine::Engine* e = scene().engineIfAny();
   if (!textPrefab) {
     WarnOnce(warnedNoPrefab_, "Message on " + EntityPath(entity()) + " has no text template");
     return;
@@ -36,7 +36,7 @@ void Message::ShowMessage(std::string message, float time) {
 }
 
 engine::Routine Message::Float(std::string message, float time) {
-  engine::Engine& e = *engine::Engine::Current();
+  engine::Engine& e = scene().engine();
   engine::Entity* copy = scene().Instantiate(textPrefab->entity(), &transform());
   engine::Ref<engine::Entity> alive = copy;
   engine::Ref<engine::ui::TextGraphic> text = copy->GetComponent<engine::ui::TextGraphic>();

@@ -2,7 +2,7 @@
 #include "framework/ui/ui_behaviour_component.h"
 #include "framework/ui/ui_diagnostics.h"
 #include "framework/ui/ui_menu_behaviour_fader.h"
-#include "platform/time/engine.h"
+#include "platform/engine/engine.h"
 
 namespace MIRN::Systems::UI {
 
@@ -12,7 +12,7 @@ namespace {
 // A tween of the image's colour alpha, with the tween engine's default ease.
 engine::Tween FadeImage(Image& image, float alpha, float seconds) {
   Image* i = &image;
-  return engine::Engine::Current()->tweens().To(
+  return image.scene().engine().tweens().To(
       i, [i] { return i->alpha(); }, [i](float a) { i->SetAlpha(a); }, alpha, seconds);
 }
 }  // namespace
@@ -27,7 +27,7 @@ Image* UIBehaviour_Fader::Img() {
 void UIBehaviour_Fader::Activated() {
   UIBehaviour_Component::Activated();
   Image* image = Img();
-  if (!image || !engine::Engine::Current()) return;
+  if (!image || !scene().engineIfAny()) return;
   FadeImage(*image, kOpenAlpha, kFadeTime);
   image->SetRaycastTarget(true);
 }
@@ -35,7 +35,7 @@ void UIBehaviour_Fader::Activated() {
 void UIBehaviour_Fader::Deactivated() {
   UIBehaviour_Component::Deactivated();
   Image* image = Img();
-  if (!image || !engine::Engine::Current()) return;
+  if (!image || !scene().engineIfAny()) return;
   FadeImage(*image, 0, kFadeTime);
   image->SetRaycastTarget(false);
 }
@@ -85,7 +85,7 @@ void UIMenuBehaviourFader::Validate(engine::ContentReport& report) const {
 
 void UIMenuBehaviourFader::OnOpen() {
   Image* image = ThisImage();
-  if (!image || !engine::Engine::Current()) return;
+  if (!image || !scene().engineIfAny()) return;
   // A fade-out still running would take the hits away from the open backdrop.
   fadeOut_.Kill();
   image->SetRaycastTarget(true);
@@ -94,7 +94,7 @@ void UIMenuBehaviourFader::OnOpen() {
 
 void UIMenuBehaviourFader::OnClose() {
   Image* image = ThisImage();
-  if (!image || !engine::Engine::Current()) return;
+  if (!image || !scene().engineIfAny()) return;
   engine::Ref<Image> target = image;
   fadeOut_ = FadeImage(*image, 0, kFadeTime).OnComplete([target] {
     if (Image* i = target.get()) i->SetRaycastTarget(false);

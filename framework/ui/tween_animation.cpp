@@ -1,8 +1,8 @@
 #include "framework/ui/tween_animation.h"
 
 #include "framework/ui/ui_diagnostics.h"
+#include "platform/engine/engine.h"
 #include "platform/time/ease.h"
-#include "platform/time/engine.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/group_fader.h"
 
@@ -62,7 +62,7 @@ void TweenAnimation::Rewind() {
 }
 
 bool TweenAnimation::Make() {
-  engine::Engine* e = engine::Engine::Current();
+  engine::Engine* e = scene().engineIfAny();
   if (!e) return false;
   auto& tweens = e->tweens();
   engine::Transform& t = transform();

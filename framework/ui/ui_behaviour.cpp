@@ -9,7 +9,7 @@
 #include "framework/ui/ui_state.h"
 #include "framework/ui/ui_system.h"
 #include "platform/core/trace.h"
-#include "platform/time/engine.h"
+#include "platform/engine/engine.h"
 
 namespace MIRN::Systems::UI {
 
@@ -151,7 +151,7 @@ void UIBehaviour::InstantShow() {
 
 void UIBehaviour::ActivateContent() {
   AssignReferences();
-  engine::Engine* e = engine::Engine::Current();
+  engine::Engine* e = scene().engineIfAny();
   if (!e) return;
   auto& tweens = e->tweens();
   engine::Entity* content = _content.get();
@@ -208,7 +208,7 @@ void UIBehaviour::ActivateContent() {
 
 void UIBehaviour::DeactivateContent() {
   AssignReferences();
-  engine::Engine* e = engine::Engine::Current();
+  engine::Engine* e = scene().engineIfAny();
   if (!e) return;
   auto& tweens = e->tweens();
   engine::Entity* content = _content.get();

@@ -6,7 +6,7 @@
 #include "framework/ui/ui_state.h"
 #include "framework/ui/ui_sub_state.h"
 #include "platform/core/trace.h"
-#include "platform/time/engine.h"
+#include "platform/engine/engine.h"
 
 namespace MIRN::Systems::UI {
 
@@ -51,8 +51,7 @@ void UISystem::ChangeSubstate(UISubState* newSubState) {
 
 void UISystem::Initialize() {
   MirnSystem::Initialize();
-  engine::Engine* e = engine::Engine::Current();
-  if (auto* referencer = e ? e->scene().FindFirstActive<References::AssetReferencer>() : nullptr) {
+  if (auto* referencer = engine().scene().FindFirstActive<References::AssetReferencer>()) {
     for (auto& asset : referencer->assets)
       if (auto* subState = dynamic_cast<UISubState*>(asset.get())) subState->Reset();
   }

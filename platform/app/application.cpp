@@ -50,8 +50,15 @@ void Application::Quit() {
 
 void Application::UseWindow(WindowBackend& window) {
   window_ = &window;
+  ResizeDisplay(window.drawableSize());
+  engine_.display().SetFontMetrics(window.renderer().fontMetrics());
   engine_.AddStage(FrameStage::Input, [this] { PumpWindow(); });
   engine_.AddStage(FrameStage::Render, [this] { DrawWindow(); });
+}
+
+void Application::ResizeDisplay(Vec2 drawableSize) {
+  // A headless or minimised window reports no size; the last one stays.
+  if (drawableSize.x >= 1 && drawableSize.y >= 1) engine_.display().SetSize(drawableSize);
 }
 
 void Application::SetWindowInputHandler(std::function<void(const WindowEvent&)> handler) {
@@ -74,6 +81,7 @@ void Application::PumpWindow() {
         break;
       }
       case Kind::Resized:
+        ResizeDisplay(e.drawableSize);
         if (windowInput_) windowInput_(e);
         break;
       case Kind::PointerDown:

@@ -13,8 +13,9 @@
 // With a window (UseWindow): its events are read in the input stage of each
 // frame, and between frames while paused so that the app can resume. Each
 // frame is drawn through the main camera and shown after the render stage
-// callbacks added before UseWindow; a paused app keeps showing its last state.
-// The window going inactive (minimised, focus lost) pauses the app until it
+// callbacks added before UseWindow; the engine's display takes the window's
+// drawable size (now and at each resize) and the renderer's font metrics; a paused app keeps
+// showing its last state. The window going inactive (minimised, focus lost) pauses the app until it
 // is active again; the app stays paused while either SetPaused(true) or an
 // inactive window holds it. The input handler gets the pointer events (not
 // while paused), resizes and activity changes (before the app pauses).
@@ -27,7 +28,7 @@
 #include <vector>
 
 #include "platform/app/window_backend.h"
-#include "platform/time/engine.h"
+#include "platform/engine/engine.h"
 
 namespace engine {
 
@@ -60,6 +61,7 @@ class Application {
   void ApplyPause(bool wasPaused);
   void PumpWindow();
   void DrawWindow();
+  void ResizeDisplay(Vec2 drawableSize);
 
   Engine& engine_;
   std::multimap<uint64_t, std::function<void()>> actions_;

@@ -18,7 +18,6 @@ void WindowPointerInput::Resize(Vec2 windowSize, Vec2 drawableSize) {
   // A minimised window may report no size; the last one stays.
   if (!(windowSize.x > 0 && windowSize.y > 0 && drawableSize.x > 0 && drawableSize.y > 0)) return;
   pixelsPerUnit_ = {drawableSize.x / windowSize.x, drawableSize.y / windowSize.y};
-  Camera::SetScreenSize(static_cast<int>(drawableSize.x), static_cast<int>(drawableSize.y));
   if (ui::UiEventSystem* events = events_.get()) events->SetScreenSize(drawableSize);
 }
 

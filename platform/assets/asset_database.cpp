@@ -2,7 +2,7 @@
 
 namespace engine {
 
-AssetDatabase::AssetDatabase() = default;
+AssetDatabase::AssetDatabase(Engine* engine) : engine_(engine) {}
 
 AssetDatabase::~AssetDatabase() {
   DisableAll();
@@ -12,6 +12,7 @@ AssetDatabase::~AssetDatabase() {
 AssetObject* AssetDatabase::Add(std::unique_ptr<AssetObject> asset) {
   if (byName_.contains(asset->name())) return nullptr;
   AssetObject* raw = asset.get();
+  raw->database_ = this;
   byName_.emplace(raw->name(), raw);
   assets_.push_back(std::move(asset));
   return raw;
@@ -39,6 +40,16 @@ void AssetDatabase::DisableAll() {
     a->loaded_ = false;
     a->OnDisabled();
   }
+}
+
+}  // namespace engine
+
+namespace engine {
+
+Engine& AssetObject::engine() const {
+  Engine* e = database_ ? database_->engine() : nullptr;
+  ENGINE_ASSERT(e, "asset \"" + name() + "\" is in no database served by an engine");
+  return *e;
 }
 
 }  // namespace engine

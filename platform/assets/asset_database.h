@@ -1,7 +1,8 @@
 // AssetDatabase: the loaded asset objects, by name, and the template scene
 // that holds entity templates. Names are unique across all assets. Load
 // notifications (OnEnabled) run in load order when EnableAll is called and
-// OnDisabled in reverse order on DisableAll or destruction.
+// OnDisabled in reverse order on DisableAll or destruction. The app hands
+// the database the engine its assets run in (SetEngine).
 #pragma once
 
 #include <memory>
@@ -18,7 +19,7 @@ namespace engine {
 
 class AssetDatabase {
  public:
-  AssetDatabase();
+  explicit AssetDatabase(Engine* engine = nullptr);
   ~AssetDatabase();
 
   // Takes ownership; returns null when the name is already taken.
@@ -31,6 +32,9 @@ class AssetDatabase {
   }
 
   AssetObject* Find(std::string_view name) const;
+
+  void SetEngine(Engine* engine) { engine_ = engine; }
+  Engine* engine() const { return engine_; }
   template <class T>
   T* Find(std::string_view name) const {
     return dynamic_cast<T*>(Find(name));
@@ -54,6 +58,7 @@ class AssetDatabase {
   std::vector<std::unique_ptr<AssetObject>> assets_;
   std::unordered_map<std::string, AssetObject*> byName_;
   Scene templates_{false};
+  Engine* engine_ = nullptr;
 };
 
 }  // namespace engine

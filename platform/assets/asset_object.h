@@ -1,7 +1,8 @@
 // AssetObject: a shared, authored data object (an event, a variable, a
 // system). One instance per asset, seen by every referrer; its name is the
 // asset's name. It is enabled when loaded and disabled when unloaded; run-time
-// state (subscriptions, flags) lives only in the loaded object.
+// state (subscriptions, flags) lives only in the loaded object. An asset
+// reaches the engine (scheduler, tweens, scene) through its database.
 #pragma once
 
 #include "platform/core/content_report.h"
@@ -10,10 +11,17 @@
 namespace engine {
 
 class AssetDatabase;
+class Engine;
 
 class AssetObject : public Object {
  public:
   bool loaded() const { return loaded_; }
+
+  // The database that holds this asset (null before it is added) and the
+  // engine the database serves; asking for the engine of an asset whose
+  // database has none is a programming error.
+  AssetDatabase* database() const { return database_; }
+  Engine& engine() const;
 
   // Load notifications, called by the asset database.
   virtual void OnEnabled() {}
@@ -24,6 +32,7 @@ class AssetObject : public Object {
  private:
   friend class AssetDatabase;
   bool loaded_ = false;
+  AssetDatabase* database_ = nullptr;
 };
 
 }  // namespace engine

@@ -9,6 +9,10 @@ std::unique_ptr<std::function<void(std::string_view)>>& Storage() {
   static std::unique_ptr<std::function<void(std::string_view)>> storage;
   return storage;
 }
+std::function<uint64_t()>& FrameSource() {
+  static std::function<uint64_t()> frame;
+  return frame;
+}
 }  // namespace
 
 void Trace::SetSink(std::function<void(std::string_view)> sink) {
@@ -22,13 +26,13 @@ void Trace::SetSink(std::function<void(std::string_view)> sink) {
   }
 }
 
-void Trace::SetFrameSource(uint64_t (*frame)()) {
-  frame_ = frame;
+void Trace::SetFrameSource(std::function<uint64_t()> frame) {
+  FrameSource() = std::move(frame);
 }
 
 void Trace::Write(std::string_view text) {
   if (!sink_) return;
-  std::string line = "[frame " + std::to_string(frame_ ? frame_() : 0) + "] ";
+  std::string line = "[frame " + std::to_string(FrameSource() ? FrameSource()() : 0) + "] ";
   line.append(text);
   (*sink_)(line);
 }

@@ -17,13 +17,13 @@ class Trace {
   static bool enabled() { return sink_ != nullptr; }
   // Installs the writer of trace lines; null turns tracing off.
   static void SetSink(std::function<void(std::string_view)> sink);
-  static void SetFrameSource(uint64_t (*frame)());
+  // Where the frame number comes from (the engine's clock); empty for none.
+  static void SetFrameSource(std::function<uint64_t()> frame);
   // Writes "[frame N] " + text.
   static void Write(std::string_view text);
 
  private:
   static inline std::function<void(std::string_view)>* sink_ = nullptr;
-  static inline uint64_t (*frame_)() = nullptr;
 };
 
 }  // namespace engine

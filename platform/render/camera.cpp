@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "platform/scene/entity.h"
+#include "platform/scene/scene.h"
 #include "platform/scene/transform.h"
 
 namespace engine {
 namespace {
 
-int g_screenWidth = 1080;
-int g_screenHeight = 1920;
 uint64_t g_nextSerial = 1;
 
 // Enabled cameras in creation order: Main() looks here instead of walking
@@ -37,24 +36,12 @@ Camera::~Camera() {
   std::erase(EnabledCameras(), this);
 }
 
-void Camera::SetScreenSize(int width, int height) {
-  if (width <= 0 || height <= 0)
-    throw std::invalid_argument("screen size must be positive, got " + std::to_string(width) +
-                                " x " + std::to_string(height));
-  g_screenWidth = width;
-  g_screenHeight = height;
-}
-
-int Camera::screenWidth() {
-  return g_screenWidth;
-}
-
-int Camera::screenHeight() {
-  return g_screenHeight;
+const ui::Display& Camera::display() const {
+  return ui::Display::Of(scene());
 }
 
 float Camera::aspect() const {
-  return static_cast<float>(g_screenWidth) / static_cast<float>(g_screenHeight);
+  return display().aspect();
 }
 
 float Camera::TanHalfFov() const {
@@ -89,8 +76,8 @@ Ray Camera::ViewportPointToRay(Vec2 viewport) const {
 }
 
 Ray Camera::ScreenPointToRay(Vec2 pixels) const {
-  return ViewportPointToRay({pixels.x / static_cast<float>(g_screenWidth),
-                             pixels.y / static_cast<float>(g_screenHeight)});
+  const Vec2 screen = display().size();
+  return ViewportPointToRay({pixels.x / screen.x, pixels.y / screen.y});
 }
 
 Vec3 Camera::ViewportToWorldPoint(const Vec3& viewport) const {
@@ -99,8 +86,8 @@ Vec3 Camera::ViewportToWorldPoint(const Vec3& viewport) const {
 }
 
 Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
-  return ViewportToWorldPoint({screen.x / static_cast<float>(g_screenWidth),
-                               screen.y / static_cast<float>(g_screenHeight), screen.z});
+  const Vec2 size = display().size();
+  return ViewportToWorldPoint({screen.x / size.x, screen.y / size.y, screen.z});
 }
 
 Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
@@ -113,7 +100,8 @@ Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
 
 Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
   Vec3 v = WorldToViewportPoint(world);
-  return {v.x * static_cast<float>(g_screenWidth), v.y * static_cast<float>(g_screenHeight), v.z};
+  const Vec2 size = display().size();
+  return {v.x * size.x, v.y * size.y, v.z};
 }
 
 std::array<Plane, 6> Camera::CalculateFrustumPlanes() const {

@@ -1,7 +1,7 @@
 // Camera: a perspective view from its entity's transform, looking along its
 // forward (+z) with its up (+y), scale ignored. Viewport points run from
 // (0, 0) bottom left to (1, 1) top right; screen points are pixels of the
-// screen the app set, origin bottom left, y up; their z is the depth along
+// scene's display (see ui::Display), origin bottom left, y up; their z is the depth along
 // the camera's forward in world units. Main thread only.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include "platform/core/math.h"
 #include "platform/core/reflection.h"
 #include "platform/scene/component.h"
+#include "platform/ui/display.h"
 
 namespace engine {
 
@@ -28,11 +29,8 @@ class Camera : public Component {
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
 
-  // The screen every camera draws to, in pixels (1080 x 1920 until set).
-  // Throws std::invalid_argument unless both are positive.
-  static void SetScreenSize(int width, int height);
-  static int screenWidth();
-  static int screenHeight();
+  // The screen the camera draws to: its scene's display.
+  const ui::Display& display() const;
   float aspect() const;  // width / height
 
   // View (world to GL eye space, which looks down -z) and projection.

@@ -463,8 +463,10 @@ struct GlRenderBackend::Impl {
 
 GlRenderBackend::GlRenderBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-GlRenderBackend::~GlRenderBackend() {
-  if (impl_->font) ui::BasicText::SetDefaultFontMetrics(nullptr);
+GlRenderBackend::~GlRenderBackend() = default;
+
+std::shared_ptr<const ui::FontMetrics> GlRenderBackend::fontMetrics() const {
+  return impl_->font;
 }
 
 std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(const Settings& settings,
@@ -472,7 +474,6 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(const Settings& setting
   auto impl = std::make_unique<Impl>();
   impl->settings = settings;
   if (!impl->Init(error)) return nullptr;
-  if (impl->font) ui::BasicText::SetDefaultFontMetrics(impl->font);
   return std::unique_ptr<GlRenderBackend>(new GlRenderBackend(std::move(impl)));
 }
 

@@ -40,6 +40,7 @@ class GlRenderBackend final : public RenderBackend {
   const char* name() const override { return "gl"; }
   void SetTargetSize(int width, int height) override;
   void RenderFrame(const Scene& scene, const Camera* camera) override;
+  std::shared_ptr<const ui::FontMetrics> fontMetrics() const override;
   bool ReadLastFrame(PixelImage& out) const override;
 
   // The text font, or null when it could not be read.

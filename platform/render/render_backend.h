@@ -10,8 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/render/pixel_image.h"
+#include "platform/ui/font_metrics.h"
 
 namespace engine {
 
@@ -27,6 +29,9 @@ class RenderBackend {
   // False (and `out` left alone) when no frame was drawn at the current size
   // or the backend keeps no pixels.
   virtual bool ReadLastFrame(PixelImage& /*out*/) const { return false; }
+  // The metrics of the font the backend draws text with; null when it has
+  // none (text then measures with fixed advances).
+  virtual std::shared_ptr<const ui::FontMetrics> fontMetrics() const { return nullptr; }
 };
 
 class NullRenderBackend : public RenderBackend {

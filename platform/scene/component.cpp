@@ -15,12 +15,7 @@ Scene& Component::scene() const {
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  Scene& s = scene();
-  if (!s.notifying() || destroying_ || !entity_->activeInHierarchy()) return;
-  if (enabled)
-    s.EnableComponent(*this);
-  else
-    s.DisableComponent(*this);
+  scene().SyncLife(*this);
 }
 
 }  // namespace engine

@@ -7,6 +7,11 @@
 //   OnUpdate       every frame while enabled, after OnFirstFrame
 //   OnDisabled     each time it stops being enabled (also before destruction)
 //   OnDestroyed    once, last (only if OnCreated was delivered)
+// Each component has one lifecycle state (see Life), changed only by the
+// scene's one transition function, which sends exactly the notifications of
+// the legal path: New -> Disabled (created) <-> Enabled, and Disabled ->
+// Destroyed; an enabled component is always disabled before it is destroyed.
+// Every notification runs under the notification guard (notification_guard.h).
 // and, while enabled: application pause (with the flag) and quit. Pointer,
 // collision, trigger and particle-stopped notifications come through the small
 // handler interfaces of the modules that raise them (PointerDownHandler,
@@ -36,7 +41,7 @@ class Component : public Object {
   // active in the hierarchy.
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
-  bool IsActiveAndEnabled() const { return enabledNotified_; }
+  bool IsActiveAndEnabled() const { return life_ == Life::Enabled; }
   bool IsDestroying() const { return destroying_; }
 
   template <class T>
@@ -59,11 +64,15 @@ class Component : public Object {
   friend class Entity;
   friend class Scene;
 
+  // New: not told anything yet; Disabled: created, not enabled (or disabled
+  // since); Enabled: OnEnabled delivered and no OnDisabled since; Destroyed:
+  // gone (OnDestroyed delivered if it had been created).
+  enum class Life : uint8_t { New, Disabled, Enabled, Destroyed };
+
   Entity* entity_ = nullptr;
+  Life life_ = Life::New;
   bool enabled_ = true;
-  bool created_ = false;          // OnCreated delivered
-  bool enabledNotified_ = false;  // OnEnabled delivered and no OnDisabled since
-  bool started_ = false;          // OnFirstFrame delivered
+  bool started_ = false;  // OnFirstFrame delivered
   bool startQueued_ = false;
   bool destroying_ = false;       // destruction requested
   size_t sceneIndex_ = SIZE_MAX;  // slot in the scene's component list

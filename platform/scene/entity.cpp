@@ -41,6 +41,10 @@ Component* Entity::AddComponent(const TypeInfo& type) {
 }
 
 void Entity::Attach(std::unique_ptr<Component> component) {
+  // Its destruction would have to overtake notifications already sent to the
+  // entity's other components; the deferred way is to add it to another entity.
+  ENGINE_ASSERT(!destroying_,
+                "cannot add a component to \"" + name() + "\": the entity is being destroyed");
   Component& c = *component;
   c.entity_ = this;
   components_.push_back(std::move(component));

@@ -17,18 +17,28 @@ std::string TypeName(const Object& o) {
   return typeid(o).name();
 }
 
-// "Player/Arm (DismemberBone)" for a component, the name for anything else.
+// "Level/Player/Arm", from the root down.
+std::string PathOf(const Entity& entity) {
+  std::string path = entity.name();
+  for (const Transform* t = entity.transform().parent(); t; t = t->parent())
+    path = t->entity().name() + "/" + path;
+  return path;
+}
+
+// "Level/Player/Arm (BonePhysics)" for a component, the path for an entity,
+// the name and type for an asset.
 std::string Describe(const Object* owner) {
-  if (!owner) return "no owner";
   if (auto* c = dynamic_cast<const Component*>(owner))
-    return c->entity().name() + " (" + TypeName(*c) + ")";
+    return PathOf(c->entity()) + " (" + TypeName(*c) + ")";
+  if (auto* e = dynamic_cast<const Entity*>(owner)) return PathOf(*e);
   return owner->name() + " (" + TypeName(*owner) + ")";
 }
 
 }  // namespace
 
 void ReportNotificationFailure(const Object* owner, std::string_view notification) {
-  std::string where = "exception in " + std::string(notification) + " of " + Describe(owner);
+  std::string where = "exception in " + std::string(notification);
+  if (owner) where += " of " + Describe(owner);
   try {
     throw;
   } catch (const std::exception& e) {

@@ -5,12 +5,27 @@
 #include <unordered_map>
 
 #include "platform/core/console.h"
+#include "platform/scene/notification_guard.h"
 
 namespace engine {
 
-Scene::Scene(bool live) : live_(live) {}
+namespace {
+std::vector<Scene*>& LiveSceneList() {
+  static std::vector<Scene*> scenes;
+  return scenes;
+}
+}  // namespace
+
+const std::vector<Scene*>& Scene::LiveScenes() {
+  return LiveSceneList();
+}
+
+Scene::Scene(bool live) : live_(live) {
+  if (live_) LiveSceneList().push_back(this);
+}
 
 Scene::~Scene() {
+  std::erase(LiveSceneList(), this);
   // Tear down without notifications: the scene's owner is going away.
   live_ = false;
   for (auto& e : entities_)
@@ -53,29 +68,70 @@ void Scene::RegisterComponent(Component& component) {
   components_.push_back(&component);
 }
 
+// ---------------------------------------------------------------------------
+// The one lifecycle transition. A component's state changes only here; each
+// step sets the new state first and then sends its notification, so a
+// notification that changes the tree again (disables itself, destroys its
+// entity, ...) sees a consistent state and the loop re-reads what is wanted.
+
+Component::Life Scene::WantedLife(const Component& c) const {
+  using Life = Component::Life;
+  if (c.life_ == Life::Destroyed || c.destroying_) return c.life_;  // only Retire moves these
+  if (!c.entity_->activeInHierarchy()) return c.life_ == Life::Enabled ? Life::Disabled : c.life_;
+  return c.enabled_ ? Life::Enabled : Life::Disabled;
+}
+
+void Scene::StepLife(Component& c, Component::Life toward) {
+  using Life = Component::Life;
+  switch (c.life_) {
+    case Life::New:
+      c.life_ = Life::Disabled;
+      Guarded(&c, "OnCreated", [&c] { c.OnCreated(); });
+      return;
+    case Life::Disabled:
+      if (toward == Life::Enabled) {
+        c.life_ = Life::Enabled;
+        if (!c.started_ && !c.startQueued_) {
+          c.startQueued_ = true;
+          startQueue_.push_back(&c);
+        }
+        Guarded(&c, "OnEnabled", [&c] { c.OnEnabled(); });
+      } else if (toward == Life::Destroyed) {
+        c.life_ = Life::Destroyed;
+        Guarded(&c, "OnDestroyed", [&c] { c.OnDestroyed(); });
+      }
+      return;
+    case Life::Enabled:
+      c.life_ = Life::Disabled;
+      Guarded(&c, "OnDisabled", [&c] { c.OnDisabled(); });
+      return;
+    case Life::Destroyed:
+      return;
+  }
+}
+
+void Scene::SyncLife(Component& c) {
+  if (!notifying()) return;
+  for (auto wanted = WantedLife(c); c.life_ != wanted; wanted = WantedLife(c)) StepLife(c, wanted);
+}
+
+void Scene::DisableForDestruction(Component& c) {
+  c.destroying_ = true;
+  if (notifying() && c.life_ == Component::Life::Enabled) StepLife(c, Component::Life::Disabled);
+}
+
+void Scene::RetireLife(Component& c) {
+  using Life = Component::Life;
+  c.destroying_ = true;
+  if (!notifying() || c.life_ == Life::New) {
+    c.life_ = Life::Destroyed;  // never created: nothing to tell
+    return;
+  }
+  while (c.life_ != Life::Destroyed) StepLife(c, Life::Destroyed);
+}
+
 void Scene::OnComponentAttached(Component& c) {
-  if (!notifying() || !c.entity_->activeInHierarchy()) return;
-  if (!c.created_) {
-    c.created_ = true;
-    c.OnCreated();
-  }
-  if (c.enabled_ && !c.destroying_ && c.entity_->activeInHierarchy() && !c.enabledNotified_)
-    EnableComponent(c);
-}
-
-void Scene::EnableComponent(Component& c) {
-  c.enabledNotified_ = true;
-  if (!c.started_ && !c.startQueued_) {
-    c.startQueued_ = true;
-    startQueue_.push_back(&c);
-  }
-  c.OnEnabled();
-}
-
-void Scene::DisableComponent(Component& c) {
-  if (!c.enabledNotified_) return;
-  c.enabledNotified_ = false;
-  c.OnDisabled();
+  SyncLife(c);
 }
 
 void Scene::CollectPreOrder(Entity& root, std::vector<Entity*>& out) const {
@@ -92,16 +148,8 @@ void Scene::Activate(Entity& root) {
     if (!e || e->destroying_ || !e->activeInHierarchy()) continue;
     std::vector<Ref<Component>> comps;
     for (auto& c : e->components_) comps.emplace_back(c.get());
-    for (auto& cref : comps) {
-      Component* c = cref.get();
-      if (!c || c->destroying_ || !e->activeInHierarchy()) continue;
-      if (!c->created_) {
-        c->created_ = true;
-        c->OnCreated();
-      }
-      if (c->enabled_ && !c->enabledNotified_ && !c->destroying_ && e->activeInHierarchy())
-        EnableComponent(*c);
-    }
+    for (auto& cref : comps)
+      if (Component* c = cref.get()) SyncLife(*c);
   }
 }
 
@@ -114,11 +162,10 @@ void Scene::Deactivate(Entity& root) {
     Entity* e = it->get();
     if (!e) continue;
     if (!e->activeInHierarchy()) ++e->deactivationCount_;
-    // DisableComponent skips components that were not enabled.
     std::vector<Ref<Component>> comps;
     for (auto& c : e->components_) comps.emplace_back(c.get());
     for (auto cit = comps.rbegin(); cit != comps.rend(); ++cit)
-      if (Component* c = cit->get(); c && !e->activeInHierarchy()) DisableComponent(*c);
+      if (Component* c = cit->get()) SyncLife(*c);
   }
 }
 
@@ -249,11 +296,7 @@ void Scene::DestroyImmediate(Component* component) {
 
 void Scene::DestroyNow(Component& c) {
   if (!c.IsAlive()) return;
-  c.destroying_ = true;
-  if (notifying()) {
-    DisableComponent(c);
-    if (c.created_) c.OnDestroyed();
-  }
+  RetireLife(c);
   if (!c.IsAlive()) return;
   ObjectLiveness::MarkDestroyed(c);
   if (c.sceneIndex_ < components_.size() && components_[c.sceneIndex_] == &c)
@@ -273,27 +316,18 @@ void Scene::DestroyNow(Entity& root) {
   std::vector<Entity*> order;
   CollectPreOrder(root, order);
   for (Entity* e : order) e->destroying_ = true;
-  if (notifying()) {
-    // Children first, and the last component of an entity first.
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-      Entity* e = *it;
-      std::vector<Component*> comps;
-      for (auto& c : e->components_) comps.push_back(c.get());
-      for (auto cit = comps.rbegin(); cit != comps.rend(); ++cit) {
-        (*cit)->destroying_ = true;
-        DisableComponent(**cit);
-      }
-    }
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-      std::vector<Component*> comps;
-      for (auto& c : (*it)->components_) comps.push_back(c.get());
-      for (auto cit = comps.rbegin(); cit != comps.rend(); ++cit)
-        if ((*cit)->created_ && (*cit)->IsAlive()) {
-          (*cit)->created_ = false;
-          (*cit)->OnDestroyed();
-        }
-    }
-  }
+  // Every component is disabled before any is destroyed; children first, and
+  // the last component of an entity first. No component can be added to
+  // these entities from now on (Entity::Attach refuses), so the lists taken
+  // here are complete.
+  std::vector<Ref<Component>> comps;
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    for (auto cit = (*it)->components_.rbegin(); cit != (*it)->components_.rend(); ++cit)
+      comps.emplace_back(cit->get());
+  for (auto& ref : comps)
+    if (Component* c = ref.get()) DisableForDestruction(*c);
+  for (auto& ref : comps)
+    if (Component* c = ref.get()) RetireLife(*c);
   if (!root.IsAlive()) return;  // destroyed by a notification above
   // Order may have changed during notifications; collect again.
   order.clear();
@@ -360,24 +394,9 @@ void Scene::DeliverFirstFrames() {
     if (!c) continue;
     c->startQueued_ = false;
     if (c->started_ || c->destroying_) continue;
-    if (!c->enabledNotified_) continue;  // started when next enabled
+    if (!c->IsActiveAndEnabled()) continue;  // started when next enabled
     c->started_ = true;
-    Guarded(*c, "OnFirstFrame", [c] { c->OnFirstFrame(); });
-  }
-}
-
-template <class F>
-void Scene::Guarded(Component& c, const char* what, F&& notify) {
-  // A failing component must not stop the frame for every other one: its
-  // exception is logged, as a game engine's console shows it, and the frame
-  // goes on.
-  try {
-    notify();
-  } catch (const std::exception& e) {
-    Console::Error(std::string("exception in ") + what + " of " + c.entity().name() + ": " +
-                   e.what());
-  } catch (...) {
-    Console::Error(std::string("exception in ") + what + " of " + c.entity().name());
+    Guarded(c, "OnFirstFrame", [c] { c->OnFirstFrame(); });
   }
 }
 
@@ -387,25 +406,28 @@ void Scene::DeliverUpdates() {
   size_t count = components_.size();
   for (size_t i = 0; i < count && i < components_.size(); ++i) {
     Component* c = components_[i];
-    if (c && c->enabledNotified_ && c->started_ && !c->destroying_)
-      Guarded(*c, "OnUpdate", [c] { c->OnUpdate(); });
+    if (c && c->IsActiveAndEnabled() && c->started_ && !c->destroying_)
+      Guarded(c, "OnUpdate", [c] { c->OnUpdate(); });
   }
 }
 
 void Scene::ForEachEnabled(const std::function<void(Component&)>& visit) {
   std::vector<Ref<Component>> refs;
   for (Component* c : components_)
-    if (c && c->enabledNotified_) refs.emplace_back(c);
+    if (c && c->IsActiveAndEnabled()) refs.emplace_back(c);
   for (auto& r : refs)
-    if (Component* c = r.get(); c && c->enabledNotified_) visit(*c);
+    if (Component* c = r.get(); c && c->IsActiveAndEnabled()) visit(*c);
 }
 
 void Scene::BroadcastApplicationPause(bool paused) {
-  ForEachEnabled([paused](Component& c) { c.OnApplicationPause(paused); });
+  ForEachEnabled([paused](Component& c) {
+    Guarded(&c, "OnApplicationPause", [&c, paused] { c.OnApplicationPause(paused); });
+  });
 }
 
 void Scene::BroadcastApplicationQuit() {
-  ForEachEnabled([](Component& c) { c.OnApplicationQuit(); });
+  ForEachEnabled(
+      [](Component& c) { Guarded(&c, "OnApplicationQuit", [&c] { c.OnApplicationQuit(); }); });
 }
 
 Entity* Scene::FindEntity(std::string_view name, bool includeInactive) const {

@@ -40,6 +40,9 @@ class Scene {
   Scene& operator=(const Scene&) = delete;
 
   bool live() const { return live_; }
+  // Every live scene that exists now, in creation order (for look-ups that
+  // have no scene at hand, such as a framework singleton's first read).
+  static const std::vector<Scene*>& LiveScenes();
 
   // The engine that owns this scene. Components of the layers above the
   // engine reach the clock, scheduler, tweens, physics and audio through it.
@@ -47,7 +50,7 @@ class Scene {
     ENGINE_ASSERT(engine_, "this scene has no engine (a template scene or a bare test scene)");
     return *engine_;
   }
-  bool hasEngine() const { return engine_ != nullptr; }
+  Engine* engineIfAny() const { return engine_; }
   void SetEngine(Engine* engine) { engine_ = engine; }
 
   // Per-scene subsystems that components of the engine layer itself reach
@@ -138,14 +141,19 @@ class Scene {
   // Notifications for `root`'s subtree after it became active / inactive.
   void Activate(Entity& root);
   void Deactivate(Entity& root);
-  void EnableComponent(Component& c);
-  void DisableComponent(Component& c);
+  // The lifecycle transition (see Component): SyncLife moves a component to
+  // the state its flag, its entity and the scene ask for; RetireLife takes it
+  // to Destroyed; DisableForDestruction is the first half of that, for
+  // destroying a tree all disabled first. StepLife makes one legal step.
+  Component::Life WantedLife(const Component& c) const;
+  void StepLife(Component& c, Component::Life toward);
+  void SyncLife(Component& c);
+  void RetireLife(Component& c);
+  void DisableForDestruction(Component& c);
   void DestroyNow(Entity& entity);
   void DestroyNow(Component& component);
   void CollectPreOrder(Entity& root, std::vector<Entity*>& out) const;
   bool notifying() const { return live_ && suspend_ == 0; }
-  template <class F>
-  static void Guarded(Component& c, const char* what, F&& notify);
 
   bool live_;
   Engine* engine_ = nullptr;

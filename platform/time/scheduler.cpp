@@ -6,6 +6,7 @@
 
 #include "platform/core/console.h"
 #include "platform/scene/entity.h"
+#include "platform/scene/notification_guard.h"
 
 namespace engine {
 namespace {
@@ -124,6 +125,10 @@ void Scheduler::FreeSlot(uint32_t index) {
   if (frame) frame.destroy();
 }
 
+const Object* Scheduler::BoundOwner(uint32_t index) const {
+  return slots_[index].bound ? extras_[index].boundEntity : nullptr;
+}
+
 bool Scheduler::BindingHolds(uint32_t index) const {
   if (!slots_[index].bound) return true;
   const SlotExtra& extra = extras_[index];
@@ -209,9 +214,11 @@ void Scheduler::AfterStep(uint32_t index) {
   Routine::Handle frame = slots_[index].frame;
   auto& promise = frame.promise();
   if (promise.waitKind == detail::WaitKind::Finished) {
-    std::exception_ptr error = detail::TakeRoutineError();
+    if (std::exception_ptr error = detail::TakeRoutineError()) {
+      const Object* owner = BoundOwner(index);
+      Guarded(owner, "a routine", [&] { std::rethrow_exception(error); });
+    }
     FreeSlot(index);
-    if (error) std::rethrow_exception(error);
     return;
   }
   if (promise.killRequested) {
@@ -288,25 +295,16 @@ void Scheduler::RunTimed(SegmentQueues& q, Ticks now) {
     q.buckets.pop_back();
     if (q.openList == bucket.list) q.openList = kNoList;
     size_t next = 0;
-    try {
-      // The list does not move: waits issued during the run are deferred.
-      while (next < q.lists[bucket.list].size()) {
-        Waiter w = q.lists[bucket.list][next++];
-        --q.timedCount;
-        if (slots_[w.slot].generation != w.generation || StateOf(w.slot) != State::Waiting) {
-          if (q.staleTimed) --q.staleTimed;
-          continue;
-        }
-        slots_[w.slot].waitingTimed = false;
-        Resume(w.slot);
+    // The list does not move: waits issued during the run are deferred.
+    while (next < q.lists[bucket.list].size()) {
+      Waiter w = q.lists[bucket.list][next++];
+      --q.timedCount;
+      if (slots_[w.slot].generation != w.generation || StateOf(w.slot) != State::Waiting) {
+        if (q.staleTimed) --q.staleTimed;
+        continue;
       }
-    } catch (...) {
-      // The waiters not reached yet stay due.
-      auto& list = q.lists[bucket.list];
-      list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(next));
-      q.buckets.push_back(bucket);
-      std::push_heap(q.buckets.begin(), q.buckets.end(), Later{});
-      throw;
+      slots_[w.slot].waitingTimed = false;
+      Resume(w.slot);
     }
     q.lists[bucket.list].clear();
     q.freeLists.push_back(bucket.list);
@@ -324,12 +322,7 @@ void Scheduler::Resume(uint32_t index) {
   if (!slot.frame) {
     std::function<void()> call = std::move(extras_[index].call);
     slot.state = State::Running;
-    try {
-      if (call) call();
-    } catch (...) {
-      FreeSlot(index);
-      throw;
-    }
+    if (call) Guarded(BoundOwner(index), "a delayed call", call);
     FreeSlot(index);
     return;
   }
@@ -338,13 +331,8 @@ void Scheduler::Resume(uint32_t index) {
   if (promise.waitKind == detail::WaitKind::Until) {
     // Running while the predicate is called, so a Kill from it is deferred.
     promise.waitKind = detail::WaitKind::Running;
-    bool done;
-    try {
-      done = (*promise.until)();
-    } catch (...) {
-      FreeSlot(index);
-      throw;
-    }
+    bool done = true;  // a predicate that throws ends its routine
+    Guarded(BoundOwner(index), "a routine's wait condition", [&] { done = (*promise.until)(); });
     if (promise.killRequested) {
       FreeSlot(index);
       return;
@@ -411,15 +399,9 @@ void Scheduler::RunSegment(Segment segment, Ticks now) {
   const size_t settled = std::min(q.settled, count);
   size_t next = 0;  // first entry not taken yet
   size_t kept = 0;
-  try {
-    RunTimed(q, now);
-    while (next < settled) TakeReady<true>(q, next++, kept, thisFrame);
-    while (next < count) TakeReady<false>(q, next++, kept, thisFrame);
-  } catch (...) {
-    // The entries this run did not reach stay, in order, for the next run.
-    FinishRun(q, kept, next, count);
-    throw;
-  }
+  RunTimed(q, now);
+  while (next < settled) TakeReady<true>(q, next++, kept, thisFrame);
+  while (next < count) TakeReady<false>(q, next++, kept, thisFrame);
   FinishRun(q, kept, count, count);
 }
 

@@ -21,10 +21,10 @@
 //   nothing. A routine that kills itself (or is killed while it is running, by
 //   something it called) runs on to its next suspension point, never resumes,
 //   and its frame is destroyed right after it suspends.
-// - An exception thrown inside a routine or delayed call ends it (marked
-//   finished, frame destroyed) and then propagates to the caller of Run (first
-//   step) or of the segment run (later steps). That run stops there; routines
-//   it had not resumed yet resume in the next run.
+// - An exception thrown inside a routine, its wait condition or a delayed call
+//   ends it (marked finished, frame destroyed) and is logged through the
+//   notification guard, naming the entity it is bound to; the run goes on
+//   with the other routines, also when it was the first step inside Run.
 // Main thread only.
 #pragma once
 
@@ -131,6 +131,8 @@ class Scheduler {
   State StateOf(uint32_t index) const;
   void RequestKill(uint32_t index);
   bool BindingHolds(uint32_t index) const;
+  // The entity a routine is bound to, for error reports; null when unbound.
+  const Object* BoundOwner(uint32_t index) const;
   void Step(uint32_t index);
   void AfterStep(uint32_t index);
   void Enqueue(uint32_t index);

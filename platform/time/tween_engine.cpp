@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/core/console.h"
+#include "platform/scene/notification_guard.h"
 #include "platform/scene/transform.h"
 
 namespace engine {
@@ -148,13 +149,13 @@ void TweenEngine::Write(uint32_t dense, const Vec3& v) {
     case Kind::FloatAccessor: {
       Cold& c = ColdOf(dense);
       BusyScope busy(busy_);
-      if (c.setFloat) c.setFloat(v.x);
+      if (c.setFloat) Guarded(ReportedOwner(h), "a tween's setter", [&] { c.setFloat(v.x); });
       return;
     }
     case Kind::Vec3Accessor: {
       Cold& c = ColdOf(dense);
       BusyScope busy(busy_);
-      if (c.setVec3) c.setVec3(v);
+      if (c.setVec3) Guarded(ReportedOwner(h), "a tween's setter", [&] { c.setVec3(v); });
       return;
     }
   }
@@ -246,7 +247,7 @@ void TweenEngine::Finish(uint32_t dense, bool killAfter) {
   cold_[slot].onComplete = nullptr;
   if (callback) {
     BusyScope busy(busy_);
-    callback();
+    Guarded(ReportedOwner(h), "a tween's completion callback", callback);
   }
   if (!same()) return;
   Cold& c = cold_[slot];

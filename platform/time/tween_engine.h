@@ -174,6 +174,10 @@ class TweenEngine {
 
   Ticks now_ = 0;      // the sum of the updates' dt
   Ticks prevNow_ = 0;  // now_ before the running (or last) update
+  // The owner named when a tween's callback throws; null for unowned tweens.
+  const Object* ReportedOwner(const Hot& h) const {
+    return h.owner == unowned_.handle() ? nullptr : Object::Resolve(h.owner);
+  }
   // The owner of tweens made without one: never destroyed while the engine
   // lives, so the update tests every tween's owner the same way.
   Object unowned_;

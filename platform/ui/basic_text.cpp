@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/scene/scene.h"
+#include "platform/ui/display.h"
 #include "platform/ui/rect_transform.h"
 
 namespace engine::ui {
@@ -28,16 +30,6 @@ CodePoint Decode(std::string_view s, size_t i) {
   if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
     return {0xFFFD, i + 1};
   return {value, i + length};
-}
-
-std::shared_ptr<const FontMetrics>& DefaultMetrics() {
-  static std::shared_ptr<const FontMetrics> metrics;
-  return metrics;
-}
-
-const FixedAdvanceMetrics& FixedMetrics() {
-  static const FixedAdvanceMetrics fixed;
-  return fixed;
 }
 
 }  // namespace
@@ -107,14 +99,9 @@ void BasicText::Describe(TypeBuilder<BasicText>& t) {
   t.Field("wrap", &BasicText::wrap_);
 }
 
-void BasicText::SetDefaultFontMetrics(std::shared_ptr<const FontMetrics> metrics) {
-  DefaultMetrics() = std::move(metrics);
-}
-
 const FontMetrics& BasicText::fontMetrics() const {
   if (metrics_) return *metrics_;
-  if (auto& fallback = DefaultMetrics()) return *fallback;
-  return FixedMetrics();
+  return Display::Of(scene()).fontMetrics();
 }
 
 float BasicText::wrapWidth() const {
@@ -133,7 +120,7 @@ const std::vector<size_t>& BasicText::lineStartIndices() const {
     layout_.width = width;
     layout_.metrics = metrics;
     // Held so that no other metrics object can take this address while cached.
-    layout_.metricsOwner = metrics_ ? metrics_ : DefaultMetrics();
+    layout_.metricsOwner = metrics_ ? metrics_ : Display::Of(scene()).sharedFontMetrics();
     layout_.lineStarts = WrapLines(text(), width, fontSize(), *metrics);
     layout_.valid = true;
   }

@@ -36,11 +36,9 @@ class BasicText : public TextGraphic {
   bool wrap() const { return wrap_; }
   void SetWrap(bool wrap) { wrap_ = wrap; }
 
-  // This text's metrics; null uses the default metrics.
+  // This text's metrics; null uses its scene's display's metrics (which the
+  // app sets from the renderer's font).
   void SetFontMetrics(std::shared_ptr<const FontMetrics> metrics) { metrics_ = std::move(metrics); }
-  // The metrics of every BasicText that has none of its own (the renderer sets
-  // them once fonts are loaded); null restores fixed advances.
-  static void SetDefaultFontMetrics(std::shared_ptr<const FontMetrics> metrics);
   const FontMetrics& fontMetrics() const;
 
   const std::vector<size_t>& lineStartIndices() const;

@@ -55,7 +55,7 @@ void Canvas::ApplyLayout() {
 }
 
 void Canvas::OnEnabled() {
-  if (auto* events = scene().FindFirstActive<UiEventSystem>()) screenSize_ = events->screenSize();
+  screenSize_ = Display::Of(scene()).size();
   ApplyLayout();
 }
 

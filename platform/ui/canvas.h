@@ -14,6 +14,7 @@
 
 #include "platform/core/reflection.h"
 #include "platform/scene/component.h"
+#include "platform/ui/display.h"
 #include "platform/ui/rect.h"
 
 namespace engine::ui {
@@ -23,8 +24,6 @@ class RectTransform;
 class Canvas : public Component {
  public:
   static void Describe(TypeBuilder<Canvas>& t);
-
-  static constexpr Vec2 kDefaultScreenSize{1080, 1920};
 
   int sortingOrder() const { return sortingOrder_; }
   void SetSortingOrder(int order) { sortingOrder_ = order; }
@@ -61,7 +60,7 @@ class Canvas : public Component {
 
  private:
   int sortingOrder_ = 0;
-  Vec2 screenSize_ = kDefaultScreenSize;
+  Vec2 screenSize_ = Display::kDefaultSize;
 };
 
 }  // namespace engine::ui

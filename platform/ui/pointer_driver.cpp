@@ -8,7 +8,7 @@ PointerDriver::PointerDriver(UiEventSystem& events, Vec2 screenSize, ScreenOrigi
 Vec2 PointerDriver::screenSize() const {
   if (screenSize_.x > 0 && screenSize_.y > 0) return screenSize_;
   UiEventSystem* events = events_.get();
-  return events ? events->screenSize() : Canvas::kDefaultScreenSize;
+  return events ? events->screenSize() : Display::kDefaultSize;
 }
 
 Vec2 PointerDriver::ToEventPixels(Vec2 point) const {

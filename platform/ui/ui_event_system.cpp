@@ -120,13 +120,18 @@ void UiEventSystem::Describe(TypeBuilder<UiEventSystem>& t) {
   t.Field("dragThreshold", &UiEventSystem::dragThreshold_);
 }
 
+Vec2 UiEventSystem::screenSize() const {
+  return Display::Of(scene()).size();
+}
+
 void UiEventSystem::SetScreenSize(Vec2 pixels) {
-  screenSize_ = pixels;
+  if (Display* display = Display::In(scene())) display->SetSize(pixels);
   for (Canvas* c : scene().FindAll<Canvas>(true)) c->SetScreenSize(pixels);
 }
 
 void UiEventSystem::OnEnabled() {
-  SetScreenSize(screenSize_);
+  const Vec2 pixels = screenSize();
+  for (Canvas* c : scene().FindAll<Canvas>(true)) c->SetScreenSize(pixels);
 }
 
 void UiEventSystem::OnDisabled() {

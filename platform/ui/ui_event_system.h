@@ -2,8 +2,8 @@
 // release, click and drag notifications to the pointer handlers.
 //
 // A component: the app puts one on an entity of its own (content may author
-// it); others find it with Scene::FindFirstActive<UiEventSystem>(). It holds
-// the screen size in pixels, which every canvas of its scene takes. Input comes
+// it); others find it with Scene::FindFirstActive<UiEventSystem>(). Its screen
+// size is its scene's display (see Display), which every canvas takes. Input comes
 // through PointerDown / PointerMove / PointerUp (from a PointerDriver or the
 // window backend) in screen pixels, origin bottom-left, and is dispatched
 // inside the call, in the frame's input phase. One pointer at a time.
@@ -51,8 +51,10 @@ class UiEventSystem : public Component {
  public:
   static void Describe(TypeBuilder<UiEventSystem>& t);
 
-  Vec2 screenSize() const { return screenSize_; }
-  // Sets the size on every canvas of the scene, now and when one is enabled.
+  // The scene's display size (see Display).
+  Vec2 screenSize() const;
+  // Sets the scene's display size (when it has a display) and lays out every
+  // canvas of the scene for it.
   void SetScreenSize(Vec2 pixels);
   float dragThreshold() const { return dragThreshold_; }
   void SetDragThreshold(float pixels) { dragThreshold_ = pixels; }
@@ -79,7 +81,6 @@ class UiEventSystem : public Component {
   void Release(bool allowClick);
   void CollectHits(Vec2 screenPoint, bool topmostOnly, std::vector<RaycastResult>& out) const;
 
-  Vec2 screenSize_ = Canvas::kDefaultScreenSize;
   float dragThreshold_ = 10;
   PointerEventData data_;
   Ref<Entity> clickTarget_;  // the pressed element's click handler entity

@@ -7,7 +7,7 @@
 #include "framework/core/core_types.h"
 #include "platform/assets/asset_database.h"
 #include "platform/core/console.h"
-#include "platform/time/engine.h"
+#include "platform/engine/engine.h"
 
 namespace testing_support {
 
@@ -21,7 +21,7 @@ class CoreFixture : public ::testing::Test {
 
   engine::ScopedConsoleCapture console;
   engine::Engine engine;
-  engine::AssetDatabase assets;
+  engine::AssetDatabase assets{&engine};
 };
 
 }  // namespace testing_support

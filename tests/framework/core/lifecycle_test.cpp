@@ -99,7 +99,7 @@ TEST(Dispatcher, RunsPostsInOrderNextUpdateIncludingPostsFromCallbacksAndThreads
   EXPECT_EQ(ran, (std::vector<std::string>{"1", "2", "worker", "nested"}));
 }
 
-TEST(Dispatcher, AThrowingCallbackLeavesTheRestForTheNextUpdate) {
+TEST(Dispatcher, AThrowingCallbackIsLoggedAndTheRestStillRun) {
   MIRN::Systems::Core::RegisterCoreTypes(engine::TypeRegistry::Global());
   engine::Engine engine;
   auto* d = engine.scene().CreateEntity("D")->AddComponent<Utility::Dispatcher>();
@@ -107,10 +107,9 @@ TEST(Dispatcher, AThrowingCallbackLeavesTheRestForTheNextUpdate) {
   d->RunOnMain([] { throw std::runtime_error("boom"); });
   d->RunOnMain([&] { ran.push_back("after"); });
   engine::ScopedConsoleCapture capture;
-  EXPECT_THROW(d->OnUpdate(), std::runtime_error);
-  EXPECT_TRUE(ran.empty());
-  d->OnUpdate();
+  EXPECT_NO_THROW(d->OnUpdate());
   EXPECT_EQ(ran, (std::vector<std::string>{"after"}));
+  EXPECT_EQ(capture.texts(), (std::vector<std::string>{"exception in a routine of D: boom"}));
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ class ShippedCanvas : public ::testing::Test {
 
   engine::ScopedConsoleCapture console;
   engine::Engine engine;
-  engine::AssetDatabase assets;
+  engine::AssetDatabase assets{&engine};
   engine::ContentLoader loader{assets};
   std::unique_ptr<engine::ui::PointerDriver> finger;
   engine::Entity* canvas = nullptr;

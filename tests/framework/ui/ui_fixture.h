@@ -15,7 +15,7 @@
 #include "platform/assets/asset_database.h"
 #include "platform/assets/content_loader.h"
 #include "platform/core/console.h"
-#include "platform/time/engine.h"
+#include "platform/engine/engine.h"
 
 namespace MIRN::Systems::UI::testing {
 
@@ -66,7 +66,7 @@ class UiFixture : public ::testing::Test {
 
   engine::ScopedConsoleCapture console;
   engine::Engine engine;
-  engine::AssetDatabase assets;
+  engine::AssetDatabase assets{&engine};
   std::vector<std::unique_ptr<engine::ContentLoader>> loaders;
   UISystem* system = nullptr;
 };

@@ -91,6 +91,7 @@ class SdlWindowTest : public ::testing::Test {
     return ink;
   }
 
+  ui::Display display;
   Scene scene;
   SdlWindow* window = nullptr;
   Entity* canvas = nullptr;
@@ -151,7 +152,8 @@ TEST_F(SdlWindowTest, TextIsDrawnInItsColourWhereItsAlignmentPutsIt) {
 }
 
 TEST_F(SdlWindowTest, MeshesAreLitThroughTheMainCameraUnderTheUi) {
-  Camera::SetScreenSize(200, 200);
+  display.SetSize({200, 200});
+  scene.SetService(&display);
   Entity* eye = scene.CreateEntity("Camera");
   eye->AddComponent<Camera>();
   eye->transform().SetPosition({0, 0, -5});
@@ -162,7 +164,6 @@ TEST_F(SdlWindowTest, MeshesAreLitThroughTheMainCameraUnderTheUi) {
   ImageBox("Badge", canvas, {0, 0}, {10, 10}, {0, 0, 1, 1});
 
   PixelImage frame = Draw();
-  Camera::SetScreenSize(1080, 1920);
   // The front face is 1 across at 4.5 from the eye: about 19 pixels each way.
   Rgba8 face = At(frame, {15, 0});
   EXPECT_GT(face.r, 100);

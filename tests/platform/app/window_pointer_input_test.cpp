@@ -45,6 +45,7 @@ class WindowPointerInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ui::RegisterUiTypes(TypeRegistry::Global());
+    scene.SetService(&display);
     events = scene.CreateEntity("EventSystem")->AddComponent<ui::UiEventSystem>();
     const TypeInfo* rect = TypeRegistry::Global().Find<ui::RectTransform>();
     Entity* canvas = scene.CreateEntity("Canvas", nullptr, rect);
@@ -56,7 +57,6 @@ class WindowPointerInputTest : public ::testing::Test {
     target->AddComponent<ui::Image>();
     target->AddComponent<PointerSpy>()->log = &log;
   }
-  void TearDown() override { Camera::SetScreenSize(1080, 1920); }
 
   // A point of the reference screen (top-left origin) in window coordinates.
   static Vec2 InWindow(Vec2 reference, Vec2 windowSize) {
@@ -65,6 +65,7 @@ class WindowPointerInputTest : public ::testing::Test {
   static WindowEvent At(Kind kind, Vec2 position) { return WindowEvent::Pointer(kind, position); }
 
   Log log;
+  ui::Display display;
   Scene scene;
   ui::UiEventSystem* events = nullptr;
 };
@@ -76,8 +77,7 @@ TEST_F(WindowPointerInputTest, ClicksHitWhatIsUnderThemAtAnyWindowAndDrawableSiz
   for (const Case& c : cases) {
     WindowPointerInput input(*events, c.window, c.drawable);
     EXPECT_EQ(events->screenSize(), c.drawable);
-    EXPECT_EQ(Camera::screenWidth(), static_cast<int>(c.drawable.x));
-    EXPECT_EQ(Camera::screenHeight(), static_cast<int>(c.drawable.y));
+    EXPECT_EQ(display.size(), c.drawable) << "cameras and canvases read the display";
     for (Vec2 reference : {Vec2{540, 1460}, Vec2{540, 1300}, Vec2{700, 1460}}) {
       input.Handle(At(Kind::PointerDown, InWindow(reference, c.window)));
       input.Handle(At(Kind::PointerUp, InWindow(reference, c.window)));

@@ -25,14 +25,14 @@ class CameraTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterRenderTypes(TypeRegistry::Global());
-    Camera::SetScreenSize(1000, 1000);
+    display.SetSize({1000, 1000});
+    scene.SetService(&display);
     camera = scene.CreateEntity("Camera")->AddComponent<Camera>();
     camera->fieldOfView = 90;
     camera->nearClipPlane = 0.5f;
     camera->farClipPlane = 100;
   }
-  void TearDown() override { Camera::SetScreenSize(1080, 1920); }
-
+  ui::Display display;
   Scene scene;
   Camera* camera = nullptr;
 };
@@ -53,7 +53,7 @@ TEST_F(CameraTest, ViewportPointsMapToTheViewAtTheirDepth) {
 }
 
 TEST_F(CameraTest, ScreenPointsFollowTheCameraPlacementAndAspect) {
-  Camera::SetScreenSize(2000, 1000);  // aspect 2: the view is twice as wide
+  display.SetSize({2000, 1000});  // aspect 2: the view is twice as wide
   camera->transform().SetPosition({1, 2, 3});
   camera->transform().SetRotation(Quat::AngleAxis(90, Vec3::Up()));  // forward is +x
   ExpectNear(camera->ScreenToWorldPoint({2000, 500, 5}), {6, 2, -7}, "right edge");
@@ -166,9 +166,16 @@ TEST_F(CameraTest, TemplateCamerasAreNeverMain) {
 }
 
 TEST_F(CameraTest, RejectsAnEmptyScreen) {
-  EXPECT_THROW(Camera::SetScreenSize(0, 100), std::invalid_argument);
-  EXPECT_THROW(Camera::SetScreenSize(100, -1), std::invalid_argument);
-  EXPECT_EQ(Camera::screenWidth(), 1000);
+  EXPECT_THROW(display.SetSize({0, 100}), std::invalid_argument);
+  EXPECT_THROW(display.SetSize({100, -1}), std::invalid_argument);
+  EXPECT_EQ(camera->display().width(), 1000);
+}
+
+TEST_F(CameraTest, AScreenWithoutADisplayIsTheReferenceScreen) {
+  Scene bare;
+  Camera* other = bare.CreateEntity("Camera")->AddComponent<Camera>();
+  EXPECT_EQ(other->display().size(), ui::Display::kDefaultSize);
+  EXPECT_FLOAT_EQ(other->aspect(), 1080.0f / 1920.0f);
 }
 
 }  // namespace

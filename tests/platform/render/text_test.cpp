@@ -11,6 +11,7 @@
 #include "platform/scene/entity.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/basic_text.h"
+#include "platform/ui/display.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_types.h"
 
@@ -52,7 +53,7 @@ TEST(FontFace, AMissingOrBrokenFileIsRefusedWithItsName) {
   EXPECT_EQ(error, path + " is not a TrueType font");
 }
 
-TEST(FontFace, BasicTextWrapsWithTheRealAdvancesOnceTheyAreTheDefault) {
+TEST(FontFace, BasicTextWrapsWithTheRealAdvancesOfItsDisplaysFont) {
   auto font = DefaultFont();
   if (!font) GTEST_SKIP() << "no font at " << FontFace::kDefaultPath;
   ui::RegisterUiTypes(TypeRegistry::Global());
@@ -64,9 +65,11 @@ TEST(FontFace, BasicTextWrapsWithTheRealAdvancesOnceTheyAreTheDefault) {
   text->SetFontSize(100);
   text->SetText("iiiiiiii iiiiiiii");  // narrow letters: 480 wide, 850 at half the size each
   EXPECT_EQ(text->lineCount(), 2u) << "fixed advances";
-  ui::BasicText::SetDefaultFontMetrics(font);
+  ui::Display display;
+  display.SetFontMetrics(font);
+  scene.SetService(&display);
   EXPECT_EQ(text->lineCount(), 1u) << "the font's advances";
-  ui::BasicText::SetDefaultFontMetrics(nullptr);
+  scene.SetService<ui::Display>(nullptr);
 }
 
 // Advances of half the size (5 at size 10), ascent 8, descent -2, gap 1.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
+#include "platform/core/console.h"
 #include "platform/scene/scene.h"
 #include "tests/support/spy_component.h"
 
@@ -181,6 +185,103 @@ TEST_F(Lifecycle, SceneLoadKeepsOnlyMarkedRoots) {
   EXPECT_TRUE(k);
   EXPECT_FALSE(d);
   scene.RunDestructionPass();
+}
+
+// Components that change their own life from inside a notification: the
+// state machine sends exactly the legal notifications whatever they do.
+struct Meddler : SpyComponent {
+  std::function<void(Meddler&)> onCreated, onEnabled, onDisabled, onDestroyed;
+  void OnCreated() override {
+    SpyComponent::OnCreated();
+    if (onCreated) onCreated(*this);
+  }
+  void OnEnabled() override {
+    SpyComponent::OnEnabled();
+    if (onEnabled) onEnabled(*this);
+  }
+  void OnDisabled() override {
+    SpyComponent::OnDisabled();
+    if (onDisabled) onDisabled(*this);
+  }
+  void OnDestroyed() override {
+    SpyComponent::OnDestroyed();
+    if (onDestroyed) onDestroyed(*this);
+  }
+};
+
+TEST_F(Lifecycle, ReentrantChangesStillFollowTheLegalPath) {
+  struct Case {
+    const char* name;
+    std::function<void(Entity&, Meddler&)> arrange;
+    Log expected;
+  } cases[] = {
+      {"disables itself when created",
+       [](Entity&, Meddler& m) { m.onCreated = [](Meddler& self) { self.SetEnabled(false); }; },
+       {"m.Created", "m.Destroyed"}},
+      {"disables itself when enabled",
+       [](Entity&, Meddler& m) { m.onEnabled = [](Meddler& self) { self.SetEnabled(false); }; },
+       {"m.Created", "m.Enabled", "m.Disabled", "m.Destroyed"}},
+      {"deactivates its entity when enabled",
+       [](Entity&, Meddler& m) {
+         m.onEnabled = [](Meddler& self) { self.entity().SetActive(false); };
+       },
+       {"m.Created", "m.Enabled", "m.Disabled", "m.Destroyed"}},
+      {"destroys its entity at once when enabled",
+       [](Entity&, Meddler& m) {
+         m.onEnabled = [](Meddler& self) { self.scene().DestroyImmediate(&self.entity()); };
+       },
+       {"m.Created", "m.Enabled", "m.Disabled", "m.Destroyed"}},
+      {"re-enables itself when disabled by its destruction",
+       [](Entity&, Meddler& m) { m.onDisabled = [](Meddler& self) { self.SetEnabled(true); }; },
+       {"m.Created", "m.Enabled", "m.Disabled", "m.Destroyed"}},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    Entity* e = scene.CreateEntity("e");
+    e->SetActive(false);
+    auto* m = e->AddComponent<Meddler>();
+    m->label = "m";
+    c.arrange(*e, *m);
+    e->SetActive(true);
+    scene.DestroyImmediate(e);
+    scene.RunDestructionPass();
+    EXPECT_EQ(log, c.expected) << c.name;
+  }
+}
+
+TEST_F(Lifecycle, AComponentCannotBeAddedToAnEntityBeingDestroyed) {
+  ScopedConsoleCapture capture;
+  Entity* e = scene.CreateEntity("Doomed");
+  e->SetActive(false);
+  auto* m = e->AddComponent<Meddler>();
+  m->label = "m";
+  m->onDisabled = [](Meddler& self) { self.entity().AddComponent<SpyComponent>()->label = "late"; };
+  e->SetActive(true);
+  scene.DestroyImmediate(e);
+  scene.RunDestructionPass();
+  EXPECT_EQ(log, (Log{"m.Created", "m.Enabled", "m.Disabled", "m.Destroyed"}))
+      << "the late component gets no notification at all";
+  ASSERT_EQ(capture.texts().size(), 2u);  // the assertion's own line, then the guard's
+  EXPECT_NE(capture.texts()[1].find("exception in OnDisabled of Doomed ("), std::string::npos);
+  EXPECT_NE(capture.texts()[1].find("cannot add a component to \"Doomed\""), std::string::npos);
+}
+
+TEST_F(Lifecycle, AThrowingNotificationIsLoggedWithItsEntityAndTheOthersStillRun) {
+  ScopedConsoleCapture capture;
+  Entity* root = scene.CreateEntity("Root");
+  Entity* child = scene.CreateEntity("Child", &root->transform());
+  child->SetActive(false);
+  auto* m = child->AddComponent<Meddler>();
+  m->label = "thrower";
+  m->onEnabled = [](Meddler&) { throw std::runtime_error("no luck"); };
+  Spy(child, "next");
+  child->SetActive(true);
+  EXPECT_EQ(log, (Log{"thrower.Created", "thrower.Enabled", "next.Created", "next.Enabled"}));
+  EXPECT_TRUE(m->IsActiveAndEnabled()) << "a failed OnEnabled still counts as enabled";
+  ASSERT_EQ(capture.texts().size(), 1u);
+  EXPECT_EQ(capture.texts()[0].rfind("exception in OnEnabled of Root/Child (", 0), 0u)
+      << capture.texts()[0];
+  EXPECT_NE(capture.texts()[0].find("): no luck"), std::string::npos);
 }
 
 }  // namespace

@@ -354,18 +354,25 @@ Routine Throws(int throwAtStep) {
   }
 }
 
-TEST_F(SchedulerTest, ExceptionEndsTheRoutineAndReachesTheCaller) {
-  EXPECT_THROW(scheduler_.Run(Throws(0)), std::runtime_error);
+TEST_F(SchedulerTest, AnExceptionEndsItsRoutineIsLoggedAndTheRunGoesOn) {
+  ScopedConsoleCapture capture;
+  RoutineHandle first = scheduler_.Run(Throws(0));
+  EXPECT_FALSE(scheduler_.IsRunning(first));
   EXPECT_EQ(scheduler_.runningCount(), 0u);
 
   Log log;
-  RoutineHandle thrower = scheduler_.Run(Throws(1));
+  Scene scene;
+  Entity* owner = scene.CreateEntity("Owner");
+  RoutineHandle thrower = scheduler_.Run(Throws(1), Segment::Update, owner);
   scheduler_.Run(Record(&log, "after", 3));
-  EXPECT_THROW(Frame(), std::runtime_error);
+  scheduler_.CallDelayed(0, [] { throw std::runtime_error("late"); });
+  scheduler_.Run(Record(&log, "later", 2));
+  EXPECT_NO_THROW(Frame());
   EXPECT_FALSE(scheduler_.IsRunning(thrower));
-  EXPECT_EQ(log, (Log{"after0"}));  // the run stopped at the throw
-  Frame();
-  EXPECT_EQ(log, (Log{"after0", "after1"}));
+  EXPECT_EQ(log, (Log{"after0", "later0", "after1", "later1"}));
+  EXPECT_EQ(capture.texts(),
+            (Log{"exception in a routine: boom", "exception in a delayed call: late",
+                 "exception in a routine of Owner: boom"}));
 }
 
 Routine WaitTicks(Ticks ticks, int id, std::vector<int>* order) {

@@ -8,6 +8,7 @@
 
 #include "platform/scene/scene.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/display.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_types.h"
 
@@ -31,7 +32,10 @@ inline Vec2 XY(const Vec3& v) {
 
 class UiTest : public ::testing::Test {
  protected:
-  void SetUp() override { RegisterUiTypes(TypeRegistry::Global()); }
+  void SetUp() override {
+    RegisterUiTypes(TypeRegistry::Global());
+    scene.SetService(&display);
+  }
 
   Entity* Ui(const std::string& name, Entity* parent = nullptr) {
     return scene.CreateEntity(name, parent ? &parent->transform() : nullptr,
@@ -53,6 +57,7 @@ class UiTest : public ::testing::Test {
     return e;
   }
 
+  Display display;  // what the app's engine would provide
   Scene scene;
 };
 

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "platform/ui/basic_text.h"
+#include "platform/ui/display.h"
 #include "platform/ui/slider.h"
 #include "tests/platform/ui/ui_fixture.h"
 
@@ -132,9 +133,11 @@ TEST_F(UiTest, BasicTextWrapsToItsRectAndRelaysOutOnChange) {
   text->SetWrap(true);
   Rt(e).SetSizeDelta({120, 40});
 
-  BasicText::SetDefaultFontMetrics(std::make_shared<DoubleAdvance>());
-  EXPECT_EQ(text->lineStartIndices(), (std::vector<size_t>{0, 6, 12}));
-  BasicText::SetDefaultFontMetrics(nullptr);
+  Display display;
+  display.SetFontMetrics(std::make_shared<DoubleAdvance>());
+  scene.SetService(&display);
+  EXPECT_EQ(text->lineStartIndices(), (std::vector<size_t>{0, 6, 12})) << "the display's metrics";
+  scene.SetService<Display>(nullptr);
   text->SetFontMetrics(std::make_shared<DoubleAdvance>());
   EXPECT_EQ(text->lineStartIndices(), (std::vector<size_t>{0, 6, 12}));
   text->SetFontMetrics(nullptr);

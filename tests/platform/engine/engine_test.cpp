@@ -1,9 +1,12 @@
-#include "platform/time/engine.h"
+#include "platform/engine/engine.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/core/console.h"
 
 namespace engine {
 namespace {
@@ -135,11 +138,11 @@ TEST(Engine, StagesAddedOrRemovedDuringAFrame) {
   EXPECT_EQ(log, (Log{"first", "second", "second"}));
 }
 
-TEST(Engine, CurrentPauseAndQuit) {
-  EXPECT_EQ(Engine::Current(), nullptr);
+TEST(Engine, OwnsItsSceneAndDisplayAndBroadcastsPauseAndQuit) {
   {
     Engine engine;
-    EXPECT_EQ(Engine::Current(), &engine);
+    EXPECT_EQ(&engine.scene().engine(), &engine);
+    EXPECT_EQ(engine.scene().Service<ui::Display>(), &engine.display());
     Log log;
     Entity* e = engine.scene().CreateEntity("spy");
     e->AddComponent<Spy>()->log = &log;
@@ -152,7 +155,33 @@ TEST(Engine, CurrentPauseAndQuit) {
     EXPECT_EQ(log, (Log{"pause", "resume", "quit"}));
     EXPECT_TRUE(engine.quitRequested());
   }
-  EXPECT_EQ(Engine::Current(), nullptr);
+}
+
+Routine ThrowOnSecondFrame(int* frames) {
+  ++*frames;
+  co_await NextFrame{};
+  throw std::runtime_error("routine failed");
+}
+
+TEST(Engine, AThrowingRoutineOrUpdateIsLoggedAndTheFramesGoOn) {
+  ScopedConsoleCapture capture;
+  Engine engine;
+  struct Failing : Component {
+    int updates = 0;
+    void OnUpdate() override {
+      if (++updates == 1) throw std::logic_error("update failed");
+    }
+  };
+  Entity* e = engine.scene().CreateEntity("Runner");
+  auto* failing = e->AddComponent<Failing>();
+  int frames = 0;
+  engine.scheduler().Run(ThrowOnSecondFrame(&frames), Segment::Update, e);
+  EXPECT_NO_THROW(engine.Tick(3));
+  EXPECT_EQ(failing->updates, 3) << "the frames after the failures ran";
+  EXPECT_EQ(engine.clock().frameCount(), 3u);
+  ASSERT_EQ(capture.texts().size(), 2u);
+  EXPECT_EQ(capture.texts()[0].rfind("exception in OnUpdate of Runner (", 0), 0u);
+  EXPECT_EQ(capture.texts()[1], "exception in a routine of Runner: routine failed");
 }
 
 }  // namespace

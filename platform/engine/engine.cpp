@@ -1,17 +1,21 @@
-#include "platform/time/engine.h"
+#include "platform/engine/engine.h"
 
 #include <algorithm>
+
+#include "platform/scene/notification_guard.h"
 
 namespace engine {
 
 Engine::Engine(const EngineSettings& settings)
     : slowUpdateInterval(settings.slowUpdateInterval),
       clock_(settings.realTime ? Clock::Real() : Clock(settings.fixedStep)) {
-  current_ = this;
+  scene_.SetEngine(this);
+  scene_.SetService<ui::Display>(&display_);
 }
 
 Engine::~Engine() {
-  if (current_ == this) current_ = nullptr;
+  scene_.SetService<ui::Display>(nullptr);
+  scene_.SetEngine(nullptr);
 }
 
 void Engine::Tick() {
@@ -53,7 +57,7 @@ void Engine::RunStage(FrameStage stage) {
   size_t count = stages_.size();
   for (size_t i = 0; i < count; ++i) {
     if (stages_[i].id == 0 || stages_[i].stage != stage) continue;
-    stages_[i].callback();
+    Guarded(nullptr, "a frame-stage callback", stages_[i].callback);
   }
   std::erase_if(stages_, [](const StageCallback& s) { return s.id == 0; });
 }

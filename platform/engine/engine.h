@@ -1,6 +1,10 @@
-// Engine: owns the live scene, the clock, the routine scheduler and the tween
-// engine, and runs the frame loop. One engine is current at a time
-// (Engine::Current()); the constructor makes itself current.
+// Engine: the composition root. It owns the live scene, the clock, the
+// routine scheduler, the tween engine and the display, and runs the frame
+// loop. There is no current engine: the scene knows its engine, so a
+// component reaches `scene().engine().tweens()`, and an asset object reaches
+// it through the asset database the app hands the engine to. Subsystems of
+// the engine layer itself (the display, ...) are provided to the scene as its
+// services.
 //
 // One Tick advances the clock by one frame and then runs, in this order:
 //   1. input and application notifications   (FrameStage::Input callbacks)
@@ -13,7 +17,8 @@
 //   7. tweens                                  (TweenEngine::UpdateTicks)
 //   8. the end-of-frame destruction pass       (Scene::RunDestructionPass)
 //   9. render                                  (FrameStage::Render callbacks)
-// An exception from any step ends the frame there and propagates from Tick.
+// Each notification, routine resume, tween callback and stage callback runs
+// under the notification guard: an exception is logged and the frame goes on.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +29,7 @@
 #include "platform/time/clock.h"
 #include "platform/time/scheduler.h"
 #include "platform/time/tween_engine.h"
+#include "platform/ui/display.h"
 
 namespace engine {
 
@@ -49,14 +55,12 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The engine made last, or null once it is gone.
-  static Engine* Current() { return current_; }
-
   Scene& scene() { return scene_; }
   Clock& clock() { return clock_; }
   Scheduler& scheduler() { return scheduler_; }
   TweenEngine& tweens() { return tweens_; }
   DeviceSettings& deviceSettings() { return device_; }
+  ui::Display& display() { return display_; }
 
   // Runs one frame (see the order above).
   void Tick();
@@ -88,8 +92,6 @@ class Engine {
   };
   void RunStage(FrameStage stage);
 
-  static inline Engine* current_ = nullptr;
-
   // The scene is declared first so that it is destroyed last: routine frames
   // and tween callbacks may still name its objects while they are torn down.
   Scene scene_{true};
@@ -97,6 +99,7 @@ class Engine {
   Scheduler scheduler_;
   TweenEngine tweens_;
   DeviceSettings device_;
+  ui::Display display_;
   std::deque<StageCallback> stages_;  // stable while a callback adds more
   StageId nextStageId_ = 1;
   Ticks nextSlowUpdate_ = 0;
