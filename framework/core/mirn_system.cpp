@@ -8,11 +8,12 @@ using Utility::Dispatcher;
 using Utility::Log;
 
 void MirnSystem::OnEnabled() {
-  onSystemInitialized.Add(engine::Callback<>::Bind<&MirnSystem::MarkInitialized>(this));
+  subscriptions_.Add(*this, onSystemInitialized,
+                     engine::Callback<>::Bind<&MirnSystem::MarkInitialized>(this));
 }
 
 void MirnSystem::OnDisabled() {
-  onSystemInitialized.Remove(engine::Callback<>::Bind<&MirnSystem::MarkInitialized>(this));
+  subscriptions_.Clear();
 }
 
 void MirnSystem::Initialize() {

@@ -3,12 +3,14 @@
 // initialised once it fires onSystemInitialized, which it does at the end of
 // its Initialize (the base step posts the begin log line through the
 // dispatcher). Reset clears the initialised flag. Overrides of OnEnabled,
-// OnDisabled and Reset run the base step first.
+// OnDisabled and Reset run the base step first. What a system subscribes to
+// while loaded goes into `subscriptions_`, which the base OnDisabled clears.
 #pragma once
 
 #include "platform/assets/asset_object.h"
 #include "platform/core/callback_list.h"
 #include "platform/core/reflection.h"
+#include "platform/core/subscriptions.h"
 
 namespace MIRN::Systems::Core {
 
@@ -23,6 +25,9 @@ class MirnSystem : public engine::AssetObject {
   bool IsInitialized() const { return _initialized; }
 
   engine::CallbackList<> onSystemInitialized;
+
+ protected:
+  engine::Subscriptions subscriptions_;
 
  private:
   void MarkInitialized();

@@ -94,11 +94,11 @@ void SystemsHandler::Validate(engine::ContentReport& report) const {
 }
 
 void SystemsHandler::OnEnabled() {
-  if (_whenToHandle) _whenToHandle->Subscribe({this, &SystemsHandler::Handle});
+  subscriptions_.Subscribe(_whenToHandle.get(), engine::Callback<>{this, &SystemsHandler::Handle});
 }
 
 void SystemsHandler::OnDisabled() {
-  if (_whenToHandle) _whenToHandle->Unsubscribe({this, &SystemsHandler::Handle});
+  subscriptions_.Clear();
 }
 
 bool SystemsHandler::AllSystemsHandled() const {

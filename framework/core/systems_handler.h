@@ -16,6 +16,7 @@
 
 #include "framework/core/events.h"
 #include "framework/core/mirn_system.h"
+#include "platform/core/subscriptions.h"
 #include "platform/time/scheduler.h"
 
 namespace MIRN::Systems::Core::Handler {
@@ -56,6 +57,7 @@ class SystemsHandler : public engine::AssetObject {
   // One pass; true when every system is initialised.
   bool RunPass();
 
+  engine::Subscriptions subscriptions_;
   engine::Ref<SystemsHandlingSequence> _sequence;
   engine::Ref<Events::SimpleEvent> _onAllSystemsHandled;
   engine::Ref<Events::SimpleEvent> _whenToHandle;

@@ -21,13 +21,8 @@ void StorageSystem::Describe(engine::TypeBuilder<StorageSystem>& t) {
 void StorageSystem::OnEnabled() {
   MirnSystem::OnEnabled();
   for (auto& event : onSaveEvents)
-    if (event) event->Subscribe(engine::Callback<>::Bind<&StorageSystem::SaveOnEvent>(this));
-}
-
-void StorageSystem::OnDisabled() {
-  MirnSystem::OnDisabled();
-  for (auto& event : onSaveEvents)
-    if (event) event->Unsubscribe(engine::Callback<>::Bind<&StorageSystem::SaveOnEvent>(this));
+    subscriptions_.Subscribe(event.get(),
+                             engine::Callback<>::Bind<&StorageSystem::SaveOnEvent>(this));
 }
 
 void StorageSystem::Initialize() {

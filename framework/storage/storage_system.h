@@ -19,7 +19,6 @@ class StorageSystem : public MIRN::Systems::Core::MirnSystem {
   static void Describe(engine::TypeBuilder<StorageSystem>& t);
 
   void OnEnabled() override;
-  void OnDisabled() override;
   void Initialize() override;
   void Validate(engine::ContentReport& report) const override;
 

@@ -10,17 +10,9 @@ void VariablesSaveHandler::Describe(engine::TypeBuilder<VariablesSaveHandler>& t
 void VariablesSaveHandler::OnEnabled() {
   MirnSystem::OnEnabled();
   for (auto& variable : _variables)
-    if (variable)
-      variable->onValueChanged.Add(
-          engine::Callback<>::Bind<&VariablesSaveHandler::OnChanged>(this));
-}
-
-void VariablesSaveHandler::OnDisabled() {
-  MirnSystem::OnDisabled();
-  for (auto& variable : _variables)
-    if (variable)
-      variable->onValueChanged.Remove(
-          engine::Callback<>::Bind<&VariablesSaveHandler::OnChanged>(this));
+    if (auto* v = variable.get())
+      subscriptions_.Add(*v, v->onValueChanged,
+                         engine::Callback<>::Bind<&VariablesSaveHandler::OnChanged>(this));
 }
 
 void VariablesSaveHandler::Initialize() {

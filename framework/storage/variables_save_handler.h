@@ -18,7 +18,6 @@ class VariablesSaveHandler : public MIRN::Systems::Core::MirnSystem {
   static void Describe(engine::TypeBuilder<VariablesSaveHandler>& t);
 
   void OnEnabled() override;
-  void OnDisabled() override;
   void Initialize() override;
   void Validate(engine::ContentReport& report) const override;
 

@@ -19,17 +19,10 @@ void BoolVariableActivator::Describe(engine::TypeBuilder<BoolVariableActivator>&
 
 void BoolVariableActivator::OnEnabled() {
   ToggleObjectActivation();
-  subscribedTo_ = _variable;
-  if (auto* v = subscribedTo_.get())
-    v->onValueChanged.Add(
+  if (auto* v = _variable.get())
+    subscriptions().Add(
+        *v, v->onValueChanged,
         engine::Callback<>::Bind<&BoolVariableActivator::ToggleObjectActivation>(this));
-}
-
-void BoolVariableActivator::OnDisabled() {
-  if (auto* v = subscribedTo_.get())
-    v->onValueChanged.Remove(
-        engine::Callback<>::Bind<&BoolVariableActivator::ToggleObjectActivation>(this));
-  subscribedTo_ = nullptr;
 }
 
 void BoolVariableActivator::Validate(engine::ContentReport& report) const {

@@ -21,7 +21,6 @@ class BoolVariableActivator : public engine::Component {
   static constexpr float kRefreshDelay = 0.01f;
 
   void OnEnabled() override;
-  void OnDisabled() override;
   void Validate(engine::ContentReport& report) const override;
 
   void ToggleObjectActivation();
@@ -34,7 +33,6 @@ class BoolVariableActivator : public engine::Component {
  private:
   void RefreshScreen();
 
-  engine::Ref<Core::ReactiveVariables::BoolVariable> subscribedTo_;
   bool warnedNoVariable_ = false;
   bool warnedNoScreen_ = false;
 };

@@ -16,17 +16,10 @@ void ChangeStateOnEvent::Describe(engine::TypeBuilder<ChangeStateOnEvent>& t) {
 }
 
 void ChangeStateOnEvent::OnEnabled() {
-  if (auto* e = _event.get())
-    e->Subscribe(engine::Callback<>::Bind<&ChangeStateOnEvent::ChangeState>(this));
-  if (auto* e = _cancelEvent.get())
-    e->Subscribe(engine::Callback<>::Bind<&ChangeStateOnEvent::Cancel>(this));
-}
-
-void ChangeStateOnEvent::OnDisabled() {
-  if (auto* e = _event.get())
-    e->Unsubscribe(engine::Callback<>::Bind<&ChangeStateOnEvent::ChangeState>(this));
-  if (auto* e = _cancelEvent.get())
-    e->Unsubscribe(engine::Callback<>::Bind<&ChangeStateOnEvent::Cancel>(this));
+  subscriptions().Subscribe(_event.get(),
+                            engine::Callback<>::Bind<&ChangeStateOnEvent::ChangeState>(this));
+  subscriptions().Subscribe(_cancelEvent.get(),
+                            engine::Callback<>::Bind<&ChangeStateOnEvent::Cancel>(this));
 }
 
 void ChangeStateOnEvent::Validate(engine::ContentReport& report) const {

@@ -19,7 +19,6 @@ class ChangeStateOnEvent : public engine::Component {
   static void Describe(engine::TypeBuilder<ChangeStateOnEvent>& t);
 
   void OnEnabled() override;
-  void OnDisabled() override;
   void Validate(engine::ContentReport& report) const override;
 
   // Cancels a pending activation and schedules a new one.

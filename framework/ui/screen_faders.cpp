@@ -55,22 +55,15 @@ UIBehaviour* UIMenuBehaviourFader::Followed() {
 }
 
 void UIMenuBehaviourFader::OnEnabled() {
-  listeningTo_ = Followed();
-  UIBehaviour* screen = listeningTo_.get();
+  UIBehaviour* screen = Followed();
   if (!screen) {
     WarnOnce(warned_, "backdrop " + EntityPath(entity()) + " has no screen to follow");
     return;
   }
-  screen->onOpen.Add(engine::Callback<>::Bind<&UIMenuBehaviourFader::OnOpen>(this));
-  screen->onClose.Add(engine::Callback<>::Bind<&UIMenuBehaviourFader::OnClose>(this));
-}
-
-void UIMenuBehaviourFader::OnDisabled() {
-  if (UIBehaviour* screen = listeningTo_.get()) {
-    screen->onOpen.Remove(engine::Callback<>::Bind<&UIMenuBehaviourFader::OnOpen>(this));
-    screen->onClose.Remove(engine::Callback<>::Bind<&UIMenuBehaviourFader::OnClose>(this));
-  }
-  listeningTo_ = nullptr;
+  subscriptions().Add(*screen, screen->onOpen,
+                      engine::Callback<>::Bind<&UIMenuBehaviourFader::OnOpen>(this));
+  subscriptions().Add(*screen, screen->onClose,
+                      engine::Callback<>::Bind<&UIMenuBehaviourFader::OnClose>(this));
 }
 
 void UIMenuBehaviourFader::Validate(engine::ContentReport& report) const {

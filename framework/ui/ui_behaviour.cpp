@@ -45,16 +45,9 @@ void UIBehaviour::OnEnabled() {
   comps.clear();
   for (auto* c : entity().GetComponentsInChildren<UIBehaviour_Component>(true))
     comps.emplace_back(c);
-  subscribedTo_ = uiSystem;
-  if (UISystem* s = subscribedTo_.get())
-    s->onStateChanged.Add(engine::Callback<UIState*>::Bind<&UIBehaviour::HandleStateChanged>(this));
-}
-
-void UIBehaviour::OnDisabled() {
-  if (UISystem* s = subscribedTo_.get())
-    s->onStateChanged.Remove(
-        engine::Callback<UIState*>::Bind<&UIBehaviour::HandleStateChanged>(this));
-  subscribedTo_ = nullptr;
+  if (UISystem* s = uiSystem.get())
+    subscriptions().Add(*s, s->onStateChanged,
+                        engine::Callback<UIState*>::Bind<&UIBehaviour::HandleStateChanged>(this));
 }
 
 void UIBehaviour::OnFirstFrame() {

@@ -46,7 +46,6 @@ class UIBehaviour : public engine::Component {
 
   void OnCreated() override;
   void OnEnabled() override;
-  void OnDisabled() override;
   void OnFirstFrame() override;
   void Validate(engine::ContentReport& report) const override;
 
@@ -94,7 +93,6 @@ class UIBehaviour : public engine::Component {
   engine::Vec3 _inactivePoint;
   engine::Ref<engine::ui::RectTransform> _canvas;
   std::vector<engine::Ref<UIAnimateable>> _animateables;
-  engine::Ref<UISystem> subscribedTo_;
   bool referencesAssigned_ = false;
   bool animateablesCollected_ = false;
   bool warnedNoContent_ = false;

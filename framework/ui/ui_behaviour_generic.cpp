@@ -26,22 +26,10 @@ void UIBehaviour_Generic::Describe(engine::TypeBuilder<UIBehaviour_Generic>& t) 
 
 void UIBehaviour_Generic::OnEnabled() {
   UIBehaviour::OnEnabled();
-  openSubscribedTo_ = _popupEvent;
-  closeSubscribedTo_ = _popupCloseEvent;
-  if (auto* e = openSubscribedTo_.get())
-    e->Subscribe(OpenCallback::Bind<&UIBehaviour_Generic::Open>(this));
-  if (auto* e = closeSubscribedTo_.get())
-    e->Subscribe(engine::Callback<>::Bind<&UIBehaviour_Generic::Close>(this));
-}
-
-void UIBehaviour_Generic::OnDisabled() {
-  UIBehaviour::OnDisabled();
-  if (auto* e = openSubscribedTo_.get())
-    e->Unsubscribe(OpenCallback::Bind<&UIBehaviour_Generic::Open>(this));
-  if (auto* e = closeSubscribedTo_.get())
-    e->Unsubscribe(engine::Callback<>::Bind<&UIBehaviour_Generic::Close>(this));
-  openSubscribedTo_ = nullptr;
-  closeSubscribedTo_ = nullptr;
+  subscriptions().Subscribe(_popupEvent.get(),
+                            OpenCallback::Bind<&UIBehaviour_Generic::Open>(this));
+  subscriptions().Subscribe(_popupCloseEvent.get(),
+                            engine::Callback<>::Bind<&UIBehaviour_Generic::Close>(this));
 }
 
 void UIBehaviour_Generic::Validate(engine::ContentReport& report) const {

@@ -32,7 +32,6 @@ class UIBehaviour_Generic : public UIBehaviour {
   static void Describe(engine::TypeBuilder<UIBehaviour_Generic>& t);
 
   void OnEnabled() override;
-  void OnDisabled() override;
   void Validate(engine::ContentReport& report) const override;
 
   void Open(std::string title, std::string description, std::vector<GenericButton> buttons);
@@ -53,8 +52,6 @@ class UIBehaviour_Generic : public UIBehaviour {
  private:
   engine::Ref<UIState> _cachedState;
   std::vector<engine::Ref<engine::ui::Button>> _buttons;
-  engine::Ref<PopupEvent> openSubscribedTo_;
-  engine::Ref<Core::Events::SimpleEvent> closeSubscribedTo_;
   bool open_ = false;
   bool warnedClose_ = false;
   bool warnedIncomplete_ = false;

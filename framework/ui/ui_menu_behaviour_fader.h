@@ -20,7 +20,6 @@ class UIMenuBehaviourFader : public ImageElement {
   static constexpr float kFadeTime = 0.33f;
 
   void OnEnabled() override;
-  void OnDisabled() override;
   void Validate(engine::ContentReport& report) const override;
 
   void OnOpen();
@@ -34,7 +33,6 @@ class UIMenuBehaviourFader : public ImageElement {
   UIBehaviour* Followed();
 
   engine::Ref<UIBehaviour> _behaviour;
-  engine::Ref<UIBehaviour> listeningTo_;
   engine::Tween fadeOut_;
   bool warned_ = false;
 };

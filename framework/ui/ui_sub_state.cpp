@@ -13,17 +13,13 @@ void UISubState::Describe(engine::TypeBuilder<UISubState>& t) {
 }
 
 void UISubState::OnEnabled() {
-  subscribedTo_ = _system;
-  if (UISystem* system = subscribedTo_.get())
-    system->onSubStateChanged.Add(
-        engine::Callback<UISubState*>::Bind<&UISubState::OnSubStateChanged>(this));
+  if (UISystem* system = _system.get())
+    subscriptions_.Add(*system, system->onSubStateChanged,
+                       engine::Callback<UISubState*>::Bind<&UISubState::OnSubStateChanged>(this));
 }
 
 void UISubState::OnDisabled() {
-  if (UISystem* system = subscribedTo_.get())
-    system->onSubStateChanged.Remove(
-        engine::Callback<UISubState*>::Bind<&UISubState::OnSubStateChanged>(this));
-  subscribedTo_ = nullptr;
+  subscriptions_.Clear();
 }
 
 void UISubState::Validate(engine::ContentReport& report) const {

@@ -11,6 +11,7 @@
 
 #include "platform/assets/asset_object.h"
 #include "platform/core/reflection.h"
+#include "platform/core/subscriptions.h"
 
 namespace MIRN::Systems::UI {
 
@@ -42,7 +43,7 @@ class UISubState : public engine::AssetObject {
 
  private:
   void OnSubStateChanged(UISubState* selected);
-  engine::Ref<UISystem> subscribedTo_;
+  engine::Subscriptions subscriptions_;
 };
 
 }  // namespace MIRN::Systems::UI

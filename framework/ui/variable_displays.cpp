@@ -5,8 +5,6 @@
 
 namespace MIRN::Systems::UI {
 
-using engine::Callback;
-
 namespace detail {
 
 std::string FormatDisplayValue(const std::string& format, float value) {
@@ -48,34 +46,13 @@ void UIText_FloatVariableDisplay::Describe(engine::TypeBuilder<UIText_FloatVaria
   t.Method("UpdateText", &UIText_FloatVariableDisplay::UpdateText);
 }
 
-void UIText_FloatVariableDisplay::OnEnabled() {
-  subscribedTo_ = _variable;
-  if (auto* v = subscribedTo_.get())
-    v->onValueChanged.Add(Callback<>::Bind<&UIText_FloatVariableDisplay::UpdateText>(this));
-}
-
 void UIText_FloatVariableDisplay::OnFirstFrame() {
   UpdateText();
 }
 
-void UIText_FloatVariableDisplay::OnDisabled() {
-  if (auto* v = subscribedTo_.get())
-    v->onValueChanged.Remove(Callback<>::Bind<&UIText_FloatVariableDisplay::UpdateText>(this));
-  subscribedTo_ = nullptr;
-}
-
-void UIText_FloatVariableDisplay::Validate(engine::ContentReport& report) const {
-  TextElement::Validate(report);
-  if (!_variable) report.Error(EntityPath(entity()), "a float display needs its \"_variable\"");
-}
-
 void UIText_FloatVariableDisplay::UpdateText() {
-  auto* v = _variable.get();
-  if (!v) {
-    WarnOnce(warned_, "UIText_FloatVariableDisplay on " + EntityPath(entity()) +
-                          " has no variable; nothing to show");
-    return;
-  }
+  auto* v = VariableOrWarn("UIText_FloatVariableDisplay");
+  if (!v) return;
   std::string number = engine::ToDisplayText(v->Value());
   SetText(_context.empty() ? number : engine::Format("{0} {1}", _context, number));
 }
@@ -90,9 +67,7 @@ void UIText_IntVariableDisplay::Describe(engine::TypeBuilder<UIText_IntVariableD
 }
 
 void UIText_IntVariableDisplay::OnEnabled() {
-  subscribedTo_ = _variable;
-  if (auto* v = subscribedTo_.get())
-    v->onValueChanged.Add(Callback<>::Bind<&UIText_IntVariableDisplay::UpdateText>(this));
+  VariableDisplay::OnEnabled();
   UpdateText();
 }
 
@@ -100,24 +75,9 @@ void UIText_IntVariableDisplay::OnFirstFrame() {
   UpdateText();
 }
 
-void UIText_IntVariableDisplay::OnDisabled() {
-  if (auto* v = subscribedTo_.get())
-    v->onValueChanged.Remove(Callback<>::Bind<&UIText_IntVariableDisplay::UpdateText>(this));
-  subscribedTo_ = nullptr;
-}
-
-void UIText_IntVariableDisplay::Validate(engine::ContentReport& report) const {
-  TextElement::Validate(report);
-  if (!_variable) report.Error(EntityPath(entity()), "an int display needs its \"_variable\"");
-}
-
 void UIText_IntVariableDisplay::UpdateText() {
-  auto* v = _variable.get();
-  if (!v) {
-    WarnOnce(warned_, "UIText_IntVariableDisplay on " + EntityPath(entity()) +
-                          " has no variable; nothing to show");
-    return;
-  }
+  auto* v = VariableOrWarn("UIText_IntVariableDisplay");
+  if (!v) return;
   int value = v->Value();
   SetText(_context.empty() ? engine::Format("{0}", value)
                            : engine::Format("{0}{1}", _context, value));
@@ -132,23 +92,11 @@ void Text_FloatVariableDisplay::Describe(engine::TypeBuilder<Text_FloatVariableD
   t.Method("UpdateText", &Text_FloatVariableDisplay::UpdateText);
 }
 
-void Text_FloatVariableDisplay::OnEnabled() {
-  subscribedTo_ = _variable;
-  if (auto* v = subscribedTo_.get())
-    v->onValueChanged.Add(Callback<>::Bind<&Text_FloatVariableDisplay::UpdateText>(this));
-}
-
-void Text_FloatVariableDisplay::OnDisabled() {
-  if (auto* v = subscribedTo_.get())
-    v->onValueChanged.Remove(Callback<>::Bind<&Text_FloatVariableDisplay::UpdateText>(this));
-  subscribedTo_ = nullptr;
-}
-
 void Text_FloatVariableDisplay::Validate(engine::ContentReport& report) const {
   std::string where = EntityPath(entity());
   if (!GetComponent<engine::ui::WorldText>())
     report.Error(where, "Text_FloatVariableDisplay needs a WorldText on its entity");
-  if (!_variable) report.Error(where, "a float display needs its \"_variable\"");
+  VariableDisplay::Validate(report);
   if (!_context.empty()) {
     try {
       detail::FormatDisplayValue(_context, 0);
@@ -164,12 +112,8 @@ engine::ui::WorldText* Text_FloatVariableDisplay::ThisText() {
 }
 
 void Text_FloatVariableDisplay::UpdateText() {
-  auto* v = _variable.get();
-  if (!v) {
-    WarnOnce(warned_, "Text_FloatVariableDisplay on " + EntityPath(entity()) +
-                          " has no variable; nothing to show");
-    return;
-  }
+  auto* v = VariableOrWarn("Text_FloatVariableDisplay");
+  if (!v) return;
   std::string text;
   if (_context.empty()) {
     text = engine::ToDisplayText(v->Value());

@@ -11,6 +11,7 @@
 
 #include "framework/ui/text_element.h"
 #include "framework/ui/tween_animation.h"
+#include "framework/ui/ui_diagnostics.h"
 #include "framework/variables/typed_variables.h"
 #include "platform/ui/world_text.h"
 
@@ -23,61 +24,83 @@ namespace detail {
 std::string FormatDisplayValue(const std::string& format, float value);
 }  // namespace detail
 
-class UIText_FloatVariableDisplay : public TextElement {
+// The shared part of every display: the authored variable and context, the
+// subscription to the variable's changes while enabled, the content check and
+// the one warning at run time when there is no variable.
+template <class Base, class Variable>
+class VariableDisplay : public Base {
+ public:
+  void OnEnabled() override {
+    if (auto* v = _variable.get())
+      this->subscriptions().Add(*v, v->onValueChanged,
+                                engine::Callback<>::Bind<&VariableDisplay::UpdateText>(this));
+  }
+  void Validate(engine::ContentReport& report) const override {
+    Base::Validate(report);
+    if (!_variable)
+      report.Error(EntityPath(this->entity()),
+                   std::string(kindName()) + " display needs its \"_variable\"");
+  }
+  virtual void UpdateText() = 0;
+
+  engine::Ref<Variable> _variable;
+  std::string _context;
+
+ protected:
+  // "an int" or "a float", for the content check.
+  virtual const char* kindName() const = 0;
+  // The variable, or null after warning once (naming `typeName`) that there is none.
+  Variable* VariableOrWarn(const char* typeName) {
+    Variable* v = _variable.get();
+    if (!v)
+      WarnOnce(warned_, std::string(typeName) + " on " + EntityPath(this->entity()) +
+                            " has no variable; nothing to show");
+    return v;
+  }
+
+ private:
+  bool warned_ = false;
+};
+
+class UIText_FloatVariableDisplay
+    : public VariableDisplay<TextElement, Core::ReactiveVariables::FloatVariable> {
  public:
   static void Describe(engine::TypeBuilder<UIText_FloatVariableDisplay>& t);
-
-  void OnEnabled() override;
   void OnFirstFrame() override;
-  void OnDisabled() override;
-  void Validate(engine::ContentReport& report) const override;
-  void UpdateText();
+  void UpdateText() override;
 
-  engine::Ref<Core::ReactiveVariables::FloatVariable> _variable;
-  std::string _context;
-
- private:
-  engine::Ref<Core::ReactiveVariables::FloatVariable> subscribedTo_;
-  bool warned_ = false;
+ protected:
+  const char* kindName() const override { return "a float"; }
 };
 
-class UIText_IntVariableDisplay : public TextElement {
+class UIText_IntVariableDisplay
+    : public VariableDisplay<TextElement, Core::ReactiveVariables::IntVariable> {
  public:
   static void Describe(engine::TypeBuilder<UIText_IntVariableDisplay>& t);
-
   void OnEnabled() override;
   void OnFirstFrame() override;
-  void OnDisabled() override;
-  void Validate(engine::ContentReport& report) const override;
-  void UpdateText();
+  void UpdateText() override;
 
-  engine::Ref<Core::ReactiveVariables::IntVariable> _variable;
-  std::string _context;
   engine::Ref<TweenAnimation> _onChangeAnimation;
 
- private:
-  engine::Ref<Core::ReactiveVariables::IntVariable> subscribedTo_;
-  bool warned_ = false;
+ protected:
+  const char* kindName() const override { return "an int"; }
 };
 
-class Text_FloatVariableDisplay : public engine::Component {
+class Text_FloatVariableDisplay
+    : public VariableDisplay<engine::Component, Core::ReactiveVariables::FloatVariable> {
  public:
   static void Describe(engine::TypeBuilder<Text_FloatVariableDisplay>& t);
-
-  void OnEnabled() override;
-  void OnDisabled() override;
   void Validate(engine::ContentReport& report) const override;
-  void UpdateText();
+  void UpdateText() override;
 
-  engine::Ref<Core::ReactiveVariables::FloatVariable> _variable;
-  std::string _context;
+ protected:
+  const char* kindName() const override { return "a float"; }
 
  private:
   engine::ui::WorldText* ThisText();
 
   engine::Ref<engine::ui::WorldText> _text;
-  engine::Ref<Core::ReactiveVariables::FloatVariable> subscribedTo_;
-  bool warned_ = false;
   bool warnedFormat_ = false;
 };
 

@@ -24,6 +24,7 @@
 
 #include "platform/core/content_report.h"
 #include "platform/core/object.h"
+#include "platform/core/subscriptions.h"
 
 namespace engine {
 
@@ -60,6 +61,12 @@ class Component : public Object {
   // (a required reference missing, a child that must exist, ...).
   virtual void Validate(ContentReport& /*report*/) const {}
 
+ protected:
+  // What the component hears while it is enabled: fill it in OnEnabled; the
+  // scene clears it as the component is disabled, just before OnDisabled
+  // (also on the way to destruction).
+  Subscriptions& subscriptions() { return subscriptions_; }
+
  private:
   friend class Entity;
   friend class Scene;
@@ -70,6 +77,7 @@ class Component : public Object {
   enum class Life : uint8_t { New, Disabled, Enabled, Destroyed };
 
   Entity* entity_ = nullptr;
+  Subscriptions subscriptions_;
   Life life_ = Life::New;
   bool enabled_ = true;
   bool started_ = false;  // OnFirstFrame delivered

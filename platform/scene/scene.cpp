@@ -102,7 +102,10 @@ void Scene::StepLife(Component& c, Component::Life toward) {
       }
       return;
     case Life::Enabled:
+      // Cleared first: a component that re-enables itself from OnDisabled
+      // subscribes afresh, and nothing reaches it in between.
       c.life_ = Life::Disabled;
+      c.subscriptions_.Clear();
       Guarded(&c, "OnDisabled", [&c] { c.OnDisabled(); });
       return;
     case Life::Destroyed:

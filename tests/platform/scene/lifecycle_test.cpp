@@ -284,5 +284,49 @@ TEST_F(Lifecycle, AThrowingNotificationIsLoggedWithItsEntityAndTheOthersStillRun
   EXPECT_NE(capture.texts()[0].find("): no luck"), std::string::npos);
 }
 
+// A listener that fills its subscriptions when enabled; the scene clears them.
+struct Listening : Component {
+  CallbackList<>* list = nullptr;
+  Object* listOwner = nullptr;
+  int heard = 0;
+  bool reenable = false;
+  void OnEnabled() override {
+    subscriptions().Add(*listOwner, *list, Callback<>::Bind<&Listening::Hear>(this));
+  }
+  void OnDisabled() override {
+    list->Fire();  // already unsubscribed: not heard
+    if (reenable) {
+      reenable = false;
+      SetEnabled(true);
+    }
+  }
+  void Hear() { ++heard; }
+};
+
+TEST_F(Lifecycle, SubscriptionsFollowTheEnabledLife) {
+  Entity* owner = scene.CreateEntity("Owner");
+  CallbackList<> list;
+  Entity* e = scene.CreateEntity("Listener");
+  e->SetActive(false);
+  auto* l = e->AddComponent<Listening>();
+  l->list = &list;
+  l->listOwner = owner;
+  e->SetActive(true);
+  list.Fire();
+  EXPECT_EQ(l->heard, 1);
+  e->SetActive(false);
+  list.Fire();
+  EXPECT_EQ(l->heard, 1) << "cleared when disabled";
+  EXPECT_EQ(list.size(), 0u);
+  l->reenable = true;
+  e->SetActive(true);
+  l->SetEnabled(false);  // re-enables itself from OnDisabled
+  EXPECT_EQ(list.size(), 1u) << "subscribed once, afresh";
+  list.Fire();
+  EXPECT_EQ(l->heard, 2);
+  scene.DestroyImmediate(e);
+  EXPECT_EQ(list.size(), 0u) << "cleared on the way to destruction";
+}
+
 }  // namespace
 }  // namespace engine
