@@ -92,6 +92,11 @@ TEST(Quat, AxisConventions) {
   };
   for (const Case& c : cases)
     EXPECT_TRUE(Near(Quat::AngleAxis(90, c.axis) * c.from, c.to, 1e-6f)) << Str(c.axis);
+  // No axis (say the cross product of parallel vectors): no turn, and still a
+  // unit quaternion, so that products with it stay rotations.
+  Quat none = Quat::AngleAxis(90, {});
+  EXPECT_NEAR(Norm(none), 1.0f, 1e-6f);
+  EXPECT_NEAR(((none * Quat::Euler({10, 20, 30})) * Vec3::Forward()).Length(), 1.0f, 1e-6f);
 }
 
 TEST(Quat, EulerTurnsZThenXThenY) {
