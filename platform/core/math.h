@@ -83,8 +83,10 @@ struct Quat {
   friend bool operator==(const Quat&, const Quat&) = default;
 
   static Quat Identity() { return {}; }
+  // A zero axis (e.g. the cross product of parallel vectors) is no turn.
   static Quat AngleAxis(float degrees, const Vec3& axis) {
     Vec3 n = axis.Normalized();
+    if (n.SqrLength() == 0) return {};
     float half = degrees * 0.5f * kDegToRad;
     float s = std::sin(half);
     return {n.x * s, n.y * s, n.z * s, std::cos(half)};

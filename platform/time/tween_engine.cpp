@@ -295,11 +295,12 @@ void TweenEngine::UpdateTicks(Ticks dt) {
   updateCount_ = hot_.size();
   const size_t count = updateCount_;
   const Ticks now = now_;
+  const bool fastRuns = fastRuns_;
   size_t i = 0;
   while (i < count) {
     // Reread: user code run by UpdateOne may have made tweens (hot_ moves).
     Hot* hot = hot_.data();
-    if (RunFn run = FastRunner(hot[i])) {
+    if (RunFn run = fastRuns ? FastRunner(hot[i]) : nullptr) {
       size_t end = static_cast<size_t>(run(hot + i, hot + count, now) - hot);
       if (end != i) {
         i = end;

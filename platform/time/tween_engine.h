@@ -193,6 +193,12 @@ class TweenEngine {
   bool inUpdate_ = false;
   bool frameBegun_ = false;
   bool dirty_ = false;
+
+  // Test seam: cleared, every tween takes the general path (UpdateOne) and no
+  // run loop is used, so a test can hold the run loops to the general path's
+  // results frame by frame. Read once per update, outside the record loop.
+  bool fastRuns_ = true;
+  friend struct TweenEngineTestAccess;
 };
 
 }  // namespace engine
