@@ -59,8 +59,8 @@ bool DecodesToInt16(int format) {
 class SoundFile {
  public:
   explicit SoundFile(std::span<const std::byte> bytes) : memory_{bytes} {
-    SF_VIRTUAL_IO io{&MemoryFile::Length, &MemoryFile::Seek, &MemoryFile::Read,
-                     &MemoryFile::Write, &MemoryFile::Tell};
+    SF_VIRTUAL_IO io{&MemoryFile::Length, &MemoryFile::Seek, &MemoryFile::Read, &MemoryFile::Write,
+                     &MemoryFile::Tell};
     file_ = sf_open_virtual(&io, SFM_READ, &info_, &memory_);
   }
   ~SoundFile() {
@@ -190,14 +190,14 @@ void AudioClip::Validate(ContentReport& report) const {
     report.Error(name(), "AudioClip \"" + name() + "\" names no file (field \"file\")");
 }
 
-size_t LoadAudioClipFiles(const AssetDatabase& database,
-                          const std::filesystem::path& contentFolder, ContentReport& report) {
+size_t LoadAudioClipFiles(const AssetDatabase& database, const std::filesystem::path& contentFolder,
+                          ContentReport& report) {
   size_t decoded = 0;
   for (AudioClip* clip : database.FindAll<AudioClip>()) {
     if (clip->file().empty()) continue;  // Validate reports it
     auto fail = [&](const std::string& why) {
-      report.Error(clip->name(),
-                   "AudioClip \"" + clip->name() + "\": the sound file \"" + clip->file() + "\" " + why);
+      report.Error(clip->name(), "AudioClip \"" + clip->name() + "\": the sound file \"" +
+                                     clip->file() + "\" " + why);
     };
     std::filesystem::path relative = std::filesystem::path(clip->file()).lexically_normal();
     if (relative.is_absolute() || relative.has_root_name() ||

@@ -78,7 +78,7 @@ class AudioClip : public AssetObject {
 // than two channels or lies outside the folder is an error in `report`
 // naming the clip and its file; the clip stays empty. Returns the number of
 // clips decoded.
-size_t LoadAudioClipFiles(const AssetDatabase& database,
-                          const std::filesystem::path& contentFolder, ContentReport& report);
+size_t LoadAudioClipFiles(const AssetDatabase& database, const std::filesystem::path& contentFolder,
+                          ContentReport& report);
 
 }  // namespace engine

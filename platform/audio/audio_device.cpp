@@ -281,8 +281,7 @@ AudioVoice AudioDevice::CreateVoice(const Object& owner) {
     if (alGetError() != AL_NO_ERROR) {
       v.source = 0;
       if (!s.warnedSources)
-        Console::Warning(
-            "AudioDevice: OpenAL has no more sources; further sources play silently");
+        Console::Warning("AudioDevice: OpenAL has no more sources; further sources play silently");
       s.warnedSources = true;
     } else {
       // Sounds are not placed in the world: every source plays at the listener.

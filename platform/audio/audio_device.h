@@ -40,7 +40,7 @@ struct AudioDeviceSettings {
     None,      // no output: silent, and no warning about it
   };
   Output output = Output::Device;
-  std::string deviceName;       // Device: empty for OpenAL's default device
+  std::string deviceName = {};     // Device: empty for OpenAL's default device
   int loopbackSampleRate = 48000;  // Loopback: stereo float frames per second
 };
 

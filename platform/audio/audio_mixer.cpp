@@ -1,12 +1,19 @@
 #include "platform/audio/audio_mixer.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace engine {
 namespace {
 
 float ClampVolume(float volume) {
   return volume > 0.0f ? std::min(volume, 1.0f) : 0.0f;  // NaN is silence
+}
+
+std::string Number(float v) {
+  char text[32];
+  auto end = std::to_chars(text, text + sizeof text, v).ptr;
+  return std::string(text, end);
 }
 
 // Whether `path` ends with `tail` on whole names.
@@ -23,8 +30,8 @@ void ValidateGroup(const AudioMixerGroupSettings& group, const std::string& wher
   else if (group.name.find('/') != std::string::npos)
     report.Error(where, "the group name \"" + group.name + "\" holds a '/'");
   if (!(group.volume >= 0.0f && group.volume <= 1.0f))
-    report.Warning(where, "the group \"" + path + "\" has the volume " +
-                              std::to_string(group.volume) + "; volumes are 0 to 1");
+    report.Warning(where, "the group \"" + path + "\" has the volume " + Number(group.volume) +
+                              "; volumes are 0 to 1");
   for (size_t i = 0; i < group.children.size(); ++i) {
     for (size_t j = 0; j < i; ++j)
       if (group.children[j].name == group.children[i].name)

@@ -1,10 +1,21 @@
 #include "platform/audio/audio_source.h"
 
+#include <charconv>
+
 #include "platform/core/console.h"
 #include "platform/scene/entity.h"
 #include "platform/scene/scene.h"
 
 namespace engine {
+namespace {
+
+std::string Number(float v) {
+  char text[32];
+  auto end = std::to_chars(text, text + sizeof text, v).ptr;
+  return std::string(text, end);
+}
+
+}  // namespace
 
 void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
   t.Field("clip", &AudioSource::clip_);
@@ -108,14 +119,13 @@ void AudioSource::OnDestroyed() {
 void AudioSource::Validate(ContentReport& report) const {
   const std::string where = entity().name();
   if (!(volume_ >= 0.0f && volume_ <= 1.0f))
-    report.Warning(where, "AudioSource: the volume " + std::to_string(volume_) +
-                              " is outside 0..1 and is clamped");
+    report.Warning(
+        where, "AudioSource: the volume " + Number(volume_) + " is outside 0..1 and is clamped");
   if (!(pitch_ >= AudioVoiceSettings::kMinPitch && pitch_ <= AudioVoiceSettings::kMaxPitch))
-    report.Warning(where, "AudioSource: the pitch " + std::to_string(pitch_) + " is outside " +
-                              std::to_string(AudioVoiceSettings::kMinPitch) + ".." +
-                              std::to_string(AudioVoiceSettings::kMaxPitch) + " and is clamped");
-  if (playOnAwake_ && !clip_)
-    report.Warning(where, "AudioSource: plays on awake but has no clip");
+    report.Warning(where, "AudioSource: the pitch " + Number(pitch_) + " is outside " +
+                              Number(AudioVoiceSettings::kMinPitch) + ".." +
+                              Number(AudioVoiceSettings::kMaxPitch) + " and is clamped");
+  if (playOnAwake_ && !clip_) report.Warning(where, "AudioSource: plays on awake but has no clip");
 }
 
 }  // namespace engine
