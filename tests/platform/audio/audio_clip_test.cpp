@@ -5,7 +5,10 @@
 #include <fstream>
 
 #include "platform/assets/content_loader.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/audio_source.h"
 #include "platform/audio/audio_types.h"
+#include "platform/scene/scene.h"
 #include "tests/platform/audio/audio_test_support.h"
 
 namespace engine {
@@ -167,6 +170,35 @@ TEST_F(AudioClipFiles, ReloadingReplacesTheSamplesAndAFailureLeavesTheClipEmpty)
   EXPECT_FALSE(clip.hasSamples());
   EXPECT_EQ(clip.length(), 0.0f);
   EXPECT_TRUE(clip.samplesFloat().empty());
+}
+
+// The whole authored path: a clip asset naming a file, a mixer, and a source
+// template that names both; its copy plays for the file's length.
+TEST_F(AudioClipFiles, ACopiedSourceTemplatePlaysItsAuthoredClipThroughItsGroup) {
+  Write("sounds/jump.ogg", {36000, 48000, 2, ToneEncoding::OggVorbis});
+  loader.Load({{"audio.json", R"({
+      "assets": [
+        {"type": "AudioClip", "name": "Jump", "file": "sounds/jump.ogg"},
+        {"type": "AudioMixer", "name": "Mixer", "master": {"name": "Master", "volume": 0.5,
+          "children": [{"name": "SFX", "volume": 0.5}]}}],
+      "templates": [{"name": "JumpSound", "components": [{"type": "AudioSource",
+        "clip": "Jump", "volume": 0.8, "output": {"mixer": "Mixer", "group": "SFX"}}]}]})"}});
+  EXPECT_EQ(LoadAudioClipFiles(db, folder.path(), report), 1u);
+  loader.Validate(report);
+  EXPECT_TRUE(report.entries().empty());
+
+  Scene live;
+  AudioDevice device(live, {.output = AudioDeviceSettings::Output::None});
+  auto* source =
+      live.Instantiate(*db.Find<EntityTemplate>("JumpSound")->root())->GetComponent<AudioSource>();
+  ASSERT_NE(source->clip(), nullptr);
+  EXPECT_FLOAT_EQ(source->clip()->length(), 0.75f);
+  EXPECT_FLOAT_EQ(source->output()->effectiveVolume(), 0.25f);
+  source->Play();
+  for (int i = 0; i < 74; ++i) device.Update(10'000'000);
+  EXPECT_TRUE(source->isPlaying());
+  device.Update(10'000'000);
+  EXPECT_FALSE(source->isPlaying());
 }
 
 TEST(AudioClip, SamplesSetByCodeGiveTheLengthAndDropAPartialFrame) {

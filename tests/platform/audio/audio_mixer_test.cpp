@@ -155,6 +155,25 @@ TEST_F(AudioMixerTest, ReplacingTheTreeLetsGoOfTheOldGroups) {
   EXPECT_EQ(mixer.FindGroup("Hits"), nullptr);
 }
 
+TEST_F(AudioMixerTest, TheTreeRoundTripsThroughItsDescription) {
+  AudioMixer& mixer = Load();
+  const TypeInfo& type = *TypeRegistry::Global().Find<AudioMixer>();
+  std::string once, twice;
+  JsonWriter w1(once);
+  type.WriteFields(&mixer, w1);
+  AudioMixer copy;
+  ReadContext ctx;
+  type.ReadFields(&copy, Json::parse(once), ctx);
+  JsonWriter w2(twice);
+  type.WriteFields(&copy, w2);
+  EXPECT_EQ(once, twice);
+  ASSERT_EQ(copy.groups().size(), mixer.groups().size());
+  for (size_t i = 0; i < copy.groups().size(); ++i) {
+    EXPECT_EQ(copy.groups()[i]->path(), mixer.groups()[i]->path());
+    EXPECT_EQ(copy.groups()[i]->effectiveVolume(), mixer.groups()[i]->effectiveVolume());
+  }
+}
+
 TEST_F(AudioMixerTest, ValidationNamesBadGroups) {
   loader.Load({{"mixer.json", R"({"assets": [{"type": "AudioMixer", "name": "Mixer", "master": {
       "name": "Master", "children": [{"name": ""}, {"name": "A/B"}, {"name": "Loud", "volume": 2},
