@@ -1,0 +1,84 @@
+// AudioClip: a sound as decoded PCM, an asset named by its file in the
+// content folder ("sounds/hit.wav"). The file is decoded by libsndfile (WAV,
+// OGG Vorbis and whatever else it reads) into 16-bit integer samples, or
+// 32-bit float ones for formats finer than 16 bits, mono or stereo,
+// interleaved. The samples stay with the clip; an audio device uploads them
+// to its own buffer the first time a source plays the clip, so a clip's
+// length is known without any device. Loading its file is a separate step
+// after the content is read (LoadAudioClipFiles), since the content loader
+// reads JSON only. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/assets/asset_database.h"
+#include "platform/assets/asset_object.h"
+#include "platform/core/content_report.h"
+#include "platform/core/reflection.h"
+
+namespace engine {
+
+enum class AudioSampleFormat : uint8_t { Int16, Float32 };
+
+class AudioClip : public AssetObject {
+ public:
+  static void Describe(TypeBuilder<AudioClip>& t);
+
+  // The file, relative to the content folder, with '/' between folders.
+  const std::string& file() const { return file_; }
+  void SetFile(std::string file) { file_ = std::move(file); }
+
+  // Decodes a whole sound file (or its bytes) into this clip, replacing what
+  // it held. On failure the clip is left empty and `error` says why.
+  bool LoadFile(const std::filesystem::path& path, std::string& error);
+  bool LoadFromMemory(std::span<const std::byte> bytes, std::string& error);
+  // Samples made by code (a generated tone): interleaved, 1 or 2 channels.
+  void SetSamples(std::vector<int16_t> interleaved, int channels, int sampleRate);
+  void SetSamples(std::vector<float> interleaved, int channels, int sampleRate);
+
+  // True once samples were decoded or set (an empty clip plays nothing).
+  bool hasSamples() const { return frames_ > 0; }
+  int channels() const { return channels_; }
+  int sampleRate() const { return sampleRate_; }
+  int64_t frames() const { return frames_; }
+  AudioSampleFormat sampleFormat() const { return format_; }
+  // Interleaved samples; the one that matches sampleFormat() is filled.
+  std::span<const int16_t> samplesInt16() const { return int16_; }
+  std::span<const float> samplesFloat() const { return float_; }
+
+  // The length in seconds, frames / sampleRate; 0 when empty.
+  float length() const { return static_cast<float>(lengthNanoseconds()) * 1e-9f; }
+  // The same length in nanoseconds, rounded to the nearest one.
+  int64_t lengthNanoseconds() const { return lengthNs_; }
+
+  // An authored clip must name its file.
+  void Validate(ContentReport& report) const override;
+
+ private:
+  void Clear();
+  void SetShape(int channels, int sampleRate, int64_t frames, AudioSampleFormat format);
+
+  std::string file_;
+  int channels_ = 0;
+  int sampleRate_ = 0;
+  int64_t frames_ = 0;
+  int64_t lengthNs_ = 0;
+  AudioSampleFormat format_ = AudioSampleFormat::Int16;
+  std::vector<int16_t> int16_;
+  std::vector<float> float_;
+};
+
+// Decodes the file of every AudioClip in `database` that names one, from
+// `contentFolder`. A file that is missing, unreadable, not a sound, has more
+// than two channels or lies outside the folder is an error in `report`
+// naming the clip and its file; the clip stays empty. Returns the number of
+// clips decoded.
+size_t LoadAudioClipFiles(const AssetDatabase& database, const std::filesystem::path& contentFolder,
+                          ContentReport& report);
+
+}  // namespace engine

@@ -1,0 +1,391 @@
+#include "platform/audio/audio_device.h"
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/core/console.h"
+#include "platform/scene/scene.h"
+
+namespace engine {
+namespace {
+
+uint64_t Key(ObjectHandle h) {
+  return (static_cast<uint64_t>(h.index) << 32) | h.generation;
+}
+
+float ClampUnit(float v) {
+  return v > 0.0f ? std::min(v, 1.0f) : 0.0f;  // NaN is silence
+}
+
+float ClampPitch(float pitch) {
+  if (!(pitch > AudioVoiceSettings::kMinPitch)) return AudioVoiceSettings::kMinPitch;
+  return std::min(pitch, AudioVoiceSettings::kMaxPitch);
+}
+
+// Generations count up across every device of the process, so that a handle
+// of one device is never valid on another.
+uint32_t NextGeneration() {
+  static uint32_t next = 0;
+  if (++next == 0) ++next;
+  return next;
+}
+
+}  // namespace
+
+struct AudioDevice::State {
+  struct Voice {
+    uint32_t generation = 0;  // 0: free
+    ObjectHandle owner;
+    bool playing = false;
+    bool loop = false;
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    const AudioClip* clip = nullptr;
+    ObjectHandle clipHandle;
+    Ref<const AudioMixerGroup> output;
+    int64_t length = 0;    // of the clip, nanoseconds
+    int64_t position = 0;  // in the clip, nanoseconds
+    // The OpenAL side; 0 without output.
+    ALuint source = 0;
+    ObjectHandle boundClip;
+    float appliedGain = -1.0f;
+  };
+
+  AudioDeviceSettings settings;
+  ALCdevice* device = nullptr;
+  ALCcontext* context = nullptr;
+  std::string outputName;
+  bool floatBuffers = false;
+  bool warnedSources = false;
+  bool warnedBuffers = false;
+  std::vector<Voice> voices;  // slot i is handle index i + 1
+  std::vector<uint32_t> freeSlots;
+  std::unordered_map<uint64_t, ALuint> buffers;  // by clip handle
+
+  bool output() const { return context != nullptr; }
+
+  // OpenAL's calls go to the current context; another device may have made
+  // its own current since.
+  void MakeCurrent() const {
+    if (context && alcGetCurrentContext() != context) alcMakeContextCurrent(context);
+  }
+
+  Voice* Find(AudioVoice v) {
+    if (!v || v.index > voices.size()) return nullptr;
+    Voice& voice = voices[v.index - 1];
+    return voice.generation == v.generation ? &voice : nullptr;
+  }
+
+  void Open();
+  void Close();
+  ALuint BufferFor(const AudioClip& clip);
+  void ApplyGain(Voice& v);
+  void ApplySettings(Voice& v, const AudioVoiceSettings& s);
+  void StopVoice(Voice& v);
+  void Release(Voice& v, uint32_t slot);
+};
+
+void AudioDevice::State::Open() {
+  using Output = AudioDeviceSettings::Output;
+  if (settings.output == Output::None) return;
+  std::string why;
+  if (settings.output == Output::Loopback) {
+    device = alcLoopbackOpenDeviceSOFT(nullptr);
+    ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                           ALC_STEREO_SOFT,
+                           ALC_FORMAT_TYPE_SOFT,
+                           ALC_FLOAT_SOFT,
+                           ALC_FREQUENCY,
+                           settings.loopbackSampleRate,
+                           0};
+    if (!device)
+      why = "OpenAL offers no loopback device";
+    else if (!alcIsRenderFormatSupportedSOFT(device, settings.loopbackSampleRate, ALC_STEREO_SOFT,
+                                             ALC_FLOAT_SOFT))
+      why = "the loopback device cannot mix stereo floats at " +
+            std::to_string(settings.loopbackSampleRate) + " Hz";
+    else if (!(context = alcCreateContext(device, attributes)))
+      why = "the loopback device refused a context";
+  } else {
+    const char* name = settings.deviceName.empty() ? nullptr : settings.deviceName.c_str();
+    device = alcOpenDevice(name);
+    if (!device)
+      why = name ? "there is no device \"" + settings.deviceName + "\""
+                 : "the default device could not be opened";
+    else if (!(context = alcCreateContext(device, nullptr)))
+      why = "the device refused a context";
+  }
+  if (!context) {
+    if (device) alcCloseDevice(device);
+    device = nullptr;
+    Console::Warning("AudioDevice: no audio output (" + why +
+                     "); sound is off, playback timing goes on");
+    return;
+  }
+  alcMakeContextCurrent(context);
+  if (const ALCchar* n = alcGetString(device, ALC_DEVICE_SPECIFIER)) outputName = n;
+  floatBuffers = alIsExtensionPresent("AL_EXT_FLOAT32") == AL_TRUE;
+  alListenerf(AL_GAIN, 1.0f);
+}
+
+void AudioDevice::State::Close() {
+  if (!context) return;
+  MakeCurrent();
+  for (Voice& v : voices)
+    if (v.source) {
+      alSourceStop(v.source);
+      alDeleteSources(1, &v.source);
+      v.source = 0;
+    }
+  for (auto& [clip, buffer] : buffers) alDeleteBuffers(1, &buffer);
+  buffers.clear();
+  alcMakeContextCurrent(nullptr);
+  alcDestroyContext(context);
+  alcCloseDevice(device);
+  context = nullptr;
+  device = nullptr;
+}
+
+ALuint AudioDevice::State::BufferFor(const AudioClip& clip) {
+  if (auto it = buffers.find(Key(clip.handle())); it != buffers.end()) return it->second;
+  alGetError();
+  ALuint buffer = 0;
+  alGenBuffers(1, &buffer);
+  const bool stereo = clip.channels() == 2;
+  if (clip.sampleFormat() == AudioSampleFormat::Int16) {
+    auto s = clip.samplesInt16();
+    alBufferData(buffer, stereo ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, s.data(),
+                 static_cast<ALsizei>(s.size_bytes()), clip.sampleRate());
+  } else if (floatBuffers) {
+    auto s = clip.samplesFloat();
+    alBufferData(buffer, stereo ? AL_FORMAT_STEREO_FLOAT32 : AL_FORMAT_MONO_FLOAT32, s.data(),
+                 static_cast<ALsizei>(s.size_bytes()), clip.sampleRate());
+  } else {
+    // An OpenAL without float buffers gets the samples as 16-bit integers.
+    std::vector<int16_t> converted(clip.samplesFloat().size());
+    std::transform(clip.samplesFloat().begin(), clip.samplesFloat().end(), converted.begin(),
+                   [](float f) {
+                     return static_cast<int16_t>(std::lrint(std::clamp(f, -1.0f, 1.0f) * 32767));
+                   });
+    alBufferData(buffer, stereo ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, converted.data(),
+                 static_cast<ALsizei>(converted.size() * sizeof(int16_t)), clip.sampleRate());
+  }
+  if (ALenum error = alGetError(); error != AL_NO_ERROR) {
+    if (buffer) alDeleteBuffers(1, &buffer);
+    buffer = 0;
+    if (!warnedBuffers)
+      Console::Warning("AudioDevice: OpenAL refused the samples of the clip \"" + clip.name() +
+                       "\" (" + alGetString(error) + "); it plays silently");
+    warnedBuffers = true;
+  }
+  buffers.emplace(Key(clip.handle()), buffer);
+  return buffer;
+}
+
+void AudioDevice::State::ApplyGain(Voice& v) {
+  const AudioMixerGroup* group = v.output.get();
+  float gain = v.volume * (group ? group->effectiveVolume() : 1.0f);
+  if (gain == v.appliedGain) return;
+  v.appliedGain = gain;
+  if (v.source) alSourcef(v.source, AL_GAIN, gain);
+}
+
+void AudioDevice::State::ApplySettings(Voice& v, const AudioVoiceSettings& s) {
+  v.volume = ClampUnit(s.volume);
+  v.pitch = ClampPitch(s.pitch);
+  v.loop = s.loop;
+  v.output = s.output;
+  if (!v.source) {
+    v.appliedGain = -1.0f;
+    return;
+  }
+  MakeCurrent();
+  alSourcef(v.source, AL_PITCH, v.pitch);
+  alSourcei(v.source, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
+  ApplyGain(v);
+}
+
+void AudioDevice::State::StopVoice(Voice& v) {
+  v.playing = false;
+  v.position = 0;
+  if (v.source) {
+    MakeCurrent();
+    alSourceStop(v.source);
+  }
+}
+
+void AudioDevice::State::Release(Voice& v, uint32_t slot) {
+  if (v.source) {
+    MakeCurrent();
+    alSourceStop(v.source);
+    alDeleteSources(1, &v.source);
+  }
+  v = Voice{};
+  freeSlots.push_back(slot);
+}
+
+AudioDevice::AudioDevice(Scene& scene, const AudioDeviceSettings& settings)
+    : scene_(scene), state_(std::make_unique<State>()) {
+  state_->settings = settings;
+  state_->Open();
+  scene_.SetService<AudioDevice>(this);
+}
+
+AudioDevice::~AudioDevice() {
+  if (scene_.Service<AudioDevice>() == this) scene_.SetService<AudioDevice>(nullptr);
+  state_->Close();
+}
+
+bool AudioDevice::hasOutput() const {
+  return state_->output();
+}
+
+const std::string& AudioDevice::outputName() const {
+  return state_->outputName;
+}
+
+int AudioDevice::loopbackSampleRate() const {
+  return state_->settings.loopbackSampleRate;
+}
+
+size_t AudioDevice::voiceCount() const {
+  return state_->voices.size() - state_->freeSlots.size();
+}
+
+AudioVoice AudioDevice::CreateVoice(const Object& owner) {
+  State& s = *state_;
+  uint32_t slot;
+  if (!s.freeSlots.empty()) {
+    slot = s.freeSlots.back();
+    s.freeSlots.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(s.voices.size());
+    s.voices.emplace_back();
+  }
+  State::Voice& v = s.voices[slot];
+  v.generation = NextGeneration();
+  v.owner = owner.handle();
+  if (s.output()) {
+    s.MakeCurrent();
+    alGetError();
+    alGenSources(1, &v.source);
+    if (alGetError() != AL_NO_ERROR) {
+      v.source = 0;
+      if (!s.warnedSources)
+        Console::Warning("AudioDevice: OpenAL has no more sources; further sources play silently");
+      s.warnedSources = true;
+    } else {
+      // Sounds are not placed in the world: every source plays at the listener.
+      alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
+      alSource3f(v.source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+      alSourcef(v.source, AL_ROLLOFF_FACTOR, 0.0f);
+    }
+  }
+  return {slot + 1, v.generation};
+}
+
+void AudioDevice::ReleaseVoice(AudioVoice voice) {
+  if (State::Voice* v = state_->Find(voice)) state_->Release(*v, voice.index - 1);
+}
+
+bool AudioDevice::IsValid(AudioVoice voice) const {
+  return state_->Find(voice) != nullptr;
+}
+
+void AudioDevice::Play(AudioVoice voice, const AudioVoiceSettings& settings) {
+  State& s = *state_;
+  State::Voice* v = s.Find(voice);
+  if (!v) return;
+  const AudioClip* clip = settings.clip;
+  if (!clip || !clip->IsAlive() || !clip->hasSamples()) {
+    s.StopVoice(*v);
+    return;
+  }
+  v->clip = clip;
+  v->clipHandle = clip->handle();
+  v->length = clip->lengthNanoseconds();
+  v->position = 0;
+  v->playing = true;
+  if (v->source) {
+    s.MakeCurrent();
+    // A buffer can only be swapped on a stopped source.
+    if (v->boundClip != clip->handle()) {
+      alSourceStop(v->source);
+      alSourcei(v->source, AL_BUFFER, static_cast<ALint>(s.BufferFor(*clip)));
+      v->boundClip = clip->handle();
+    }
+  }
+  s.ApplySettings(*v, settings);
+  // Playing a playing source starts it again from the beginning.
+  if (v->source) alSourcePlay(v->source);
+}
+
+void AudioDevice::Configure(AudioVoice voice, const AudioVoiceSettings& settings) {
+  if (State::Voice* v = state_->Find(voice)) state_->ApplySettings(*v, settings);
+}
+
+void AudioDevice::Stop(AudioVoice voice) {
+  if (State::Voice* v = state_->Find(voice); v && v->playing) state_->StopVoice(*v);
+}
+
+bool AudioDevice::IsPlaying(AudioVoice voice) const {
+  const State::Voice* v = state_->Find(voice);
+  return v && v->playing;
+}
+
+int64_t AudioDevice::PositionNanoseconds(AudioVoice voice) const {
+  const State::Voice* v = state_->Find(voice);
+  return v ? v->position : 0;
+}
+
+void AudioDevice::Update(int64_t frameDeltaNanoseconds) {
+  State& s = *state_;
+  const int64_t delta = std::max<int64_t>(frameDeltaNanoseconds, 0);
+  for (uint32_t slot = 0; slot < s.voices.size(); ++slot) {
+    State::Voice& v = s.voices[slot];
+    if (!v.generation) continue;
+    if (!Object::IsAlive(v.owner)) {
+      s.Release(v, slot);
+      continue;
+    }
+    if (!v.playing) continue;
+    if (!Object::IsAlive(v.clipHandle)) {
+      s.StopVoice(v);
+      continue;
+    }
+    v.position += v.pitch == 1.0f
+                      ? delta
+                      : static_cast<int64_t>(std::llround(static_cast<double>(delta) * v.pitch));
+    if (v.position >= v.length) {
+      if (!v.loop || v.length <= 0) {
+        s.StopVoice(v);
+        continue;
+      }
+      v.position %= v.length;
+    }
+    if (v.source) {
+      s.MakeCurrent();
+      s.ApplyGain(v);
+    }
+  }
+}
+
+bool AudioDevice::RenderLoopback(std::span<float> interleavedStereo) {
+  State& s = *state_;
+  if (!s.output() || s.settings.output != AudioDeviceSettings::Output::Loopback) return false;
+  s.MakeCurrent();
+  alcRenderSamplesSOFT(s.device, interleavedStereo.data(),
+                       static_cast<ALCsizei>(interleavedStereo.size() / 2));
+  return true;
+}
+
+}  // namespace engine
