@@ -6,11 +6,13 @@
 #include "framework/ui/ui_types.h"
 #include "framework/variables/variable_types.h"
 #include "game/upgrades/upgrade_track.h"
+#include "platform/audio/audio_types.h"
 
 namespace runner {
 
 void RegisterGameTypes() {
   auto& registry = engine::TypeRegistry::Global();
+  engine::RegisterAudioTypes(registry);
   MIRN::Systems::Core::RegisterCoreTypes(registry);
   MIRN::Systems::References::RegisterReferenceTypes(registry);
   MIRN::Systems::Core::ReactiveVariables::RegisterVariableTypes(registry);

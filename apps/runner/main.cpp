@@ -1,5 +1,6 @@
 // runner: plays the game's content. See options.h for the command line.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -158,8 +159,7 @@ int main(int argc, char** argv) {
   }
 
   // The window, unless --headless; without a display the same frames run
-  // headless. Opened before the scene exists, so that texts are laid out
-  // with the real font from the start.
+  // headless.
   std::unique_ptr<engine::WindowBackend> window;
   if (!options->headless) {
     std::string whyNot;
@@ -172,8 +172,17 @@ int main(int argc, char** argv) {
     return kBadContent;
   }
 
-  engine::Engine engine;
+  // The game plays through the system's sound output. Without a window it
+  // plays through OpenAL's null driver (unless the caller picked another,
+  // such as the wave writer), which keeps the timing of a played run.
+  if (!window->hasWindow()) setenv("ALSOFT_DRIVERS", "null", 0);
+  engine::Engine engine({.audio = {.output = engine::AudioDeviceSettings::Output::Device}});
   content->assets.SetEngine(&engine);
+  engine::Application app(engine);
+  engine::Application::InstallSignalHandlers();
+  // The display takes the window's size and font before the scene is made,
+  // so that texts are laid out with the real font from the start.
+  app.UseWindow(*window);
   engine::Trace::SetFrameSource([&engine]() -> uint64_t { return engine.clock().frameCount(); });
 
   // Writes from the command line happen once start-up is over, so that the
@@ -209,10 +218,7 @@ int main(int argc, char** argv) {
   // the top left as in a screenshot.
   engine::ui::PointerDriver pointer(*events, {1080, 1920}, engine::ui::ScreenOrigin::TopLeft);
 
-  engine::Application app(engine);
-  engine::Application::InstallSignalHandlers();
   // The mouse (left button) or a finger on the window is the pointer.
-  app.UseWindow(*window);
   std::optional<engine::WindowPointerInput> windowPointer;
   if (window->hasWindow()) {
     windowPointer.emplace(*events, window->windowSize(), window->drawableSize());

@@ -5,8 +5,12 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +21,32 @@
 
 namespace engine {
 namespace {
+
+// Sends what the sound libraries print while a device is being opened to
+// /dev/null: on a machine without a sound card, ALSA and OpenAL write a page
+// of their own errors to standard error before the open fails, and the one
+// warning of ours says all of it. Main thread, at start-up only.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 uint64_t Key(ObjectHandle h) {
   return (static_cast<uint64_t>(h.index) << 32) | h.generation;
@@ -117,6 +147,7 @@ void AudioDevice::State::Open() {
       why = "the loopback device refused a context";
   } else {
     const char* name = settings.deviceName.empty() ? nullptr : settings.deviceName.c_str();
+    QuietStandardError quiet;
     device = alcOpenDevice(name);
     if (!device)
       why = name ? "there is no device \"" + settings.deviceName + "\""

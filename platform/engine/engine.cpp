@@ -8,7 +8,8 @@ namespace engine {
 
 Engine::Engine(const EngineSettings& settings)
     : slowUpdateInterval(settings.slowUpdateInterval),
-      clock_(settings.realTime ? Clock::Real() : Clock(settings.fixedStep)) {
+      clock_(settings.realTime ? Clock::Real() : Clock(settings.fixedStep)),
+      audio_(scene_, settings.audio) {
   scene_.SetEngine(this);
   scene_.SetService<ui::Display>(&display_);
 }
@@ -21,6 +22,7 @@ Engine::~Engine() {
 void Engine::Tick() {
   clock_.Tick();
   const Ticks now = clock_.now();
+  audio_.Update(clock_.deltaTicks());
   scheduler_.BeginFrame(now);
   tweens_.BeginFrame();
 

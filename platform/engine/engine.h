@@ -1,5 +1,6 @@
 // Engine: the composition root. It owns the live scene, the clock, the
-// routine scheduler, the tween engine and the display, and runs the frame
+// routine scheduler, the tween engine, the audio device and the display, and
+// runs the frame
 // loop. There is no current engine: the scene knows its engine, so a
 // component reaches `scene().engine().tweens()`, and an asset object reaches
 // it through the asset database the app hands the engine to. Subsystems of
@@ -7,6 +8,7 @@
 // services.
 //
 // One Tick advances the clock by one frame and then runs, in this order:
+//   0. audio playback advances by the frame    (AudioDevice::Update)
 //   1. input and application notifications   (FrameStage::Input callbacks)
 //   2. physics step, collision and trigger     (FrameStage::Physics callbacks)
 //      notifications
@@ -25,6 +27,7 @@
 #include <deque>
 #include <functional>
 
+#include "platform/audio/audio_device.h"
 #include "platform/scene/scene.h"
 #include "platform/time/clock.h"
 #include "platform/time/scheduler.h"
@@ -46,6 +49,9 @@ struct EngineSettings {
   bool realTime = false;                // false: the clock is driven by hand
   Ticks fixedStep = kDefaultFrameStep;  // the hand-driven frame step
   Ticks slowUpdateInterval = kDefaultFrameStep;
+  // Silent by default, so that tests and tools open no sound device; the
+  // game asks for the system's output.
+  AudioDeviceSettings audio = {.output = AudioDeviceSettings::Output::None};
 };
 
 class Engine {
@@ -59,6 +65,7 @@ class Engine {
   Clock& clock() { return clock_; }
   Scheduler& scheduler() { return scheduler_; }
   TweenEngine& tweens() { return tweens_; }
+  AudioDevice& audio() { return audio_; }
   DeviceSettings& deviceSettings() { return device_; }
   ui::Display& display() { return display_; }
 
@@ -98,6 +105,7 @@ class Engine {
   Clock clock_;
   Scheduler scheduler_;
   TweenEngine tweens_;
+  AudioDevice audio_;  // after the scene: destroyed before it
   DeviceSettings device_;
   ui::Display display_;
   std::deque<StageCallback> stages_;  // stable while a callback adds more
