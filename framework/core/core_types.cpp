@@ -39,19 +39,23 @@ void RegisterCoreTypes(engine::TypeRegistry& r) {
   r.Register<EntityEvent, Event<engine::Entity*>>("EntityEvent")
       .MenuPath("MIRN/Systems/Core/Events/EntityEvent");
   r.Register<EventAsset<engine::Transform*>, AssetObject>("EventAsset<transform>").NotCreatable();
-  r.Register<Event<engine::Transform*>, EventAsset<engine::Transform*>>("Event<transform>").NotCreatable();
+  r.Register<Event<engine::Transform*>, EventAsset<engine::Transform*>>("Event<transform>")
+      .NotCreatable();
   r.Register<TransformEvent, Event<engine::Transform*>>("TransformEvent")
       .MenuPath("MIRN/Systems/Core/Events/TransformEvent");
   {
-    using namespace mirn_systems::Scripts::_Systems::Core::Events;
     using T2B = MIRN::Event_T2<engine::Transform*, bool>;
     using T2F = MIRN::Event_T2<engine::Transform*, float>;
-    r.Register<EventAsset<engine::Transform*, bool>, AssetObject>("EventAsset<transform,bool>").NotCreatable();
-    r.Register<T2B, EventAsset<engine::Transform*, bool>>("Event_T2<transform,bool>").NotCreatable();
+    r.Register<EventAsset<engine::Transform*, bool>, AssetObject>("EventAsset<transform,bool>")
+        .NotCreatable();
+    r.Register<T2B, EventAsset<engine::Transform*, bool>>("Event_T2<transform,bool>")
+        .NotCreatable();
     r.Register<TransformBoolEvent, T2B>("TransformBoolEvent")
         .MenuPath("MIRN/Systems/Core/Events/TransformBoolEvent");
-    r.Register<EventAsset<engine::Transform*, float>, AssetObject>("EventAsset<transform,float>").NotCreatable();
-    r.Register<T2F, EventAsset<engine::Transform*, float>>("Event_T2<transform,float>").NotCreatable();
+    r.Register<EventAsset<engine::Transform*, float>, AssetObject>("EventAsset<transform,float>")
+        .NotCreatable();
+    r.Register<T2F, EventAsset<engine::Transform*, float>>("Event_T2<transform,float>")
+        .NotCreatable();
     r.Register<TransformFloatEvent, T2F>("TransformFloatEvent")
         .MenuPath("MIRN/Systems/Core/Events/TransformFloatEvent");
   }

@@ -81,10 +81,10 @@ class Event_T3 : public Systems::Core::Events::EventAsset<T, U, V> {};
 
 }  // namespace MIRN
 
-namespace mirn_systems::Scripts::_Systems::Core::Events {
+namespace MIRN::Systems::Core::Events {
 class TransformBoolEvent : public MIRN::Event_T2<engine::Transform*, bool> {};
 class TransformFloatEvent : public MIRN::Event_T2<engine::Transform*, float> {};
-}  // namespace mirn_systems::Scripts::_Systems::Core::Events
+}  // namespace MIRN::Systems::Core::Events
 
 namespace MIRN::Systems::Utility::CallbackExtensions {
 

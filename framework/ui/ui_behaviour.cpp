@@ -142,35 +142,40 @@ void UIBehaviour::InstantShow() {
   if (engine::Entity* c = _content.get()) c->transform().SetLocalPosition(_activePoint);
 }
 
-void UIBehaviour::ActivateContent() {
+engine::TweenEngine* UIBehaviour::BeginTransition() {
   AssignReferences();
   engine::Engine* e = scene().engineIfAny();
-  if (!e) return;
-  auto& tweens = e->tweens();
+  return e ? &e->tweens() : nullptr;
+}
+
+engine::Tween UIBehaviour::SlideContent(engine::TweenEngine& tweens, engine::Transform& content,
+                                        Vec3 to, Vec3 settleAt) {
+  engine::Ref<engine::Transform> target = &content;
+  return tweens.LocalMove(content, to, time).SetAutoKill(true).OnComplete([target, settleAt] {
+    if (auto* t = target.get()) t->SetLocalPosition(settleAt);
+  });
+}
+
+engine::Tween UIBehaviour::FadeGroup(engine::TweenEngine& tweens, GroupFader& fader, float alpha) {
+  GroupFader* f = &fader;
+  return tweens.To(
+      f, [f] { return f->alpha(); }, [f](float a) { f->SetAlpha(a); }, alpha, time);
+}
+
+void UIBehaviour::ActivateContent() {
+  engine::TweenEngine* transitionTweens = BeginTransition();
+  if (!transitionTweens) return;
+  auto& tweens = *transitionTweens;
   engine::Entity* content = _content.get();
   if (content) {
     engine::Transform& t = content->transform();
     t.SetLocalPosition(_inactivePoint);
-    if (transition == ScreenTransition::Fade) {
+    if (transition == ScreenTransition::Fade)
       InstantShow();
-    } else {
-      engine::Ref<engine::Transform> target = &t;
-      Vec3 end = _activePoint;
-      tweens.LocalMove(t, end, time)
-          .SetEase(Ease::Linear)
-          .SetAutoKill(true)
-          .OnComplete([target, end] {
-            if (auto* tr = target.get()) tr->SetLocalPosition(end);
-          });
-    }
+    else
+      SlideContent(tweens, t, _activePoint, _activePoint).SetEase(Ease::Linear);
   }
-  if (GroupFader* fader = _canvasGroup.get()) {
-    tweens
-        .To(
-            fader, [fader] { return fader->alpha(); }, [fader](float a) { fader->SetAlpha(a); },
-            1.0f, time)
-        .SetEase(Ease::Linear);
-  }
+  if (GroupFader* fader = _canvasGroup.get()) FadeGroup(tweens, *fader, 1.0f).SetEase(Ease::Linear);
   if (content && transition == ScreenTransition::Scale)
     tweens.LocalScale(content->transform(), Vec3{1, 1, 1}, time).SetEase(Ease::Linear);
 
@@ -200,36 +205,21 @@ void UIBehaviour::ActivateContent() {
 }
 
 void UIBehaviour::DeactivateContent() {
-  AssignReferences();
-  engine::Engine* e = scene().engineIfAny();
-  if (!e) return;
-  auto& tweens = e->tweens();
+  engine::TweenEngine* transitionTweens = BeginTransition();
+  if (!transitionTweens) return;
+  auto& tweens = *transitionTweens;
   engine::Entity* content = _content.get();
   if (content) {
-    engine::Transform& t = content->transform();
     InstantShow();
-    if (transition == ScreenTransition::Fade) {
+    if (transition == ScreenTransition::Fade)
       InstantHide();
-    } else {
-      // Leaves on the side opposite to the one it came from, then is parked.
-      engine::Ref<engine::Transform> target = &t;
-      Vec3 parked = _inactivePoint;
-      tweens.LocalMove(t, -parked, time)
-          .SetEase(Ease::Linear)
-          .SetAutoKill(true)
-          .OnComplete([target, parked] {
-            if (auto* tr = target.get()) tr->SetLocalPosition(parked);
-          });
-    }
+    else  // leaves on the side opposite to the one it came from, then is parked
+      SlideContent(tweens, content->transform(), -_inactivePoint, _inactivePoint)
+          .SetEase(Ease::Linear);
   }
   GroupFader* fader = _canvasGroup.get();
-  if (fader && transition == ScreenTransition::Dissolve) {
-    tweens
-        .To(
-            fader, [fader] { return fader->alpha(); }, [fader](float a) { fader->SetAlpha(a); },
-            0.0f, time)
-        .SetAutoKill(true);
-  }
+  if (fader && transition == ScreenTransition::Dissolve)
+    FadeGroup(tweens, *fader, 0.0f).SetAutoKill(true);
   if (content && transition == ScreenTransition::Scale)
     tweens.LocalScale(content->transform(), Vec3{0, 0, 0}, time)
         .SetEase(Ease::Linear)
@@ -237,7 +227,7 @@ void UIBehaviour::DeactivateContent() {
   for (auto& c : comps)
     if (auto* comp = c.get()) comp->Deactivated();
   engine::Ref<GroupFader> faderRef = fader;
-  e->scheduler().CallDelayed(time, [faderRef] {
+  scene().engine().scheduler().CallDelayed(time, [faderRef] {
     if (GroupFader* f = faderRef.get()) f->SetAlpha(0);
   });
 }

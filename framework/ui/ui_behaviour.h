@@ -13,6 +13,7 @@
 #include "platform/core/callback_list.h"
 #include "platform/core/reflection.h"
 #include "platform/scene/entity.h"
+#include "platform/time/tween_engine.h"
 #include "platform/ui/group_fader.h"
 #include "platform/ui/rect_transform.h"
 
@@ -85,6 +86,14 @@ class UIBehaviour : public engine::Component {
   void InstantShow();
   void ActivateContent();
   void DeactivateContent();
+  // The set-up both transitions share: the references assigned, and the
+  // tween engine of the scene's engine (null in a scene without one).
+  engine::TweenEngine* BeginTransition();
+  // Moves the content to `to` over the transition time and leaves it at
+  // `settleAt` once there; fades the group to `alpha`.
+  engine::Tween SlideContent(engine::TweenEngine& tweens, engine::Transform& content,
+                             engine::Vec3 to, engine::Vec3 settleAt);
+  engine::Tween FadeGroup(engine::TweenEngine& tweens, engine::ui::GroupFader& fader, float alpha);
 
   std::vector<engine::Ref<UIBehaviour_Component>> comps;
   engine::Ref<engine::ui::GroupFader> _canvasGroup;

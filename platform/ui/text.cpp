@@ -3,10 +3,7 @@
 namespace engine::ui {
 
 void TextGraphic::Describe(TypeBuilder<TextGraphic>& t) {
-  t.Field("text", &TextGraphic::text_);
-  t.Field("font", &TextGraphic::font_);
-  t.Field("fontSize", &TextGraphic::fontSize_);
-  t.Field("alignment", &TextGraphic::alignment_);
+  DescribeStyle(t);
 }
 
 }  // namespace engine::ui

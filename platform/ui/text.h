@@ -1,12 +1,13 @@
-// Text: a UI label. TextGraphic holds what every UI text has (the text in
-// UTF-8, a font name the renderer resolves, "" for the default font, a size
-// and an alignment within the rect); Text is the plain label and BasicText
+// Text: a UI label. TextStyle holds what every text has (shared with the
+// world text), TextGraphic is a UI graphic with it (aligned within its rect);
+// Text is the plain label and BasicText
 // (basic_text.h) the one that reports its laid-out lines. Texts take no
 // pointer hits unless raycastTarget is set.
 #pragma once
 
 #include <string>
 
+#include "platform/core/reflection.h"
 #include "platform/ui/graphic.h"
 
 namespace engine::ui {
@@ -23,10 +24,12 @@ enum class TextAlignment {
   LowerRight
 };
 
-class TextGraphic : public Graphic {
+// What every text shows and how, shared by the UI texts and the world text:
+// the text in UTF-8, a font name the renderer resolves ("" for the default
+// font), a size and an alignment. DescribeStyle registers these four fields
+// on a type that has the style as a base.
+class TextStyle {
  public:
-  static void Describe(TypeBuilder<TextGraphic>& t);
-
   const std::string& text() const { return text_; }
   void SetText(std::string text) { text_ = std::move(text); }
   const std::string& font() const { return font_; }
@@ -36,14 +39,31 @@ class TextGraphic : public Graphic {
   TextAlignment alignment() const { return alignment_; }
   void SetAlignment(TextAlignment alignment) { alignment_ = alignment; }
 
+  template <class T>
+  static void DescribeStyle(TypeBuilder<T>& t) {
+    t.Field("text", &TextStyle::text_);
+    t.Field("font", &TextStyle::font_);
+    t.Field("fontSize", &TextStyle::fontSize_);
+    t.Field("alignment", &TextStyle::alignment_);
+  }
+
  protected:
-  TextGraphic() : Graphic(false) {}
+  TextStyle(float fontSize, TextAlignment alignment) : fontSize_(fontSize), alignment_(alignment) {}
 
  private:
   std::string text_;
   std::string font_;
-  float fontSize_ = 36;
-  TextAlignment alignment_ = TextAlignment::UpperLeft;
+  float fontSize_;
+  TextAlignment alignment_;
+};
+
+// The base of the UI texts: a graphic with a text style (36 high, upper left).
+class TextGraphic : public Graphic, public TextStyle {
+ public:
+  static void Describe(TypeBuilder<TextGraphic>& t);
+
+ protected:
+  TextGraphic() : Graphic(false), TextStyle(36, TextAlignment::UpperLeft) {}
 };
 
 class Text : public TextGraphic {

@@ -3,10 +3,7 @@
 namespace engine::ui {
 
 void WorldText::Describe(TypeBuilder<WorldText>& t) {
-  t.Field("text", &WorldText::text_);
-  t.Field("font", &WorldText::font_);
-  t.Field("fontSize", &WorldText::fontSize_);
-  t.Field("alignment", &WorldText::alignment_);
+  DescribeStyle(t);
   t.Field("color", &WorldText::color_);
 }
 
