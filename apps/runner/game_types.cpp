@@ -1,4 +1,5 @@
 #include "apps/runner/game_types.h"
+#include "platform/core/reflection.h"
 
 #include "framework/core/core_types.h"
 #include "framework/references/references_types.h"

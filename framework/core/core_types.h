@@ -2,7 +2,7 @@
 // dispatcher, systems and the systems handler) with reflection. Idempotent.
 #pragma once
 
-#include "platform/core/reflection.h"
+#include "platform/core/reflection_fwd.h"
 
 namespace MIRN::Systems::Core {
 void RegisterCoreTypes(engine::TypeRegistry& registry);

@@ -1,5 +1,7 @@
 #include "framework/core/mirn_system.h"
 
+#include "platform/core/reflection.h"
+
 #include "framework/core/dispatcher.h"
 
 namespace MIRN::Systems::Core {

@@ -9,7 +9,7 @@
 
 #include "platform/assets/asset_object.h"
 #include "platform/core/callback_list.h"
-#include "platform/core/reflection.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/core/subscriptions.h"
 
 namespace MIRN::Systems::Core {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "framework/core/log.h"
+#include "platform/core/reflection.h"
 #include "platform/engine/engine.h"
 
 namespace MIRN::Systems::Core::Handler {

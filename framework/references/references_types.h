@@ -1,7 +1,7 @@
 // Registers the shared-reference types with reflection. Idempotent.
 #pragma once
 
-#include "platform/core/reflection.h"
+#include "platform/core/reflection_fwd.h"
 
 namespace MIRN::Systems::References {
 void RegisterReferenceTypes(engine::TypeRegistry& registry);

@@ -1,5 +1,7 @@
 #include "framework/storage/encryption_settings.h"
 
+#include "platform/core/reflection.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <span>

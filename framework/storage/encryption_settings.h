@@ -25,7 +25,7 @@
 
 #include "platform/assets/asset_database.h"
 #include "platform/assets/asset_object.h"
-#include "platform/core/reflection.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/io/aes_cbc.h"
 #include "platform/io/status.h"
 

@@ -1,5 +1,7 @@
 #include "framework/storage/local_storage_system.h"
 
+#include "platform/core/reflection.h"
+
 #include "framework/storage/app_data_folder.h"
 #include "framework/storage/data_files.h"
 #include "framework/storage/storage_error.h"

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "platform/assets/asset_object.h"
-#include "platform/core/reflection.h"
+#include "platform/core/reflection_fwd.h"
 
 namespace MIRN::Systems::LocalStorage {
 

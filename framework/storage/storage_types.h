@@ -3,7 +3,7 @@
 // reflection, after the variable types. Idempotent.
 #pragma once
 
-#include "platform/core/reflection.h"
+#include "platform/core/reflection_fwd.h"
 
 namespace MIRN::Systems::Storage {
 void RegisterStorageTypes(engine::TypeRegistry& registry);

@@ -1,5 +1,7 @@
 #include "framework/storage/variables_save_handler.h"
 
+#include "platform/core/reflection.h"
+
 namespace mirn_project_base::mirn_game::Scripts::Utils {
 
 void VariablesSaveHandler::Describe(engine::TypeBuilder<VariablesSaveHandler>& t) {

@@ -1,5 +1,7 @@
 #include "framework/ui/bool_variable_activator.h"
 
+#include "platform/core/reflection.h"
+
 #include "framework/ui/ui_behaviour.h"
 #include "framework/ui/ui_diagnostics.h"
 #include "framework/ui/ui_state.h"

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "framework/variables/typed_variables.h"
-#include "platform/core/reflection.h"
+#include "platform/core/object.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/scene/entity.h"
 
 namespace MIRN::Systems::Utility {

@@ -1,5 +1,7 @@
 #include "framework/ui/change_state_on_event.h"
 
+#include "platform/core/reflection.h"
+
 #include "framework/ui/ui_diagnostics.h"
 #include "framework/ui/ui_state.h"
 #include "platform/engine/engine.h"

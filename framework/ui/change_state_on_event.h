@@ -6,7 +6,8 @@
 #pragma once
 
 #include "framework/core/events.h"
-#include "platform/core/reflection.h"
+#include "platform/core/object.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/scene/entity.h"
 #include "platform/time/routine.h"
 

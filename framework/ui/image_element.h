@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "platform/core/reflection.h"
+#include "platform/core/object.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/scene/entity.h"
 #include "platform/ui/image.h"
 

@@ -2,6 +2,7 @@
 #include "framework/ui/ui_behaviour_component.h"
 #include "framework/ui/ui_diagnostics.h"
 #include "framework/ui/ui_menu_behaviour_fader.h"
+#include "platform/core/reflection.h"
 #include "platform/engine/engine.h"
 
 namespace MIRN::Systems::UI {

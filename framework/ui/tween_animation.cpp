@@ -1,5 +1,7 @@
 #include "framework/ui/tween_animation.h"
 
+#include "platform/core/reflection.h"
+
 #include "framework/ui/ui_diagnostics.h"
 #include "platform/engine/engine.h"
 #include "platform/time/ease.h"

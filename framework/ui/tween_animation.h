@@ -9,7 +9,8 @@
 
 #include <string>
 
-#include "platform/core/reflection.h"
+#include "platform/core/math.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/scene/entity.h"
 #include "platform/time/tween.h"
 

@@ -1,5 +1,7 @@
 #include "framework/ui/ui_behaviour.h"
 
+#include "platform/core/reflection.h"
+
 #include <algorithm>
 
 #include "framework/ui/tween_animation.h"

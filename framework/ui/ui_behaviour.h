@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "platform/core/callback_list.h"
-#include "platform/core/reflection.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/scene/entity.h"
 #include "platform/time/tween_engine.h"
 #include "platform/ui/group_fader.h"

@@ -7,7 +7,8 @@
 // stops at once on closing.
 #pragma once
 
-#include "platform/core/reflection.h"
+#include "platform/core/object.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/scene/entity.h"
 #include "platform/ui/image.h"
 

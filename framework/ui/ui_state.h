@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "platform/assets/asset_object.h"
-#include "platform/core/reflection.h"
+#include "platform/core/object.h"
+#include "platform/core/reflection_fwd.h"
 
 namespace MIRN::Systems::UI {
 

@@ -1,5 +1,7 @@
 #include "framework/ui/ui_sub_behaviour.h"
 
+#include "platform/core/reflection.h"
+
 #include "framework/ui/ui_diagnostics.h"
 #include "framework/ui/ui_sub_state.h"
 

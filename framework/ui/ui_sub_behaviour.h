@@ -6,7 +6,8 @@
 
 #include <vector>
 
-#include "platform/core/reflection.h"
+#include "platform/core/object.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/scene/entity.h"
 
 namespace MIRN::Systems::UI {

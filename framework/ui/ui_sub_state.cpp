@@ -1,5 +1,7 @@
 #include "framework/ui/ui_sub_state.h"
 
+#include "platform/core/reflection.h"
+
 #include <algorithm>
 
 #include "framework/ui/ui_sub_behaviour.h"

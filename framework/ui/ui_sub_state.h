@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "platform/assets/asset_object.h"
-#include "platform/core/reflection.h"
+#include "platform/core/object.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/core/subscriptions.h"
 
 namespace MIRN::Systems::UI {

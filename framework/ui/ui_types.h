@@ -3,7 +3,7 @@
 // tween) with reflection, after the types they build on. Idempotent.
 #pragma once
 
-#include "platform/core/reflection.h"
+#include "platform/core/reflection_fwd.h"
 
 namespace MIRN::Systems::UI {
 void RegisterUiFrameworkTypes(engine::TypeRegistry& registry);

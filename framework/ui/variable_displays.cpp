@@ -1,4 +1,5 @@
 #include "framework/ui/variable_displays.h"
+#include "platform/core/reflection.h"
 
 #include "framework/ui/ui_diagnostics.h"
 #include "platform/core/composite_format.h"

@@ -1,5 +1,7 @@
 #include "framework/variables/typed_variables.h"
 
+#include "platform/core/reflection.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>

@@ -1,5 +1,7 @@
 #include "framework/variables/variable.h"
 
+#include "platform/core/reflection.h"
+
 #include "platform/core/trace.h"
 
 namespace MIRN::Systems::Core::ReactiveVariables {

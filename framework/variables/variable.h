@@ -11,7 +11,7 @@
 
 #include "platform/assets/asset_object.h"
 #include "platform/core/callback_list.h"
-#include "platform/core/reflection.h"
+#include "platform/core/reflection_fwd.h"
 
 namespace MIRN::Systems::Core::ReactiveVariables {
 

@@ -1,4 +1,5 @@
 #include "framework/variables/variable_types.h"
+#include "platform/core/reflection.h"
 
 #include "framework/core/core_types.h"
 #include "framework/variables/typed_variables.h"

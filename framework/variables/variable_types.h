@@ -3,7 +3,7 @@
 // framework's types. Idempotent.
 #pragma once
 
-#include "platform/core/reflection.h"
+#include "platform/core/reflection_fwd.h"
 
 namespace MIRN::Systems::Core::ReactiveVariables {
 void RegisterVariableTypes(engine::TypeRegistry& registry);

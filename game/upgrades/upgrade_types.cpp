@@ -1,5 +1,6 @@
 #include "framework/variables/variable_types.h"
 #include "game/upgrades/upgrade_track.h"
+#include "platform/core/reflection.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Upgrades {
 

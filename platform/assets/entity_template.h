@@ -6,7 +6,8 @@
 #pragma once
 
 #include "platform/assets/asset_object.h"
-#include "platform/core/reflection.h"
+#include "platform/core/object.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/scene/entity.h"
 
 namespace engine {

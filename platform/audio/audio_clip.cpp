@@ -1,5 +1,7 @@
 #include "platform/audio/audio_clip.h"
 
+#include "platform/core/reflection.h"
+
 #include <sndfile.h>
 
 #include <algorithm>

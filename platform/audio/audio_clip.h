@@ -19,7 +19,7 @@
 #include "platform/assets/asset_database.h"
 #include "platform/assets/asset_object.h"
 #include "platform/core/content_report.h"
-#include "platform/core/reflection.h"
+#include "platform/core/reflection_fwd.h"
 
 namespace engine {
 

@@ -1,5 +1,7 @@
 #include "platform/audio/audio_source.h"
 
+#include "platform/core/reflection.h"
+
 #include <charconv>
 
 #include "platform/core/console.h"

@@ -16,7 +16,8 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_mixer.h"
-#include "platform/core/reflection.h"
+#include "platform/core/object.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/scene/component.h"
 
 namespace engine {

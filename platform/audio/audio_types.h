@@ -3,7 +3,7 @@
 // derive from.
 #pragma once
 
-#include "platform/core/reflection.h"
+#include "platform/core/reflection_fwd.h"
 
 namespace engine {
 void RegisterAudioTypes(TypeRegistry& registry);

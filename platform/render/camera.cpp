@@ -1,5 +1,7 @@
 #include "platform/render/camera.h"
 
+#include "platform/core/reflection.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>

@@ -11,7 +11,7 @@
 
 #include "platform/core/content_report.h"
 #include "platform/core/math.h"
-#include "platform/core/reflection.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/scene/component.h"
 #include "platform/ui/display.h"
 

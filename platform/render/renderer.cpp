@@ -1,5 +1,7 @@
 #include "platform/render/renderer.h"
 
+#include "platform/core/reflection.h"
+
 namespace engine {
 
 void Renderer::Describe(TypeBuilder<Renderer>& t) {

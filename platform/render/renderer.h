@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "platform/core/math.h"
-#include "platform/core/reflection.h"
+#include "platform/core/object.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/render/material.h"
 #include "platform/scene/component.h"
 

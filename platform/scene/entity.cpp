@@ -1,5 +1,7 @@
 #include "platform/scene/entity.h"
 
+#include "platform/core/reflection.h"
+
 #include <stdexcept>
 
 #include "platform/scene/scene.h"

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/reflection.h"
+#include "platform/core/object.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/scene/component.h"
 #include "platform/scene/transform.h"
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/core/console.h"
+#include "platform/core/reflection.h"
 #include "platform/scene/notification_guard.h"
 
 namespace engine {

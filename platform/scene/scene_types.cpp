@@ -1,4 +1,5 @@
 #include "platform/scene/scene_types.h"
+#include "platform/core/reflection.h"
 
 #include "platform/scene/entity.h"
 

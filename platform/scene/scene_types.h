@@ -1,7 +1,7 @@
 // Registers the scene's types (Entity, Component, Transform) with reflection.
 #pragma once
 
-#include "platform/core/reflection.h"
+#include "platform/core/reflection_fwd.h"
 
 namespace engine {
 void RegisterSceneTypes(TypeRegistry& registry);

@@ -1,5 +1,7 @@
 #include "platform/scene/transform.h"
 
+#include "platform/core/reflection.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
-#include "platform/core/reflection.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/scene/component.h"
 
 namespace engine {

@@ -1,4 +1,5 @@
 #include "platform/ui/basic_text.h"
+#include "platform/core/reflection.h"
 
 #include <algorithm>
 

@@ -1,5 +1,7 @@
 #include "platform/ui/canvas.h"
 
+#include "platform/core/reflection.h"
+
 #include <algorithm>
 
 #include "platform/scene/entity.h"

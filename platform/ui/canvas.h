@@ -12,7 +12,8 @@
 
 #include <array>
 
-#include "platform/core/reflection.h"
+#include "platform/core/math.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/scene/component.h"
 #include "platform/ui/display.h"
 #include "platform/ui/rect.h"

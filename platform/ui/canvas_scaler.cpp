@@ -1,5 +1,7 @@
 #include "platform/ui/canvas_scaler.h"
 
+#include "platform/core/reflection.h"
+
 #include <cmath>
 
 #include "platform/scene/entity.h"

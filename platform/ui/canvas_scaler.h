@@ -9,7 +9,8 @@
 // value through its setter lays the canvas out again.
 #pragma once
 
-#include "platform/core/reflection.h"
+#include "platform/core/math.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/scene/component.h"
 
 namespace engine::ui {

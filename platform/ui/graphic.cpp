@@ -1,5 +1,7 @@
 #include "platform/ui/graphic.h"
 
+#include "platform/core/reflection.h"
+
 #include "platform/scene/entity.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/entity_path.h"

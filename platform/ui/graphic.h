@@ -8,7 +8,8 @@
 // the pointer through. A transparent element still takes hits.
 #pragma once
 
-#include "platform/core/reflection.h"
+#include "platform/core/math.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/scene/component.h"
 
 namespace engine::ui {

@@ -1,5 +1,7 @@
 #include "platform/ui/group_fader.h"
 
+#include "platform/core/reflection.h"
+
 #include "platform/scene/entity.h"
 
 namespace engine::ui {

@@ -8,7 +8,7 @@
 // tweens of the "group alpha" drive SetAlpha.
 #pragma once
 
-#include "platform/core/reflection.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/scene/component.h"
 
 namespace engine::ui {

@@ -1,4 +1,5 @@
 #include "platform/ui/image.h"
+#include "platform/ui/material_field.h"
 
 namespace engine::ui {
 

@@ -3,15 +3,14 @@
 // radial fill writing its own size needs). A plain value so that the UI
 // toolkit needs no asset or render library; the renderer reads it when it
 // draws the image. GetFloat of an unknown parameter is 0. Authored as
-// {"shader": "RadialFill", "floats": {"_Width": 0, "_Height": 0}}.
+// {"shader": "RadialFill", "floats": {"_Width": 0, "_Height": 0}}; the field
+// traits that read and write it are in material_field.h.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "platform/core/reflection.h"
 
 namespace engine::ui {
 
@@ -37,16 +36,3 @@ class Material {
 };
 
 }  // namespace engine::ui
-
-namespace engine {
-
-template <>
-struct FieldTraits<ui::Material> : DefaultCopy<ui::Material> {
-  static std::string Describe() {
-    return "a material ({\"shader\": \"Name\", \"floats\": {\"_Param\": 0}})";
-  }
-  static void Read(ui::Material& v, const Json& j, ReadContext& ctx);
-  static void Write(const ui::Material& v, JsonWriter& w);
-};
-
-}  // namespace engine

@@ -1,6 +1,32 @@
 #include "platform/ui/rect_transform.h"
+#include "platform/core/reflection.h"
 
 #include "platform/scene/entity.h"
+
+// How a pending offset is read and written (only RectTransform describes one).
+namespace engine {
+
+template <>
+struct FieldTraits<ui::PendingOffset> : DefaultCopy<ui::PendingOffset> {
+  static std::string Describe() { return FieldTraits<Vec2>::Describe() + " or null"; }
+  static void Read(ui::PendingOffset& v, const Json& j, ReadContext& ctx) {
+    if (j.is_null()) {
+      v.value.reset();
+      return;
+    }
+    Vec2 offset;
+    FieldTraits<Vec2>::Read(offset, j, ctx);
+    v.value = offset;
+  }
+  static void Write(const ui::PendingOffset& v, JsonWriter& w) {
+    if (v.value)
+      FieldTraits<Vec2>::Write(*v.value, w);
+    else
+      w.Null();
+  }
+};
+
+}  // namespace engine
 
 namespace engine::ui {
 

@@ -19,7 +19,7 @@
 #include <array>
 #include <optional>
 
-#include "platform/core/reflection.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/scene/transform.h"
 #include "platform/ui/rect.h"
 
@@ -119,27 +119,3 @@ class RectTransform : public Transform {
 RectTransform* GetRectTransform(const Entity& entity);
 
 }  // namespace engine::ui
-
-namespace engine {
-
-template <>
-struct FieldTraits<ui::PendingOffset> : DefaultCopy<ui::PendingOffset> {
-  static std::string Describe() { return FieldTraits<Vec2>::Describe() + " or null"; }
-  static void Read(ui::PendingOffset& v, const Json& j, ReadContext& ctx) {
-    if (j.is_null()) {
-      v.value.reset();
-      return;
-    }
-    Vec2 offset;
-    FieldTraits<Vec2>::Read(offset, j, ctx);
-    v.value = offset;
-  }
-  static void Write(const ui::PendingOffset& v, JsonWriter& w) {
-    if (v.value)
-      FieldTraits<Vec2>::Write(*v.value, w);
-    else
-      w.Null();
-  }
-};
-
-}  // namespace engine

@@ -7,10 +7,13 @@
 
 #include <string>
 
-#include "platform/core/reflection.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/ui/graphic.h"
 
 namespace engine::ui {
+
+class TextGraphic;
+class WorldText;
 
 enum class TextAlignment {
   UpperLeft,
@@ -39,18 +42,16 @@ class TextStyle {
   TextAlignment alignment() const { return alignment_; }
   void SetAlignment(TextAlignment alignment) { alignment_ = alignment; }
 
-  template <class T>
-  static void DescribeStyle(TypeBuilder<T>& t) {
-    t.Field("text", &TextStyle::text_);
-    t.Field("font", &TextStyle::font_);
-    t.Field("fontSize", &TextStyle::fontSize_);
-    t.Field("alignment", &TextStyle::alignment_);
-  }
+  static void DescribeStyle(TypeBuilder<TextGraphic>& t);
+  static void DescribeStyle(TypeBuilder<WorldText>& t);
 
  protected:
   TextStyle(float fontSize, TextAlignment alignment) : fontSize_(fontSize), alignment_(alignment) {}
 
  private:
+  template <class T>
+  static void DescribeStyleFields(TypeBuilder<T>& t);
+
   std::string text_;
   std::string font_;
   float fontSize_;

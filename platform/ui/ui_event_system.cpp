@@ -1,5 +1,7 @@
 #include "platform/ui/ui_event_system.h"
 
+#include "platform/core/reflection.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -32,7 +32,9 @@
 
 #include <vector>
 
-#include "platform/core/reflection.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/scene/component.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"

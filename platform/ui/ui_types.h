@@ -3,7 +3,7 @@
 // the scene's. Idempotent.
 #pragma once
 
-#include "platform/core/reflection.h"
+#include "platform/core/reflection_fwd.h"
 
 namespace engine::ui {
 void RegisterUiTypes(TypeRegistry& registry);

@@ -1,5 +1,7 @@
 #include "platform/ui/world_text.h"
 
+#include "platform/core/reflection.h"
+
 namespace engine::ui {
 
 void WorldText::Describe(TypeBuilder<WorldText>& t) {

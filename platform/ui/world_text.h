@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "platform/core/reflection.h"
+#include "platform/core/math.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/scene/component.h"
 #include "platform/ui/text.h"
 

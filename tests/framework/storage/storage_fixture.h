@@ -12,6 +12,7 @@
 #include "framework/storage/encryption_settings.h"
 #include "framework/storage/storage_types.h"
 #include "platform/core/console.h"
+#include "platform/core/reflection.h"
 #include "tests/platform/io/temp_folder.h"
 
 namespace storage_testing {

@@ -1,5 +1,7 @@
 #include "game/upgrades/upgrade_track.h"
 
+#include "platform/core/reflection.h"
+
 #include <gtest/gtest.h>
 
 namespace mirn_project_base::mirn_game::Scripts::Upgrades {

@@ -1,6 +1,7 @@
 // The window's pointer as the UI's finger: window coordinates to the UI's
 // pixels at any window and drawable size, resizes, and the cancelled press.
 #include "platform/app/window_pointer_input.h"
+#include "platform/core/reflection.h"
 
 #include <gtest/gtest.h>
 

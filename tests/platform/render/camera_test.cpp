@@ -1,4 +1,5 @@
 #include "platform/render/camera.h"
+#include "platform/core/reflection.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/core/reflection.h"
 #include "platform/render/font_face.h"
 #include "platform/render/pixel_image.h"
 #include "platform/render/text_layout.h"

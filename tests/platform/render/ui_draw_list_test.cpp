@@ -1,5 +1,6 @@
 // The UI draw list: what the canvases show, in drawing order, and where.
 #include "platform/render/ui_draw_list.h"
+#include "platform/core/reflection.h"
 
 #include <gtest/gtest.h>
 

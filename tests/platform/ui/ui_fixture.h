@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/core/reflection.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/display.h"
