@@ -1066,7 +1066,9 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistanc
                 (corner & 4) ? worldMax.z() : worldMin.z());
     reach = std::max(reach, (p - origin).length());
   }
-  float length = std::min(maxDistance, reach + 1.0f);
+  // A little beyond maxDistance: a face exactly there has its box there too,
+  // which the broadphase would leave out; the exact test decides.
+  float length = std::min(maxDistance * (1 + 1e-5f) + 1e-4f, reach + 1.0f);
   RayQuery query(origin, direction, length, maxDistance, layerMask,
                  triggers == QueryTriggers::Collide);
   broadphase_->rayTest(origin, origin + direction * length, query);
