@@ -36,7 +36,7 @@ bool Joint::IsConnected() const {
 
 float Joint::appliedForce() const {
   if (!world_ || !binding_ || !binding_->constraint) return 0;
-  return std::fabs(binding_->constraint->getAppliedImpulse()) / world_->fixedDeltaTime();
+  return binding_->feedback.m_appliedForceBodyA.length();
 }
 
 void Joint::OnEnabled() {

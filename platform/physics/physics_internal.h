@@ -96,6 +96,7 @@ struct BodyBinding {
 
 struct JointBinding {
   std::unique_ptr<btTypedConstraint> constraint;
+  btJointFeedback feedback;  // the forces of the last step
   Rigidbody* a = nullptr;
   Rigidbody* b = nullptr;
   bool framesRecorded = false;

@@ -694,8 +694,12 @@ void PhysicsWorld::TryConnect(Joint& j) {
   } else {
     jb.constraint = std::make_unique<btFixedConstraint>(ra, rb, fa, fb);
   }
+  // Bullet breaks a constraint when one of its rows needs more impulse than this.
   if (std::isfinite(j.breakForce))
     jb.constraint->setBreakingImpulseThreshold(std::max(0.0f, j.breakForce) * fixedDeltaTime());
+  jb.feedback = btJointFeedback();
+  jb.constraint->enableFeedback(true);
+  jb.constraint->setJointFeedback(&jb.feedback);
   world_->addConstraint(jb.constraint.get(), true);
   ra.activate(true);
   rb.activate(true);
@@ -722,7 +726,8 @@ void PhysicsWorld::CheckJoints(float dt) {
   for (Joint* j : joints_) {
     auto& jb = *j->binding_;
     if (!jb.constraint || jb.constraint->isEnabled()) continue;
-    float force = std::fabs(jb.constraint->getAppliedImpulse()) / dt;
+    (void)dt;
+    float force = jb.feedback.m_appliedForceBodyA.length();
     j->broken_ = true;
     Disconnect(*j);
     Event e{};
