@@ -7,6 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
 #include "platform/physics/bullet_math.h"
 #include "platform/physics/collider.h"
 
@@ -28,6 +31,10 @@ struct ObjectInfo {
   uint32_t maskBits = 0;         // the layers they collide with
   bool dynamic = false;          // a body that is not kinematic
 };
+
+// The user index that marks the shapes of our colliders (their user pointer
+// is the collider's ColliderBinding).
+inline constexpr int kColliderShapeTag = 0x50485953;
 
 // Whether two objects' colliders may meet (the broadphase filter's rule).
 inline bool PairAllowed(const ObjectInfo& a, const ObjectInfo& b) {
@@ -69,6 +76,8 @@ struct ColliderBinding {
   ColliderGeometry geometry;
   Vec3 center;
   int32_t layer = 0;
+  uint32_t layerBits = 0;  // this collider's own layer and mask, for the parts
+  uint32_t maskBits = 0;   // of compound bodies (ChildShapesMeet)
   bool trigger = false;
   uint32_t matrixVersion = 0;
   float volume = 0;

@@ -101,6 +101,23 @@ btVector3 RotationVector(btQuaternion q) {
   return v * (angle / s);
 }
 
+// Bullet asks this for each pair of parts when a compound body meets another
+// object: the body's broadphase entry stands for all its layers, so here each
+// part's own layer is held against the other's. Shapes that are not our
+// colliders' (another user of Bullet in the process) always meet.
+bool ChildShapesMeet(const btCollisionShape* a, const btCollisionShape* b) {
+  if (a->getUserIndex() != kColliderShapeTag || b->getUserIndex() != kColliderShapeTag) return true;
+  const auto& x = *static_cast<const ColliderBinding*>(a->getUserPointer());
+  const auto& y = *static_cast<const ColliderBinding*>(b->getUserPointer());
+  return (x.layerBits & y.maskBits) != 0 && (y.layerBits & x.maskBits) != 0;
+}
+
+void InstallChildShapeFilter() {
+  if (!gCompoundChildShapePairCallback) gCompoundChildShapePairCallback = &ChildShapesMeet;
+  if (!gCompoundCompoundChildShapePairCallback)
+    gCompoundCompoundChildShapePairCallback = &ChildShapesMeet;
+}
+
 }  // namespace
 
 // Candidates from the broadphase, tested against the exact shapes.
@@ -189,6 +206,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene, const PhysicsSettings& settings) : scen
                                                      solver_.get(), configuration_.get());
   filter_ = std::make_unique<OverlapFilter>();
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+  InstallChildShapeFilter();
   world_->setGravity(ToBt(gravity_));
   ApplySettings(settings);
   scene_.SetService<PhysicsWorld>(this);
@@ -468,10 +486,13 @@ void PhysicsWorld::ResolveStructure() {
     if (reshape) {
       cb.geometry = geometry;
       cb.shape = MakeShape(geometry);
-      cb.shape->setUserPointer(c);
+      cb.shape->setUserPointer(&cb);
+      cb.shape->setUserIndex(kColliderShapeTag);
       cb.volume = Volume(geometry);
     }
     cb.layer = layer;
+    cb.layerBits = LayerCollisionMatrix::Valid(layer) ? 1u << layer : 0;
+    cb.maskBits = matrix_.Mask(layer);
     cb.trigger = c->isTrigger_;
     cb.center = c->center_;
     cb.matrixVersion = matrixVersion_;

@@ -24,9 +24,11 @@
 // notifications come in a stable order. A pair whose collider is destroyed
 // ends silently; one whose collider is deactivated ends with a notification to
 // the other party. Two colliders meet only when the layer matrix lets their
-// entities' layers meet, when at least one has a rigid body, and (unless one
-// is a trigger) when at least one body is dynamic; a rigid body's own
-// colliders never meet each other.
+// entities' layers meet (each part of a compound body by its own layer: the
+// world installs Bullet's compound child-pair filters, which pass every shape
+// that is not one of ours), when at least one has a rigid body, and (unless
+// one is a trigger) when at least one body is dynamic; a rigid body's own
+// colliders never meet each other, nor do two bodies joined by a joint.
 //
 // Queries (Raycast) see the world as of the last step, plus the joining and
 // leaving of components since then; SyncTransforms() applies transforms moved

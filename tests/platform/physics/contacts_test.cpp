@@ -146,6 +146,32 @@ TEST_F(Contacts, TheLayerMatrixKeepsLayersApart) {
   EXPECT_EQ(Count("ground.End(Solid)"), 1);
 }
 
+TEST_F(Contacts, EachPartOfABodyMeetsOthersByItsOwnLayer) {
+  Entity* ground = Ground();
+  ground->SetLayer(9);
+  world.SetLayerCollision(5, 9, false);
+  world.SetLayerCollision(5, 6, false);
+  // A body whose left wheel is on layer 5 (not meeting the ground) and whose
+  // right wheel is on the default layer: it rests on the right wheel only.
+  Entity* cart = Make("Cart", {0, 2, 0});
+  cart->AddComponent<Rigidbody>()->SetFreezeRotation(2, true);
+  Entity* left = Make("Left", {-1, 1.5f, 0}, &cart->transform());
+  left->AddComponent<SphereCollider>();
+  left->SetLayer(5);
+  Entity* right = Make("Right", {1, 1.5f, 0}, &cart->transform());
+  right->AddComponent<SphereCollider>();
+  Record(left, "left");
+  Record(right, "right");
+  // A trigger on layer 6 does not see the left wheel either.
+  Entity* zone = Make("Zone", {0, 0.5f, 0});
+  zone->AddComponent<BoxCollider>()->SetSize({4, 1, 1});
+  zone->GetComponent<Collider>()->SetTrigger(true);
+  zone->SetLayer(6);
+  Frames(60);
+  EXPECT_EQ(log, (std::vector<std::string>{"right.Enter(Zone)", "right.Begin(Ground)"}));
+  EXPECT_NEAR(right->transform().position().y, 0.5f, 0.05f);
+}
+
 TEST_F(Contacts, SettingsNameTheLayerPairsThatDoNotCollide) {
   PhysicsSettings settings;
   settings.ignoredLayerPairs = {{3, 4}};

@@ -123,6 +123,36 @@ TEST_F(Joints, ABodyPartFollowsItsPoseWobblesBackAndFallsFreeWithoutDriveAndJoin
   EXPECT_LT(part->transform().position().y, 3.0f);
 }
 
+TEST_F(Joints, AChainOfNestedPartsHangsAndSwingsWithoutTearing) {
+  // Three more parts, each the child of the one above (a limb), each joined
+  // to its parent part: poses are written back parents first.
+  std::vector<Entity*> chain{part};
+  for (int i = 1; i <= 3; ++i) {
+    Entity* link = Make("Link" + std::to_string(i), {0, 4.0f - i, 0}, &chain.back()->transform());
+    link->AddComponent<CapsuleCollider>()->SetHeight(1.0f);
+    link->GetComponent<CapsuleCollider>()->SetRadius(0.2f);
+    link->AddComponent<Rigidbody>();
+    auto* joint = link->AddComponent<CharacterJoint>();
+    joint->connectedBody = chain.back()->GetComponent<Rigidbody>();
+    joint->anchor = {0, 0.5f, 0};
+    chain.push_back(link);
+  }
+  auto* top = part->AddComponent<CharacterJoint>();
+  top->connectedBody = anchorBody;
+  top->anchor = {0, 0.5f, 0};
+  chain.back()->GetComponent<Rigidbody>()->AddImpulse({2, 0, 1});
+  for (int i = 0; i < 150; ++i) {
+    world.Step(kStep);
+    for (size_t k = 1; k < chain.size(); ++k) {
+      float gap = Vec3::Distance(chain[k]->transform().position(),
+                                 chain[k - 1]->transform().position());
+      ASSERT_NEAR(gap, 1.0f, 0.1f) << "link " << k << " at step " << i;
+    }
+  }
+  EXPECT_GT(std::fabs(chain.back()->transform().position().x), 0.01f) << "it swung";
+  EXPECT_EQ(world.constraintCount(), 4);
+}
+
 TEST_F(Joints, BodyPartsCollideAndArePushedBack) {
   part->AddComponent<BonePhysics>();
   // A ball thrown at the part pushes it; the part returns.
