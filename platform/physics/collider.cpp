@@ -265,8 +265,8 @@ ColliderGeometry BoxCollider::Geometry(const Vec3& scale) const {
 void BoxCollider::Validate(ContentReport& report) const {
   if (size_.x < 0 || size_.y < 0 || size_.z < 0)
     report.Error(physics_detail::PhysicsPath(entity()),
-                 "BoxCollider: size must not be negative, got (" + std::to_string(size_.x) +
-                     ", " + std::to_string(size_.y) + ", " + std::to_string(size_.z) + ")");
+                 "BoxCollider: size must not be negative, got (" + std::to_string(size_.x) + ", " +
+                     std::to_string(size_.y) + ", " + std::to_string(size_.z) + ")");
 }
 
 void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {

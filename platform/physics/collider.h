@@ -29,7 +29,7 @@ class Rigidbody;
 namespace physics_detail {
 struct ColliderBinding;
 class RayQuery;
-}
+}  // namespace physics_detail
 
 enum class ColliderShape : uint8_t { Box, Sphere, Capsule };
 
@@ -37,10 +37,10 @@ enum class ColliderShape : uint8_t { Box, Sphere, Capsule };
 // collider's own pose (its centre and the entity's rotation).
 struct ColliderGeometry {
   ColliderShape shape = ColliderShape::Box;
-  Vec3 halfExtents;       // box
-  float radius = 0;       // sphere, capsule
-  float halfHeight = 0;   // capsule: half the distance between its cap centres
-  int axis = 1;           // capsule: 0, 1, 2 = x, y, z
+  Vec3 halfExtents;      // box
+  float radius = 0;      // sphere, capsule
+  float halfHeight = 0;  // capsule: half the distance between its cap centres
+  int axis = 1;          // capsule: 0, 1, 2 = x, y, z
   friend bool operator==(const ColliderGeometry&, const ColliderGeometry&) = default;
 };
 

@@ -77,8 +77,8 @@ void CharacterJoint::Validate(ContentReport& report) const {
   struct {
     const char* name;
     float value;
-  } limits[] = {{"swing1Limit", swing1Limit}, {"swing2Limit", swing2Limit},
-                {"twistLimit", twistLimit}};
+  } limits[] = {
+      {"swing1Limit", swing1Limit}, {"swing2Limit", swing2Limit}, {"twistLimit", twistLimit}};
   for (auto& l : limits)
     if (!(l.value >= 0 && l.value <= 180))
       report.Error(where, std::string("CharacterJoint: ") + l.name +

@@ -104,11 +104,11 @@ class CharacterJoint : public Joint {
   void Validate(ContentReport& report) const override;
 
   Vec3 anchor;
-  Vec3 axis{1, 0, 0};       // the twist axis
+  Vec3 axis{1, 0, 0};  // the twist axis
   Vec3 swingAxis{0, 1, 0};
-  float swing1Limit = 45;   // degrees, about swingAxis
-  float swing2Limit = 45;   // degrees, about axis x swingAxis
-  float twistLimit = 20;    // degrees either way about axis
+  float swing1Limit = 45;  // degrees, about swingAxis
+  float swing2Limit = 45;  // degrees, about axis x swingAxis
+  float twistLimit = 20;   // degrees either way about axis
 
  protected:
   const char* kind() const override { return "CharacterJoint"; }

@@ -26,9 +26,9 @@ class Joint;
 class Entity;
 
 struct ContactPoint {
-  Vec3 point;              // world space, midway between the two surfaces
-  Vec3 normal;             // world space, from the other party toward this one
-  float separation = 0;    // negative while the shapes overlap
+  Vec3 point;            // world space, midway between the two surfaces
+  Vec3 normal;           // world space, from the other party toward this one
+  float separation = 0;  // negative while the shapes overlap
 };
 
 // What one party learns about a contact with another.

@@ -16,7 +16,7 @@
 namespace engine {
 class Rigidbody;
 class Transform;
-}
+}  // namespace engine
 
 namespace engine::physics_detail {
 
@@ -60,17 +60,17 @@ class OverlapFilter : public btOverlapFilterCallback {
 };
 
 struct ColliderBinding {
-  ObjectInfo info;                              // of the standalone object
+  ObjectInfo info;  // of the standalone object
   std::unique_ptr<btCollisionShape> shape;
-  std::unique_ptr<btCollisionObject> object;    // static or trigger: its own object
-  Rigidbody* attached = nullptr;                // the body it moves with, if any
-  bool inBody = false;                          // a solid part of attached's shape
-  bool onBodyEntity = false;                    // on the body's own entity
-  int childIndex = -1;                          // in the body's compound; -1 direct
-  Vec3 childPosition;                           // pose in the body entity's frame
+  std::unique_ptr<btCollisionObject> object;  // static or trigger: its own object
+  Rigidbody* attached = nullptr;              // the body it moves with, if any
+  bool inBody = false;                        // a solid part of attached's shape
+  bool onBodyEntity = false;                  // on the body's own entity
+  int childIndex = -1;                        // in the body's compound; -1 direct
+  Vec3 childPosition;                         // pose in the body entity's frame
   Quat childRotation;
-  bool placed = false;                          // standalone object in the world
-  Vec3 placedPosition;                          // standalone pose given to Bullet
+  bool placed = false;  // standalone object in the world
+  Vec3 placedPosition;  // standalone pose given to Bullet
   Quat placedRotation;
   // What the Bullet side was built from.
   ColliderGeometry geometry;
@@ -97,10 +97,10 @@ struct BodyBinding {
   bool direct = false;            // the one solid's shape is the body's shape
   bool inWorld = false;
   bool dirty = true;
-  Vec3 syncedPosition;            // the transform's pose the body last matched
+  Vec3 syncedPosition;  // the transform's pose the body last matched
   Quat syncedRotation;
   Vec3 preStepLinear, preStepAngular;
-  int depth = 0;                  // in the hierarchy, for the write-back order
+  int depth = 0;  // in the hierarchy, for the write-back order
 };
 
 struct JointBinding {

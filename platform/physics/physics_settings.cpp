@@ -31,8 +31,7 @@ void PhysicsSettings::Validate(ContentReport& report, const std::string& where) 
     for (int32_t layer : {pair.layerA, pair.layerB})
       if (!LayerCollisionMatrix::Valid(layer))
         report.Error(where, "PhysicsSettings: ignoredLayerPairs[" + std::to_string(i) +
-                                "] names layer " + std::to_string(layer) +
-                                ", outside 0..31");
+                                "] names layer " + std::to_string(layer) + ", outside 0..31");
   }
 }
 

@@ -86,9 +86,7 @@ class PhysicsSettingsAsset : public AssetObject, public PhysicsSettings {
  public:
   static void Describe(TypeBuilder<PhysicsSettingsAsset>& t) { DescribeFields(t); }
   const PhysicsSettings& settings() const { return *this; }
-  void Validate(ContentReport& report) const override {
-    PhysicsSettings::Validate(report, name());
-  }
+  void Validate(ContentReport& report) const override { PhysicsSettings::Validate(report, name()); }
 };
 
 }  // namespace engine

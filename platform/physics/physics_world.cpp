@@ -125,7 +125,10 @@ class RayQuery : public btBroadphaseRayCallback {
  public:
   RayQuery(const btVector3& origin, const btVector3& direction, float length, float maxDistance,
            uint32_t mask, bool triggers)
-      : origin_(origin), direction_(direction), maxDistance_(maxDistance), mask_(mask),
+      : origin_(origin),
+        direction_(direction),
+        maxDistance_(maxDistance),
+        mask_(mask),
         triggers_(triggers) {
     for (int i = 0; i < 3; ++i) {
       m_rayDirectionInverse[i] = direction[i] == 0 ? BT_LARGE_FLOAT : 1 / direction[i];
@@ -149,8 +152,7 @@ class RayQuery : public btBroadphaseRayCallback {
       return true;
     }
     for (size_t i = 0; i < b.solids.size(); ++i)
-      Test(*b.solids[i], bodyPose * b.compound->getChildTransform(static_cast<int>(i)),
-           info->body);
+      Test(*b.solids[i], bodyPose * b.compound->getChildTransform(static_cast<int>(i)), info->body);
     return true;
   }
 
@@ -545,13 +547,12 @@ void PhysicsWorld::RebuildBody(Rigidbody& b) {
     cb.childIndex = -1;
     shape = cb.shape.get();
   } else if (!bb.solids.empty()) {
-    bb.compound = std::make_unique<btCompoundShape>(bb.solids.size() > 8,
-                                                    static_cast<int>(bb.solids.size()));
+    bb.compound =
+        std::make_unique<btCompoundShape>(bb.solids.size() > 8, static_cast<int>(bb.solids.size()));
     for (Collider* c : bb.solids) {
       auto& cb = *c->binding_;
       cb.childIndex = bb.compound->getNumChildShapes();
-      bb.compound->addChildShape(ToBt(cb.childPosition - bb.com, cb.childRotation),
-                                 cb.shape.get());
+      bb.compound->addChildShape(ToBt(cb.childPosition - bb.com, cb.childRotation), cb.shape.get());
     }
     shape = bb.compound.get();
   } else {
@@ -692,7 +693,8 @@ void PhysicsWorld::TryConnect(Joint& j) {
       y = (y - x * x.dot(y));
       y = y.length2() > 1e-12f ? y.normalized() : x.cross(btVector3(0, 0, 1)).normalized();
       btVector3 z = x.cross(y);
-      jb.frameA.setBasis(btMatrix3x3(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z()));
+      jb.frameA.setBasis(
+          btMatrix3x3(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z()));
       jb.frameA.setOrigin(ToBt(Vec3::Scale(a->transform().lossyScale(), cj->anchor)));
     }
     jb.frameB = poseB.inverse() * poseA * jb.frameA;
@@ -936,8 +938,8 @@ void PhysicsWorld::CollectPairs() {
       contacts_.push_back(touches_[i].contact);
     pair.contactCount = static_cast<uint32_t>(contacts_.size()) - pair.contactBegin;
     const Vec3& at = contacts_[pair.contactBegin].point;
-    pair.relativeVelocity = PreStepVelocityAt(pair.bodyB.raw(), at) -
-                            PreStepVelocityAt(pair.bodyA.raw(), at);
+    pair.relativeVelocity =
+        PreStepVelocityAt(pair.bodyB.raw(), at) - PreStepVelocityAt(pair.bodyA.raw(), at);
     current_.push_back(pair);
   }
 }
@@ -1022,12 +1024,14 @@ void PhysicsWorld::DeliverSide(const Event& e, bool sideA) {
     if (!target || Doomed(self) || Doomed(other)) continue;
     switch (e.kind) {
       case EventKind::CollisionBegin:
-        DeliverToEntity<CollisionHandler>(*target, *self, *other, "OnCollisionBegin",
-                                          [&](CollisionHandler& h) { h.OnCollisionBegin(collision); });
+        DeliverToEntity<CollisionHandler>(
+            *target, *self, *other, "OnCollisionBegin",
+            [&](CollisionHandler& h) { h.OnCollisionBegin(collision); });
         break;
       case EventKind::CollisionEnd:
-        DeliverToEntity<CollisionHandler>(*target, *self, *other, "OnCollisionEnd",
-                                          [&](CollisionHandler& h) { h.OnCollisionEnd(collision); });
+        DeliverToEntity<CollisionHandler>(
+            *target, *self, *other, "OnCollisionEnd",
+            [&](CollisionHandler& h) { h.OnCollisionEnd(collision); });
         break;
       case EventKind::TriggerEnter:
         DeliverToEntity<TriggerHandler>(*target, *self, *other, "OnTriggerEnter",

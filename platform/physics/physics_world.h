@@ -159,7 +159,13 @@ class PhysicsWorld {
     Collider* b;
     ContactPoint contact;  // as seen from a
   };
-  enum class EventKind : uint8_t { CollisionBegin, CollisionEnd, TriggerEnter, TriggerExit, JointBreak };
+  enum class EventKind : uint8_t {
+    CollisionBegin,
+    CollisionEnd,
+    TriggerEnter,
+    TriggerExit,
+    JointBreak
+  };
   struct Event {
     EventKind kind;
     Ref<Collider> a, b;

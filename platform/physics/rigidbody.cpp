@@ -95,8 +95,8 @@ btRigidBody* Live(const Rigidbody& body, PhysicsWorld* world,
 
 // The live accessors bring the world up to date first (a body enabled this
 // frame is built on first use).
-#define ENGINE_LIVE_BODY()                          \
-  if (world_) world_->EnsureStructure();            \
+#define ENGINE_LIVE_BODY()               \
+  if (world_) world_->EnsureStructure(); \
   btRigidBody* rigid = Live(*this, world_, binding_)
 
 Vec3 Rigidbody::velocity() const {
@@ -166,8 +166,8 @@ void Rigidbody::Validate(ContentReport& report) const {
   if (drag_ < 0)
     report.Error(where, "Rigidbody: drag must not be negative, got " + std::to_string(drag_));
   if (angularDrag_ < 0)
-    report.Error(where, "Rigidbody: angularDrag must not be negative, got " +
-                            std::to_string(angularDrag_));
+    report.Error(
+        where, "Rigidbody: angularDrag must not be negative, got " + std::to_string(angularDrag_));
 }
 
 }  // namespace engine

@@ -28,7 +28,7 @@ class Collider;
 namespace physics_detail {
 struct BodyBinding;
 class RayQuery;
-}
+}  // namespace physics_detail
 
 class Rigidbody : public Component {
  public:

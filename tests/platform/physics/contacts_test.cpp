@@ -116,7 +116,8 @@ TEST_F(Contacts, APartOfACompoundBodyReportsToItsOwnEntityAndToTheBodys) {
 TEST_F(Contacts, NotificationsComeInCreationOrderOfTheColliders) {
   Ground();
   std::vector<Entity*> boxes;
-  for (int i = 0; i < 4; ++i) boxes.push_back(DynamicBox("B" + std::to_string(i), {i * 2.0f, 0.49f, 0}));
+  for (int i = 0; i < 4; ++i)
+    boxes.push_back(DynamicBox("B" + std::to_string(i), {i * 2.0f, 0.49f, 0}));
   for (Entity* b : boxes) Record(b, b->name());
   Frames(5);
   EXPECT_EQ(log, (std::vector<std::string>{"B0.Begin(Ground)", "B1.Begin(Ground)",

@@ -144,8 +144,8 @@ TEST_F(Joints, AChainOfNestedPartsHangsAndSwingsWithoutTearing) {
   for (int i = 0; i < 150; ++i) {
     world.Step(kStep);
     for (size_t k = 1; k < chain.size(); ++k) {
-      float gap = Vec3::Distance(chain[k]->transform().position(),
-                                 chain[k - 1]->transform().position());
+      float gap =
+          Vec3::Distance(chain[k]->transform().position(), chain[k - 1]->transform().position());
       ASSERT_NEAR(gap, 1.0f, 0.1f) << "link " << k << " at step " << i;
     }
   }

@@ -25,8 +25,8 @@ TEST_F(Validation, BadValuesAreContentErrorsNamingTheEntity) {
   Entity* arm = templates.CreateEntity("Arm", &root->transform());
   auto* joint = arm->AddComponent<CharacterJoint>();
   auto* body = arm->AddComponent<Rigidbody>();
-  EXPECT_EQ(Errors(*joint), (std::vector<std::string>{
-                                "Player/Arm: CharacterJoint needs its \"connectedBody\""}));
+  EXPECT_EQ(Errors(*joint),
+            (std::vector<std::string>{"Player/Arm: CharacterJoint needs its \"connectedBody\""}));
   joint->connectedBody = body;
   joint->twistLimit = 200;
   joint->breakForce = -1;
@@ -36,9 +36,9 @@ TEST_F(Validation, BadValuesAreContentErrorsNamingTheEntity) {
   joint->breakForce = 10;
   EXPECT_TRUE(Errors(*joint).empty());
   auto* fixed = templates.CreateEntity("Loose")->AddComponent<FixedJoint>();
-  EXPECT_EQ(Errors(*fixed), (std::vector<std::string>{
-                                "Loose: FixedJoint needs its \"connectedBody\"",
-                                "Loose: FixedJoint needs a Rigidbody on its entity"}));
+  EXPECT_EQ(Errors(*fixed),
+            (std::vector<std::string>{"Loose: FixedJoint needs its \"connectedBody\"",
+                                      "Loose: FixedJoint needs a Rigidbody on its entity"}));
 
   body->SetMass(0);
   EXPECT_EQ(Errors(*body), (std::vector<std::string>{
@@ -49,9 +49,9 @@ TEST_F(Validation, BadValuesAreContentErrorsNamingTheEntity) {
 
   auto* box = arm->AddComponent<BoxCollider>();
   box->SetSize({1, -2, 1});
-  EXPECT_EQ(Errors(*box), (std::vector<std::string>{
-                              "Player/Arm: BoxCollider: size must not be negative, got "
-                              "(1.000000, -2.000000, 1.000000)"}));
+  EXPECT_EQ(Errors(*box),
+            (std::vector<std::string>{"Player/Arm: BoxCollider: size must not be negative, got "
+                                      "(1.000000, -2.000000, 1.000000)"}));
   auto* sphere = arm->AddComponent<SphereCollider>();
   sphere->SetRadius(-0.5f);
   EXPECT_EQ(Errors(*sphere).size(), 1u);
