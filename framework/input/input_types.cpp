@@ -1,0 +1,18 @@
+#include "framework/input/input_types.h"
+
+#include "framework/core/core_types.h"
+#include "framework/input/custom_input.h"
+#include "framework/input/input_area.h"
+#include "platform/core/reflection.h"
+#include "platform/ui/ui_types.h"
+
+namespace MIRN::Systems::Input {
+
+void RegisterInputTypes(engine::TypeRegistry& r) {
+  Core::RegisterCoreTypes(r);
+  engine::ui::RegisterUiTypes(r);
+  r.Register<CustomInput, engine::AssetObject>("CustomInput");
+  r.Register<InputArea, engine::Component>("InputArea");
+}
+
+}  // namespace MIRN::Systems::Input
