@@ -2,18 +2,24 @@
 #include "platform/core/reflection.h"
 
 #include "framework/core/core_types.h"
+#include "framework/input/input_types.h"
+#include "framework/pools/pool_types.h"
 #include "framework/references/references_types.h"
 #include "framework/storage/storage_types.h"
 #include "framework/ui/ui_types.h"
 #include "framework/variables/variable_types.h"
 #include "game/upgrades/upgrade_track.h"
 #include "platform/audio/audio_types.h"
+#include "platform/physics/physics_types.h"
 
 namespace runner {
 
 void RegisterGameTypes() {
   auto& registry = engine::TypeRegistry::Global();
   engine::RegisterAudioTypes(registry);
+  engine::RegisterPhysicsTypes(registry);
+  MIRN::Systems::Input::RegisterInputTypes(registry);
+  MIRN::Systems::Pools::RegisterPoolTypes(registry);
   MIRN::Systems::Core::RegisterCoreTypes(registry);
   MIRN::Systems::References::RegisterReferenceTypes(registry);
   MIRN::Systems::Core::ReactiveVariables::RegisterVariableTypes(registry);
