@@ -8,7 +8,11 @@
 #include "framework/storage/storage_types.h"
 #include "framework/ui/ui_types.h"
 #include "framework/variables/variable_types.h"
+#include "game/levels/levels_types.h"
+#include "game/movement/movement_types.h"
+#include "game/obstacles/obstacle_types.h"
 #include "game/upgrades/upgrade_track.h"
+#include "game/visibility/visibility_types.h"
 #include "platform/audio/audio_types.h"
 #include "platform/physics/physics_types.h"
 
@@ -26,6 +30,10 @@ void RegisterGameTypes() {
   MIRN::Systems::Storage::RegisterStorageTypes(registry);
   MIRN::Systems::UI::RegisterUiFrameworkTypes(registry);
   mirn_project_base::mirn_game::Scripts::Upgrades::RegisterUpgradeTypes(registry);
+  mirn_project_base::mirn_game::Scripts::Levels::RegisterLevelTypes(registry);
+  mirn_project_base::mirn_game::Scripts::Movement::RegisterMovementTypes(registry);
+  mirn_project_base::mirn_game::Scripts::Obstacles::RegisterObstacleTypes(registry);
+  mirn_project_base::mirn_game::Scripts::Visibility::RegisterVisibilityTypes(registry);
 }
 
 }  // namespace runner
