@@ -107,6 +107,29 @@ void UI_ContinueButton::OnButtonClick() {
   if (auto* save = _save_Event.get()) save->Invoke();
 }
 
+// UI_LevelNumber ---------------------------------------------------------------
+
+void UI_LevelNumber::Describe(engine::TypeBuilder<UI_LevelNumber>& t) {
+  t.Field("_currentLevel", &UI_LevelNumber::_currentLevel);
+  t.Field("_prefix", &UI_LevelNumber::_prefix);
+}
+
+void UI_LevelNumber::OnEnabled() {
+  if (auto* counter = _currentLevel.get())
+    subscriptions().Add(*counter, counter->onValueChanged,
+                        Callback<>::Bind<&UI_LevelNumber::UpdateText>(this));
+  UpdateText();
+}
+
+void UI_LevelNumber::Validate(engine::ContentReport& report) const {
+  TextElement::Validate(report);
+  Require(report, *this, static_cast<bool>(_currentLevel), "UI_LevelNumber", "_currentLevel");
+}
+
+void UI_LevelNumber::UpdateText() {
+  if (auto* counter = _currentLevel.get()) SetText(_prefix + std::to_string(counter->Value() + 1));
+}
+
 // UI_RestartButton -------------------------------------------------------------
 
 void UI_RestartButton::Describe(engine::TypeBuilder<UI_RestartButton>& t) {

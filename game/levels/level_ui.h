@@ -6,12 +6,15 @@
 //   UI_ContinueButton  raises the level counter, spawns the next level and
 //                      asks for a save;
 //   UI_RestartButton   spawns the same level again (no save).
+//   UI_LevelNumber     shows the level the player is on, counted from 1
+//                      (`_prefix` and the counter + 1).
 // Each subscribes while enabled.
 #pragma once
 
 #include "framework/core/events.h"
 #include "framework/input/custom_input.h"
 #include "framework/ui/button_element.h"
+#include "framework/ui/text_element.h"
 #include "framework/ui/ui_state.h"
 #include "framework/variables/typed_variables.h"
 #include "game/levels/level_spawner.h"
@@ -66,6 +69,17 @@ class UI_ContinueButton : public MIRN::Systems::UI::ButtonElement {
 
  protected:
   void OnButtonClick() override;
+};
+
+class UI_LevelNumber : public MIRN::Systems::UI::TextElement {
+ public:
+  static void Describe(engine::TypeBuilder<UI_LevelNumber>& t);
+  void OnEnabled() override;
+  void Validate(engine::ContentReport& report) const override;
+  void UpdateText();
+
+  engine::Ref<MIRN::Systems::Core::ReactiveVariables::IntVariable> _currentLevel;
+  std::string _prefix = "Level ";
 };
 
 class UI_RestartButton : public MIRN::Systems::UI::ButtonElement {

@@ -24,6 +24,7 @@ void RegisterLevelTypes(engine::TypeRegistry& r) {
   r.Register<UI_TapToPlay, engine::Component>("UI_TapToPlay");
   r.Register<UI_ContinueButton, MIRN::Systems::UI::ButtonElement>("UI_ContinueButton");
   r.Register<UI_RestartButton, MIRN::Systems::UI::ButtonElement>("UI_RestartButton");
+  r.Register<UI_LevelNumber, MIRN::Systems::UI::TextElement>("UI_LevelNumber");
 }
 
 }  // namespace mirn_project_base::mirn_game::Scripts::Levels
