@@ -103,11 +103,11 @@ TEST_F(ShippedGame, StartsOnTheFirstLevelWithThePromptAndAPressRuns) {
   finger->Press(540, 1200);
   engine.Tick(30);
   EXPECT_FALSE(PromptShown());
-  EXPECT_GT(runner->transform().position().z, startZ + 2) << "half a second of running";
+  EXPECT_LT(course->transform().position().z, startZ - 2) << "half a second of running";
   finger->Release();
-  const float stoppedZ = runner->transform().position().z;
+  const float stoppedZ = course->transform().position().z;
   engine.Tick(10);
-  EXPECT_FLOAT_EQ(runner->transform().position().z, stoppedZ) << "releasing stops the run";
+  EXPECT_FLOAT_EQ(course->transform().position().z, stoppedZ) << "releasing stops the run";
 }
 
 TEST_F(ShippedGame, ContinueMovesOnAndSavesTryAgainRepeatsTheLevel) {
