@@ -22,9 +22,12 @@ endfunction()
 
 # A test executable per folder under tests/: tests/platform/core/*_test.cpp
 # becomes test_platform_core, linked with the library platform_core and any
-# extra libraries given.
+# extra libraries given. Its tests run with SDL's offscreen video and dummy
+# audio drivers, plus the variables given after ENV:
+#
+#   add_module_tests(e2e DEPS platform_render ENV RUNNER_BIN=$<TARGET_FILE:runner>)
 function(add_module_tests folder)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "" "DEPS;ENV" ${ARGN})
   string(REPLACE "/" "_" lib ${folder})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
@@ -36,7 +39,19 @@ function(add_module_tests folder)
     target_link_libraries(${exe} PRIVATE ${lib})
   endif()
   target_link_libraries(${exe} PRIVATE ${T_DEPS} test_support GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;RUNNER_BIN=$<TARGET_FILE_DIR:${exe}>")
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_LIST ${exe}_TESTS
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+
+  # The environment is set by a script that CTest reads after the discovered
+  # tests, not through gtest_discover_tests(PROPERTIES ENVIRONMENT ...): that
+  # passes its properties through several list expansions, which split a list
+  # of variables at its semicolons, so only the first variable would be set.
+  set(environment SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ${T_ENV})
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_environment.cmake)
+  file(GENERATE OUTPUT ${script} CONTENT
+"if(${exe}_TESTS)
+  set_tests_properties(\${${exe}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
