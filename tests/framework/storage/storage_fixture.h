@@ -12,7 +12,7 @@
 #include "framework/storage/encryption_settings.h"
 #include "framework/storage/storage_types.h"
 #include "platform/core/console.h"
-#include "tests/platform/io/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace storage_testing {
 
