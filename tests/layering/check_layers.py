@@ -225,8 +225,10 @@ def add_module_line(layers, folder, name):
 def wrong_include(layers, owners, header, included, homes):
     who = describe(owners)
     reach = set().union(*(layers.reach(t, header) for t in owners)) - owners
-    text = (f'#include "{included}" of {describe(homes)}, which {who} does not depend on '
-            f"(reaches: {describe(reach)})")
+    reaches = (f"its dependencies reach {describe(reach)}" if reach
+               else "it depends on no other project target")
+    text = f'#include "{included}" of {describe(homes)}, which {who} does not depend on ({reaches})'
+
     if header and any(homes & layers.reach(t, False) for t in owners):
         text = (f'#include "{included}" of {describe(homes)}, which {who} uses only privately: '
                 "a header may include only what its module passes on (DEPS), "
