@@ -1,10 +1,14 @@
 # One library target per source folder. Sources are globbed so that adding a
-# file needs no edit here; dependencies are named explicitly so that an include
-# that goes the wrong way fails to link.
+# file needs no edit here; dependencies are named explicitly: DEPS for what the
+# folder's headers include (passed on to whatever links the module),
+# PRIVATE_DEPS for what only its .cpp files include.
 #
 #   add_module(platform_core DEPS nlohmann_json::nlohmann_json)
 #
 # The include root is the repository root: #include "platform/core/object.h".
+# Since every module can see the whole tree, a wrong include would still
+# compile; the layering test (tests/layering) checks every include against the
+# declared dependencies instead.
 function(add_module target)
   cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
