@@ -34,7 +34,9 @@ GOALS = [
     Goal("event1_vs_function", "BM_Event1_Ours", "BM_Event1_StdFunction", "<=", 3),
     Goal("event1_allocations", Counter("BM_Event1_Ours", "allocs_per_iter"), None, "<=", 0),
     Goal("event100_vs_raw", "BM_Event100_Ours", "BM_Event100_RawLoop", "<=", 1.2),
-    Goal("resubscribe100_vs_vector", "BM_Resubscribe100_Ours", "BM_Resubscribe100_Vector", "<=", 4),
+    # The vector removes every equal entry, as Unsubscribe does; our entries are
+    # three times its size (owner handle for liveness, two words inline).
+    Goal("resubscribe100_vs_vector", "BM_Resubscribe100_Ours", "BM_Resubscribe100_Vector", "<=", 2.5),
     Goal("resubscribe100_vs_signals2", "BM_Resubscribe100_Signals2", "BM_Resubscribe100_Ours", ">=", 1),
     Goal("resubscribe100_vs_sigc", "BM_Resubscribe100_Sigc", "BM_Resubscribe100_Ours", ">=", 1),
     # Save file (bench/storage_bench.cpp): 1,000 int and float variables
