@@ -9,7 +9,7 @@ namespace MIRN::Systems::References {
 void RegisterReferenceTypes(engine::TypeRegistry& r) {
   Core::RegisterCoreTypes(r);
   r.Register<ScriptableReference<engine::Transform>, engine::AssetObject>(
-      "ScriptableReference<transform>")
+       "ScriptableReference<transform>")
       .NotCreatable();
   r.Register<TransformReference, ScriptableReference<engine::Transform>>("TransformReference")
       .MenuPath("MIRN/References/Transform");

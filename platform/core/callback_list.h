@@ -30,6 +30,13 @@
 
 namespace engine {
 
+namespace detail {
+// A callable that a callback with these arguments can call.
+template <class F, class... Args>
+concept CallableWith = std::is_invocable_v < const std::decay_t<F>
+&, Args... > ;
+}  // namespace detail
+
 template <class... Args>
 class Callback {
  public:
@@ -70,8 +77,7 @@ class Callback {
   // The callable is kept inline, so that entries copy as plain words: it must
   // be trivially copyable and at most two words (capture `this`, or a pointer
   // or reference or two, and keep other state there).
-  template <class F>
-    requires std::is_invocable_v<const std::decay_t<F>&, Args...>
+  template <detail::CallableWith<Args...> F>
   Callback(const Object* owner, const void* key, F&& function) {
     using Fn = std::decay_t<F>;
     static_assert(std::is_trivially_copyable_v<Fn> && sizeof(Fn) <= sizeof(memberStorage_) &&

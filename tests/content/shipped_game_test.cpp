@@ -94,11 +94,12 @@ TEST_F(ShippedGame, StartsOnTheFirstLevelWithThePromptAndAPressRuns) {
   ASSERT_NE(Level(), nullptr);
   EXPECT_EQ(Level()->name(), "Level1");
   EXPECT_TRUE(PromptShown());
-  auto* runner =
+  // The course comes toward the runner while the finger is down.
+  auto* course =
       Level()
           ->GetComponentInChildren<mirn_project_base::mirn_game::Scripts::Movement::ForwardMove>();
-  ASSERT_NE(runner, nullptr);
-  const float startZ = runner->transform().position().z;
+  ASSERT_NE(course, nullptr);
+  const float startZ = course->transform().position().z;
 
   finger->Press(540, 1200);
   engine.Tick(30);

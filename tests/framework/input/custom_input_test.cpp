@@ -7,13 +7,15 @@
 
 #include "framework/input/input_area.h"
 #include "framework/input/input_types.h"
+#include "platform/assets/asset_database.h"
 #include "platform/assets/content_loader.h"
+#include "platform/core/console.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/pointer_driver.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_event_system.h"
-#include "tests/framework/core/core_fixture.h"
 
 namespace MIRN::Systems::Input {
 namespace {
@@ -27,8 +29,13 @@ constexpr const char* kContent = R"({
   ]
 })";
 
-class CustomInputTest : public testing_support::CoreFixture {
+class CustomInputTest : public ::testing::Test {
  protected:
+  void Frames(int n) { engine.Tick(n); }
+
+  engine::ScopedConsoleCapture console;
+  engine::Engine engine;
+  engine::AssetDatabase assets{&engine};
   void SetUp() override {
     RegisterInputTypes(engine::TypeRegistry::Global());
     loader.Load({{"input.json", kContent}});

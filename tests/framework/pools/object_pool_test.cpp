@@ -7,8 +7,10 @@
 
 #include "framework/pools/pool_insert.h"
 #include "framework/pools/pool_types.h"
+#include "platform/assets/asset_database.h"
 #include "platform/assets/content_loader.h"
-#include "tests/framework/core/core_fixture.h"
+#include "platform/core/console.h"
+#include "platform/engine/engine.h"
 
 namespace MIRN::Systems::Pools {
 namespace {
@@ -22,8 +24,13 @@ constexpr const char* kContent = R"({
   ]
 })";
 
-class PoolTest : public testing_support::CoreFixture {
+class PoolTest : public ::testing::Test {
  protected:
+  void Frames(int n) { engine.Tick(n); }
+
+  engine::ScopedConsoleCapture console;
+  engine::Engine engine;
+  engine::AssetDatabase assets{&engine};
   void SetUp() override {
     RegisterPoolTypes(engine::TypeRegistry::Global());
     loader.Load({{"pool.json", kContent}});

@@ -25,10 +25,20 @@ TEST_F(Stepping, AGivenSequenceOfFrameTimesGivesAFixedNumberOfSteps) {
     int64_t delta;
     int steps;
   } frames[] = {
-      {5'000'000, 0},   {14'999'999, 0}, {1, 1}, {39'999'999, 1},    {1, 1}, {0, 0}, {-5, 0},
-      {100'000'000, 5}, {19'999'999, 0}, {1, 1}, {1'000'000'000, 8},  // capped at maxStepsPerFrame:
-                                                                      // the rest is dropped
-      {19'999'999, 0},  {1, 1},
+      {5'000'000, 0},
+      {14'999'999, 0},
+      {1, 1},
+      {39'999'999, 1},
+      {1, 1},
+      {0, 0},
+      {-5, 0},
+      {100'000'000, 5},
+      {19'999'999, 0},
+      {1, 1},
+      {1'000'000'000, 8},  // capped at maxStepsPerFrame:
+                           // the rest is dropped
+      {19'999'999, 0},
+      {1, 1},
   };
   uint64_t total = 0;
   for (auto& f : frames) {
