@@ -161,7 +161,8 @@ TEST_F(RendererTest, AuthoredRenderTypesRoundTripThroughContent) {
             R"("floats":{"_Fill":0.5}})");
   EXPECT_EQ(written(*renderer), R"({"sharedMaterials":["Red",null],"mesh":"Sphere"})");
   EXPECT_EQ(written(*box->GetComponent<Camera>()),
-            R"({"fieldOfView":40,"nearClipPlane":1,"farClipPlane":50})");
+            R"({"fieldOfView":40,"nearClipPlane":1,"farClipPlane":50,"orthographic":false,)"
+            R"("orthographicSize":5})");
 
   AssetDatabase otherDb;
   ContentLoader other(otherDb);
