@@ -2,8 +2,10 @@
 
 #include "platform/assets/content_loader.h"
 #include "platform/render/camera.h"
+#include "platform/render/camera_brain.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/virtual_camera.h"
 #include "platform/scene/scene_types.h"
 
 namespace engine {
@@ -14,5 +16,9 @@ void RegisterRenderTypes(TypeRegistry& registry) {
   registry.Register<Renderer, Component>("Renderer");
   registry.Register<MeshRenderer, Renderer>("MeshRenderer");
   registry.Register<Camera, Component>("Camera");
+  registry.RegisterEnum<FollowSpace>(
+      "FollowSpace", {{"Target", FollowSpace::Target}, {"World", FollowSpace::World}});
+  registry.Register<VirtualCamera, Component>("VirtualCamera");
+  registry.Register<CameraBrain, Component>("CameraBrain");
 }
 }  // namespace engine
