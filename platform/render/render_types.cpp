@@ -5,6 +5,7 @@
 #include "platform/render/camera_brain.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
 #include "platform/render/virtual_camera.h"
 #include "platform/scene/scene_types.h"
 
@@ -20,5 +21,10 @@ void RegisterRenderTypes(TypeRegistry& registry) {
       "FollowSpace", {{"Target", FollowSpace::Target}, {"World", FollowSpace::World}});
   registry.Register<VirtualCamera, Component>("VirtualCamera");
   registry.Register<CameraBrain, Component>("CameraBrain");
+  registry.Register<MinMaxFloat>("MinMaxFloat", TypeKind::Record);
+  registry.Register<MinMaxColor>("MinMaxColor", TypeKind::Record);
+  registry.Register<ParticleBurst>("ParticleBurst", TypeKind::Record);
+  registry.Register<ColorOverLifetime>("ColorOverLifetime", TypeKind::Record);
+  registry.Register<ParticleSystem, Component>("ParticleSystem");
 }
 }  // namespace engine
