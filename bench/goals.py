@@ -53,4 +53,7 @@ GOALS = [
     Goal("tweens_float_vs_tweeny", "BM_FloatTweens10k_Tweeny", "BM_FloatTweens10k_Ours", ">=", 2),
     Goal("tweens_vec3_vs_tweeny", "BM_Vec3Tweens10k_Tweeny", "BM_Vec3Tweens10k_Ours", ">=", 2),
     Goal("tweens_allocations", Counter("BM_FloatTweens10k_Ours", "allocs_per_iter"), None, "<=", 0),
+    # Particles (bench/particles_bench.cpp): 10,000 live particles against a hand-written SoA loop
+    Goal("particles_10k_vs_hand_loop", "BM_Particles10k_Ours", "BM_Particles10k_HandLoop", "<=", 1.5),
+    Goal("particles_allocations", Counter("BM_Particles10k_Ours", "allocs_per_iter"), None, "<=", 0),
 ]

@@ -23,6 +23,27 @@ constexpr float kPi = 3.14159265358979f;
 // A cycle is never shorter than this, so that stepping always moves on.
 constexpr double kShortestCycle = 1e-3;
 
+// Semi-implicit Euler (velocity first, then position with the new velocity)
+// over the live particles, in one pass that also tells whether any reached
+// its lifetime, so that the removal pass runs only when one did. A free
+// function of unaliased arrays, so that the compiler vectorises the loop.
+bool IntegrateArrays(int n, float dt, float fall, float* __restrict px, float* __restrict py,
+                     float* __restrict pz, const float* __restrict vx, float* __restrict vy,
+                     const float* __restrict vz, float* __restrict age,
+                     const float* __restrict lifetime) {
+  const float epsilon = static_cast<float>(kTimeEpsilon);
+  int dying = 0;
+  for (int i = 0; i < n; ++i) {
+    vy[i] += fall;
+    px[i] += vx[i] * dt;
+    py[i] += vy[i] * dt;
+    pz[i] += vz[i] * dt;
+    age[i] += dt;
+    dying |= age[i] + epsilon >= lifetime[i];
+  }
+  return dying != 0;
+}
+
 }  // namespace
 
 void MinMaxFloat::Describe(TypeBuilder<MinMaxFloat>& t) {
@@ -107,10 +128,7 @@ void ParticleSystem::Resize(int capacity) {
 bool ParticleSystem::Step(float deltaSeconds) {
   if (!playing_) return false;
   const float dt = std::max(0.0f, deltaSeconds);
-  if (count_ > 0) {
-    Integrate(dt);
-    RemoveDead();
-  }
+  if (count_ > 0 && Integrate(dt)) RemoveDead();
   if (emitting_) {
     // One cycle at a time, so that bursts fire again in each loop.
     const double cycle = std::max<double>(duration, kShortestCycle);
@@ -135,24 +153,10 @@ bool ParticleSystem::Step(float deltaSeconds) {
   return true;
 }
 
-void ParticleSystem::Integrate(float dt) {
-  // Semi-implicit Euler: velocity first, then position with the new velocity.
-  const float fall = -kGravity * gravityModifier * dt;
-  const int n = count_;
-  float* __restrict px = px_.data();
-  float* __restrict py = py_.data();
-  float* __restrict pz = pz_.data();
-  const float* __restrict vx = vx_.data();
-  float* __restrict vy = vy_.data();
-  const float* __restrict vz = vz_.data();
-  float* __restrict age = age_.data();
-  for (int i = 0; i < n; ++i) {
-    vy[i] += fall;
-    px[i] += vx[i] * dt;
-    py[i] += vy[i] * dt;
-    pz[i] += vz[i] * dt;
-    age[i] += dt;
-  }
+bool ParticleSystem::Integrate(float dt) {
+  return IntegrateArrays(count_, dt, -kGravity * gravityModifier * dt, px_.data(), py_.data(),
+                         pz_.data(), vx_.data(), vy_.data(), vz_.data(), age_.data(),
+                         lifetime_.data());
 }
 
 void ParticleSystem::RemoveDead() {

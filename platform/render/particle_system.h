@@ -137,7 +137,7 @@ class ParticleSystem : public Component {
 
  private:
   void Resize(int capacity);
-  void Integrate(float dt);
+  bool Integrate(float dt);  // true when a particle reached its lifetime
   void RemoveDead();
   void EmitOver(double from, double to);
   void Emit(int count);
