@@ -1,32 +1,11 @@
-// ParticleSystem: a CPU particle effect emitted from its entity.
-//
-// A play-through starts with Play (or, with playOnAwake, each time the
-// component is enabled while not playing) and emits for `duration` seconds:
-// emissionRate particles per second plus the bursts at their times; a
-// looping system starts over after each duration and emits until Stop. Each
-// particle starts at the entity's position, moving along a random direction
-// within coneAngle degrees of the entity's forward at a speed from
-// startSpeed, with a lifetime, size and colour from their ranges; it then
-// falls with gravityModifier times 9.81 m/s^2 and is tinted from
-// colorOverLifetime.start to .end over its life. Particles live in world
-// space (moving the entity does not move them). At most maxParticles live at
-// once; what would exceed that is not emitted.
-//
-// Stopped: once a play-through has stopped emitting (its duration is over,
-// or Stop) and its last particle has died, the system reports it exactly
-// once: onStopped fires, then every enabled component of the entity that
-// implements ParticleStoppedHandler is told, each call under the
-// notification guard. Play again before that report starts a new
-// play-through and the old one is never reported. A disabled system is not
-// stepped: it keeps its particles and goes on where it was when enabled
-// again. Time moves only in Step, called by the scene's ParticleSimulation,
-// which delivers the reports after every system has stepped.
-//
-// Random numbers: each play-through seeds the system's own generator with
-// randomSeed, or when that is 0 with the next number of the scene's
-// ParticleSimulation (the shared Random when the scene has none), so runs
-// with the same seeds repeat. Storage is one array per particle attribute,
-// sized to maxParticles at Play: stepping allocates nothing. Main thread only.
+// ParticleSystem: a CPU particle effect emitted from its entity, in world
+// space. A play-through (Play, or enabling with playOnAwake) emits for
+// `duration` seconds (looping: until Stop); once it stopped emitting and its
+// last particle died it reports "stopped" exactly once: onStopped, then each
+// enabled ParticleStoppedHandler of the entity, each under the notification
+// guard. Only the scene's ParticleSimulation moves time (Step) and delivers
+// the reports, after every system stepped. Same seeds, same particles. One
+// array per attribute, sized at Play: stepping allocates nothing. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -82,6 +61,17 @@ struct ColorOverLifetime {
   static void Describe(TypeBuilder<ColorOverLifetime>& t);
 };
 
+// Each particle starts at the entity's position, along a random direction
+// within coneAngle of the entity's forward at a speed from startSpeed, with
+// a lifetime, size and colour from their ranges; it falls with
+// gravityModifier times 9.81 m/s^2 and is tinted from colorOverLifetime.start
+// to .end over its life. At most maxParticles live at once; what would
+// exceed that is not emitted. A disabled system is not stepped: it keeps its
+// particles and goes on where it was when enabled again. Playing again
+// before the stop was reported starts a new play-through; the old one is
+// never reported. Each play-through seeds the system's own generator with
+// randomSeed, or when that is 0 with the next number of the scene's
+// ParticleSimulation (the shared Random when the scene has none).
 class ParticleSystem : public Component {
  public:
   static void Describe(TypeBuilder<ParticleSystem>& t);
@@ -115,6 +105,9 @@ class ParticleSystem : public Component {
   // Seconds into the current cycle.
   double time() const { return cycleTime_; }
 
+  // Fired once per play-through when it stopped. The list fires under one
+  // notification guard: a callback that throws is logged and ends that fire
+  // (CallbackList propagates it); the handlers are told all the same.
   CallbackList<> onStopped;
 
   // Particle i, 0 <= i < particleCount(), in no particular order.
