@@ -59,4 +59,7 @@ GOALS = [
     Goal("physics_frame_vs_raw_bullet", "BM_PhysicsFrame200_Ours", "BM_PhysicsFrame200_RawBullet", "<=", 1.25),
     Goal("physics_frame_allocations", Counter("BM_PhysicsFrame200_Ours", "allocs_per_iter"), None, "<=", 0),
     Goal("raycast_vs_raw_bullet", "BM_Raycast64_Ours", "BM_Raycast64_RawBullet", "<=", 0.5),
+    # Particles (bench/particles_bench.cpp): 10,000 live particles against a hand-written SoA loop
+    Goal("particles_10k_vs_hand_loop", "BM_Particles10k_Ours", "BM_Particles10k_HandLoop", "<=", 1.5),
+    Goal("particles_allocations", Counter("BM_Particles10k_Ours", "allocs_per_iter"), None, "<=", 0),
 ]
