@@ -42,6 +42,8 @@ void Engine::Tick() {
     scheduler_.RunSlowUpdate(now);
   }
   tweens_.UpdateTicks(clock_.deltaTicks());
+  particles_.Update(clock_.deltaTime());
+  cameraRig_.Update(clock_.deltaTime());
   scene_.RunDestructionPass();
   RunStage(FrameStage::Render);
 }

@@ -1,6 +1,6 @@
 // Engine: the composition root. It owns the live scene, the clock, the
-// routine scheduler, the tween engine, the physics world, the audio device
-// and the display, and runs the frame
+// routine scheduler, the tween engine, the physics world, the audio device,
+// the particle simulation, the camera rig and the display, and runs the frame
 // loop. There is no current engine: the scene knows its engine, so a
 // component reaches `scene().engine().tweens()`, and an asset object reaches
 // it through the asset database the app hands the engine to. Subsystems of
@@ -17,8 +17,12 @@
 //   5. per-frame routines and delayed calls    (Scheduler::RunUpdate)
 //   6. the slow-update segment, when due       (Scheduler::RunSlowUpdate)
 //   7. tweens                                  (TweenEngine::UpdateTicks)
-//   8. the end-of-frame destruction pass       (Scene::RunDestructionPass)
-//   9. render                                  (FrameStage::Render callbacks)
+//   8. particle effects, then their stopped    (ParticleSimulation::Update)
+//      notifications
+//   9. the camera rig: virtual cameras, then   (CameraRig::Update)
+//      the real cameras take their pose
+//  10. the end-of-frame destruction pass       (Scene::RunDestructionPass)
+//  11. render                                  (FrameStage::Render callbacks)
 // Each notification, routine resume, tween callback and stage callback runs
 // under the notification guard: an exception is logged and the frame goes on.
 #pragma once
@@ -29,6 +33,8 @@
 
 #include "platform/audio/audio_device.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/camera_rig.h"
+#include "platform/render/particle_simulation.h"
 #include "platform/scene/scene.h"
 #include "platform/time/clock.h"
 #include "platform/time/scheduler.h"
@@ -69,6 +75,8 @@ class Engine {
   TweenEngine& tweens() { return tweens_; }
   AudioDevice& audio() { return audio_; }
   PhysicsWorld& physics() { return physics_; }
+  ParticleSimulation& particles() { return particles_; }
+  CameraRig& cameraRig() { return cameraRig_; }
   DeviceSettings& deviceSettings() { return device_; }
   ui::Display& display() { return display_; }
 
@@ -110,6 +118,8 @@ class Engine {
   TweenEngine tweens_;
   PhysicsWorld physics_;  // after the scene: destroyed before it
   AudioDevice audio_;
+  ParticleSimulation particles_{scene_};
+  CameraRig cameraRig_{scene_};
   DeviceSettings device_;
   ui::Display display_;
   std::deque<StageCallback> stages_;  // stable while a callback adds more

@@ -31,6 +31,9 @@ class Camera : public Component {
   float fieldOfView = 60.0f;  // vertical, in degrees; perspective only
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
+  // What the view shows where nothing is drawn (the sky); an alpha of 0
+  // leaves it to the render backend's own clear colour.
+  ColorRGBA backgroundColor{0, 0, 0, 0};
   bool orthographic = false;
   float orthographicSize = 5.0f;  // half the view's height in world units; orthographic only
 

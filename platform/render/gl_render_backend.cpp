@@ -504,7 +504,9 @@ struct GlRenderBackend::Impl {
   void Render(const Scene& scene, const Camera* camera) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, width, height);
-    const ColorRGBA& clear = settings.clearColor;
+    // The camera's background (the sky), unless it leaves it to the backend.
+    const ColorRGBA& clear =
+        camera && camera->backgroundColor.a > 0 ? camera->backgroundColor : settings.clearColor;
     glClearColor(clear.r, clear.g, clear.b, clear.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);
