@@ -30,9 +30,9 @@ void Camera::Describe(TypeBuilder<Camera>& t) {
   t.Field("fieldOfView", &Camera::fieldOfView);
   t.Field("nearClipPlane", &Camera::nearClipPlane);
   t.Field("farClipPlane", &Camera::farClipPlane);
-  t.Field("backgroundColor", &Camera::backgroundColor);
   t.Field("orthographic", &Camera::orthographic);
   t.Field("orthographicSize", &Camera::orthographicSize);
+  t.Field("backgroundColor", &Camera::backgroundColor);
 }
 
 Camera::Camera() : creationSerial_(g_nextSerial++) {}

@@ -169,7 +169,7 @@ TEST_F(RendererTest, AuthoredRenderTypesRoundTripThroughContent) {
   EXPECT_EQ(written(*renderer), R"({"sharedMaterials":["Red",null],"mesh":"Sphere"})");
   EXPECT_EQ(written(*box->GetComponent<Camera>()),
             R"({"fieldOfView":40,"nearClipPlane":1,"farClipPlane":50,"orthographic":false,)"
-            R"("orthographicSize":5})");
+            R"("orthographicSize":5,"backgroundColor":{"r":0,"g":0,"b":0,"a":0}})");
 
   AssetDatabase otherDb;
   ContentLoader other(otherDb);
