@@ -31,12 +31,21 @@ class LevelWatch : public engine::Object {
   bool hasLevels() const { return complete_ || failed_event_; }
 
  private:
-  void OnComplete() { ++completed_; }
-  void OnFailed() { ++failed_; }
+  // A level ends once, at its first outcome: several body parts entering the
+  // finish, or touching walls, raise the event again.
+  void OnStarted() { ended_ = false; }
+  void OnComplete() { End(completed_); }
+  void OnFailed() { End(failed_); }
+  void End(int& count) {
+    if (ended_) return;
+    ended_ = true;
+    ++count;
+  }
 
-  engine::Ref<MIRN::Systems::Core::Events::SimpleEvent> complete_, failed_event_;
+  engine::Ref<MIRN::Systems::Core::Events::SimpleEvent> started_, complete_, failed_event_;
   int completed_ = 0;
   int failed_ = 0;
+  bool ended_ = false;
 };
 
 class AutoPlayer : public engine::Object {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "apps/runner/autoplayer.h"
 #include "apps/runner/embedded_content.h"
 #include "apps/runner/game_types.h"
 #include "apps/runner/options.h"
@@ -239,7 +240,32 @@ int main(int argc, char** argv) {
       pointer.Tap(tap.x, tap.y);
     });
 
+  // The built-in player, and the count of levels played for --levels.
+  std::optional<runner::AutoPlayer> autoPlayer;
+  if (options->autoplay) {
+    autoPlayer.emplace(engine, pointer);
+    engine.AddStage(engine::FrameStage::Input, [&] { autoPlayer->Frame(); });
+  }
+  runner::LevelWatch levels(engine.scene());
+  if (options->levels && !levels.hasLevels())
+    std::fputs("runner: --levels: this content has no level events; it runs until --frames\n",
+               stderr);
+  if (options->levels) {
+    // Ends the run a moment after the last level's outcome; with the built-in
+    // player, once it has pressed the result screen's button.
+    uint64_t endedAt = 0;
+    engine.AddStage(engine::FrameStage::Input, [&, endedAt]() mutable {
+      if (levels.levelsEnded() < static_cast<int>(*options->levels)) return;
+      const uint64_t now = engine.clock().frameCount();
+      if (endedAt == 0) endedAt = now;
+      const uint64_t wait = options->autoplay ? 100 : 60;
+      if (now - endedAt >= wait) app.Quit();
+    });
+  }
+
   app.Run(options->frames);
+  if (options->levels || options->autoplay)
+    std::printf("runner: %d levels completed, %d failed\n", levels.completed(), levels.failed());
   engine::PixelImage lastFrame;
   const bool haveFrame = options->screenshot && window->renderer().ReadLastFrame(lastFrame);
   app.Quit();

@@ -25,6 +25,7 @@ const char* Usage() {
   return "usage: runner [--headless] [--frames N] [--content DIR] [--data-dir DIR] [--seed N]\n"
          "              [--trace] [--set NAME=VALUE]... [--pause-at-frame N]\n"
          "              [--resume-at-frame M] [--tap-at-frame N X Y]... [--screenshot FILE]\n"
+         "              [--autoplay] [--levels N]\n"
          "       runner --check DIR\n"
          "       runner --types\n";
 }
@@ -51,15 +52,24 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.headless = true;
     } else if (a == "--trace") {
       o.trace = true;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
     } else if (a == "--types") {
       o.listTypes = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--frames" || a == "--seed" || a == "--pause-at-frame" ||
-               a == "--resume-at-frame") {
+               a == "--resume-at-frame" || a == "--levels") {
       if (!need(i, 1, a) || !number(a, argv[i + 1], n)) return std::nullopt;
       ++i;
       if (a == "--frames") o.frames = n;
+      if (a == "--levels") {
+        if (n == 0) {
+          error = "--levels expects at least 1";
+          return std::nullopt;
+        }
+        o.levels = n;
+      }
       if (a == "--seed") o.seed = n;
       if (a == "--pause-at-frame") o.pauseAtFrame = n;
       if (a == "--resume-at-frame") o.resumeAtFrame = n;

@@ -2,13 +2,16 @@
 //
 //   runner [--headless] [--frames N] [--content DIR] [--data-dir DIR] [--seed N]
 //          [--trace] [--set NAME=VALUE]... [--pause-at-frame N] [--resume-at-frame M]
-//          [--tap-at-frame N X Y]... [--screenshot FILE]
+//          [--tap-at-frame N X Y]... [--screenshot FILE] [--autoplay] [--levels N]
 //   runner --check DIR
 //   runner --types        lists every authorable type with its fields
 //
 // Frames count from 1. Tap coordinates are pixels of a 1080 x 1920 screen,
 // origin at the top left. --screenshot writes a PNG of the last frame and
-// needs a window, so it is refused with --headless.
+// needs a window, so it is refused with --headless. --autoplay lets the
+// built-in player play (through the same pointer path); --levels N ends the
+// run once N levels have ended (completed or failed; with --autoplay, after
+// it has pressed the result screen's button, so a completed level is saved).
 #pragma once
 
 #include <cstdint>
@@ -36,6 +39,8 @@ struct Options {
   std::optional<uint64_t> resumeAtFrame;
   std::vector<Tap> taps;
   std::optional<std::string> screenshot;
+  bool autoplay = false;
+  std::optional<uint64_t> levels;
   bool help = false;
   bool listTypes = false;
 };
