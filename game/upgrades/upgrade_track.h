@@ -135,6 +135,8 @@ class UpgradeSystem : public ::UpgradeSystem {
 class IntUpgradeSystem : public UpgradeSystem<int> {};
 class FloatUpgradeSystem : public UpgradeSystem<float> {};
 
+// Registers the tracks, their level records and their on-screen controls
+// (upgrade_controls.h), after the variable and UI framework types. Idempotent.
 void RegisterUpgradeTypes(engine::TypeRegistry& registry);
 
 }  // namespace mirn_project_base::mirn_game::Scripts::Upgrades
