@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -184,17 +183,22 @@ TEST(Audio, TheWaveWriterRecordsTheTracedSoundsAndSilenceBefore) {
   ASSERT_FALSE(run.timedOut) << Join(run.trace);
   ASSERT_EQ(run.exitCode, 0) << Join(run.trace);
 
-  // What was played, and when.
+  // What was played, and when: "[frame N] sound CLIP on SOURCE volume V pitch
+  // P" or "[frame N] sound CLIP dropped", as "N CLIP" or "N CLIP dropped".
   std::vector<std::string> sounds;
-  const std::regex started(
-      R"(\[frame (\d+)\] sound (\w+) on AudioSource volume ([0-9.]+) pitch ([0-9.]+))");
-  const std::regex dropped(R"(\[frame (\d+)\] sound (\w+) dropped)");
   for (auto& line : run.trace) {
-    std::smatch m;
-    if (std::regex_match(line, m, started))
-      sounds.push_back(m[1].str() + " " + m[2].str());
-    else if (std::regex_match(line, m, dropped))
-      sounds.push_back(m[1].str() + " " + m[2].str() + " dropped");
+    const size_t sound = line.find("] sound ");
+    if (line.rfind("[frame ", 0) != 0 || sound == std::string::npos) continue;
+    const std::string frameNumber = line.substr(7, sound - 7);
+    const std::string rest = line.substr(sound + 8);
+    const std::string clip = rest.substr(0, rest.find(' '));
+    if (rest == clip + " dropped")
+      sounds.push_back(frameNumber + " " + clip + " dropped");
+    else if (rest.rfind(clip + " on AudioSource volume ", 0) == 0 &&
+             rest.find(" pitch ") != std::string::npos)
+      sounds.push_back(frameNumber + " " + clip);
+    else
+      ADD_FAILURE() << "not a sound line: " << line;
   }
   EXPECT_EQ(sounds,
             (std::vector<std::string>{
