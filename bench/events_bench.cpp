@@ -308,7 +308,9 @@ void BM_Resubscribe100_CallbackList(benchmark::State& state) {
 }
 BENCHMARK(BM_Resubscribe100_CallbackList);
 
-// The hand-made form: a vector of (object, function) pairs compared as a whole.
+// The hand-made form: a vector of (object, function) pairs compared as a whole,
+// held to Unsubscribe's contract: every equal entry goes, so every entry is
+// looked at (stopping at the first match would do about half the work).
 struct PlainDelegate {
   void* object;
   void (*call)(void*);
@@ -332,8 +334,7 @@ void BM_Resubscribe100_Vector(benchmark::State& state) {
   bench::AllocationProbe allocations;
   for (auto _ : state) {
     const PlainDelegate& delegate = delegates[order[next++ & 1023]];
-    auto it = std::find(list.begin(), list.end(), delegate);
-    if (it != list.end()) list.erase(it);
+    std::erase(list, delegate);
     list.push_back(delegate);
     benchmark::ClobberMemory();
   }

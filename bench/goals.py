@@ -34,7 +34,9 @@ GOALS = [
     Goal("event1_vs_function", "BM_Event1_Ours", "BM_Event1_StdFunction", "<=", 3),
     Goal("event1_allocations", Counter("BM_Event1_Ours", "allocs_per_iter"), None, "<=", 0),
     Goal("event100_vs_raw", "BM_Event100_Ours", "BM_Event100_RawLoop", "<=", 1.2),
-    Goal("resubscribe100_vs_vector", "BM_Resubscribe100_Ours", "BM_Resubscribe100_Vector", "<=", 4),
+    # The vector removes every equal entry, as Unsubscribe does; our entries are
+    # three times its size (owner handle for liveness, two words inline).
+    Goal("resubscribe100_vs_vector", "BM_Resubscribe100_Ours", "BM_Resubscribe100_Vector", "<=", 2.5),
     Goal("resubscribe100_vs_signals2", "BM_Resubscribe100_Signals2", "BM_Resubscribe100_Ours", ">=", 1),
     Goal("resubscribe100_vs_sigc", "BM_Resubscribe100_Sigc", "BM_Resubscribe100_Ours", ">=", 1),
     # Save file (bench/storage_bench.cpp): 1,000 int and float variables
@@ -53,4 +55,11 @@ GOALS = [
     Goal("tweens_float_vs_tweeny", "BM_FloatTweens10k_Tweeny", "BM_FloatTweens10k_Ours", ">=", 2),
     Goal("tweens_vec3_vs_tweeny", "BM_Vec3Tweens10k_Tweeny", "BM_Vec3Tweens10k_Ours", ">=", 2),
     Goal("tweens_allocations", Counter("BM_FloatTweens10k_Ours", "allocs_per_iter"), None, "<=", 0),
+    # Physics (bench/physics_bench.cpp): our world against the same Bullet world stepped directly
+    Goal("physics_frame_vs_raw_bullet", "BM_PhysicsFrame200_Ours", "BM_PhysicsFrame200_RawBullet", "<=", 1.25),
+    Goal("physics_frame_allocations", Counter("BM_PhysicsFrame200_Ours", "allocs_per_iter"), None, "<=", 0),
+    Goal("raycast_vs_raw_bullet", "BM_Raycast64_Ours", "BM_Raycast64_RawBullet", "<=", 0.5),
+    # Particles (bench/particles_bench.cpp): 10,000 live particles against a hand-written SoA loop
+    Goal("particles_10k_vs_hand_loop", "BM_Particles10k_Ours", "BM_Particles10k_HandLoop", "<=", 1.5),
+    Goal("particles_allocations", Counter("BM_Particles10k_Ours", "allocs_per_iter"), None, "<=", 0),
 ]

@@ -25,6 +25,7 @@
 #include "platform/core/trace.h"
 #include "platform/io/data_folder.h"
 #include "platform/io/files.h"
+#include "platform/physics/physics_settings.h"
 #include "platform/render/pixel_image.h"
 #include "platform/ui/pointer_driver.h"
 #include "platform/ui/ui_event_system.h"
@@ -219,7 +220,11 @@ int main(int argc, char** argv) {
   // plays through OpenAL's null driver (unless the caller picked another,
   // such as the wave writer), which keeps the timing of a played run.
   if (!window->hasWindow()) setenv("ALSOFT_DRIVERS", "null", 0);
-  engine::Engine engine({.audio = {.output = engine::AudioDeviceSettings::Output::Device}});
+  engine::EngineSettings settings{.audio = {.output = engine::AudioDeviceSettings::Output::Device}};
+  // The content's physics settings (step rate, gravity, layer matrix), if any.
+  if (auto found = content->assets.FindAll<engine::PhysicsSettingsAsset>(); !found.empty())
+    settings.physics = found.front()->settings();
+  engine::Engine engine(settings);
   content->assets.SetEngine(&engine);
   engine::Application app(engine);
   engine::Application::InstallSignalHandlers();

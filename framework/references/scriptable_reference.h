@@ -8,6 +8,7 @@
 #include "platform/assets/asset_object.h"
 #include "platform/core/callback_list.h"
 #include "platform/core/reflection.h"
+#include "platform/render/virtual_camera.h"
 #include "platform/scene/entity.h"
 
 namespace MIRN::Systems::References {
@@ -32,6 +33,9 @@ class ScriptableReference : public engine::AssetObject {
 };
 
 class TransformReference : public ScriptableReference<engine::Transform> {};
+// The virtual camera a level wants live, shared between the scene that holds
+// it and the code that raises its priority.
+class VirtualCameraReference : public ScriptableReference<engine::VirtualCamera> {};
 
 // ReferenceSetter<T>: publishes the first T on its own entity to its
 // reference asset each time it is enabled (empty when there is none).
@@ -59,5 +63,6 @@ class ReferenceSetter : public engine::Component {
 };
 
 class TransformReferenceSetter : public ReferenceSetter<engine::Transform> {};
+class VirtualCameraReferenceSetter : public ReferenceSetter<engine::VirtualCamera> {};
 
 }  // namespace MIRN::Systems::References

@@ -3,7 +3,6 @@
 #include "framework/storage/storage_error.h"
 #include "platform/core/utf8.h"
 #include "platform/io/base64.h"
-#include "platform/core/utf8.h"
 
 namespace MIRN::Systems::Storage {
 

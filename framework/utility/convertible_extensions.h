@@ -35,9 +35,9 @@
 
 #include "framework/utility/date_time.h"
 #include "framework/utility/number_parsing.h"
-#include "platform/core/utf8.h"
 #include "platform/core/composite_format.h"
 #include "platform/core/culture.h"
+#include "platform/core/utf8.h"
 
 namespace MIRN::Systems::Utility::IConvertibleExtensions {
 

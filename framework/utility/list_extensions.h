@@ -29,9 +29,13 @@ std::ranges::range_value_t<R> Random(const R& collection) {
 
 // A uniformly chosen element among those for which `pred` is true (`pred`
 // is called once per element, in order); T's default value when none is.
-template <std::ranges::forward_range R, class Pred>
-requires std::predicate < Pred&, const std::ranges::range_value_t<R>
-& > std::ranges::range_value_t<R> Random(const R& collection, Pred pred) {
+template <class Pred, class R>
+concept ElementPredicate = std::predicate < Pred&,
+        const std::ranges::range_value_t<R>
+& > ;
+
+template <std::ranges::forward_range R, ElementPredicate<R> Pred>
+std::ranges::range_value_t<R> Random(const R& collection, Pred pred) {
   std::vector<std::ranges::iterator_t<const R>> matches;
   for (auto it = std::ranges::begin(collection); it != std::ranges::end(collection); ++it)
     if (pred(*it)) matches.push_back(it);

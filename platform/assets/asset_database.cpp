@@ -46,6 +46,10 @@ void AssetDatabase::DisableAll() {
 
 namespace engine {
 
+Engine* AssetObject::engineIfAny() const {
+  return database_ ? database_->engine() : nullptr;
+}
+
 Engine& AssetObject::engine() const {
   Engine* e = database_ ? database_->engine() : nullptr;
   ENGINE_ASSERT(e, "asset \"" + name() + "\" is in no database served by an engine");

@@ -22,6 +22,7 @@ class AssetObject : public Object {
   // database has none is a programming error.
   AssetDatabase* database() const { return database_; }
   Engine& engine() const;
+  Engine* engineIfAny() const;
 
   // Load notifications, called by the asset database.
   virtual void OnEnabled() {}

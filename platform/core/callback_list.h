@@ -30,6 +30,13 @@
 
 namespace engine {
 
+namespace detail {
+// A callable that a callback with these arguments can call.
+template <class F, class... Args>
+concept CallableWith = std::is_invocable_v < const std::decay_t<F>
+&, Args... > ;
+}  // namespace detail
+
 template <class... Args>
 class Callback {
  public:
@@ -70,8 +77,7 @@ class Callback {
   // The callable is kept inline, so that entries copy as plain words: it must
   // be trivially copyable and at most two words (capture `this`, or a pointer
   // or reference or two, and keep other state there).
-  template <class F>
-    requires std::is_invocable_v<const std::decay_t<F>&, Args...>
+  template <detail::CallableWith<Args...> F>
   Callback(const Object* owner, const void* key, F&& function) {
     using Fn = std::decay_t<F>;
     static_assert(std::is_trivially_copyable_v<Fn> && sizeof(Fn) <= sizeof(memberStorage_) &&
@@ -168,15 +174,20 @@ class CallbackList {
     auto found = std::find(current.begin(), current.end(), callback);
     if (found == current.end()) return 0;
     auto index = found - current.begin();
-    bool more = std::find(found + 1, current.end(), callback) != current.end();
     auto& entries = Writable().entries;  // may be a copy: use the index from here
-    if (!more) {
-      entries.erase(entries.begin() + index);
-      return 1;
+    // One pass over the rest closes the gap and drops further copies: cheaper
+    // than looking for copies first and then moving the tail. A local copy of
+    // the callback and raw pointers, so that the compiler keeps both in
+    // registers instead of reloading them after every store into the entries.
+    const CallbackType removed = callback;
+    CallbackType* out = entries.data() + index;
+    CallbackType* const end = entries.data() + entries.size();
+    for (CallbackType* in = out + 1; in != end; ++in) {
+      if (!(*in == removed)) *out++ = *in;
     }
-    size_t before = entries.size();
-    entries.erase(std::remove(entries.begin() + index, entries.end(), callback), entries.end());
-    return before - entries.size();
+    auto count = end - out;
+    entries.erase(entries.end() - count, entries.end());
+    return static_cast<size_t>(count);
   }
 
   bool Contains(const CallbackType& callback) const {

@@ -134,16 +134,18 @@ std::string Format(std::string_view format, std::span<const FormatArg> args);
 std::string Format(const Culture& culture, std::string_view format,
                    std::span<const FormatArg> args);
 
-template <class... Args>
-requires(std::is_constructible_v<FormatArg, const Args&>&&...) std::string
-    Format(std::string_view format, const Args&... args) {
+// A value that a format argument can be made from.
+template <class T>
+concept FormatArgument = std::is_constructible_v<FormatArg, const T&>;
+
+template <FormatArgument... Args>
+std::string Format(std::string_view format, const Args&... args) {
   const std::array<FormatArg, sizeof...(Args)> list{FormatArg(args)...};
   return Format(format, std::span<const FormatArg>(list));
 }
 
-template <class... Args>
-requires(std::is_constructible_v<FormatArg, const Args&>&&...) std::string
-    Format(const Culture& culture, std::string_view format, const Args&... args) {
+template <FormatArgument... Args>
+std::string Format(const Culture& culture, std::string_view format, const Args&... args) {
   const std::array<FormatArg, sizeof...(Args)> list{FormatArg(args)...};
   return Format(culture, format, std::span<const FormatArg>(list));
 }

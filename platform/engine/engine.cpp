@@ -9,6 +9,7 @@ namespace engine {
 Engine::Engine(const EngineSettings& settings)
     : slowUpdateInterval(settings.slowUpdateInterval),
       clock_(settings.realTime ? Clock::Real() : Clock(settings.fixedStep)),
+      physics_(scene_, settings.physics),
       audio_(scene_, settings.audio) {
   scene_.SetEngine(this);
   scene_.SetService<ui::Display>(&display_);
@@ -27,6 +28,7 @@ void Engine::Tick() {
   tweens_.BeginFrame();
 
   RunStage(FrameStage::Input);
+  physics_.Step(clock_.deltaTicks());
   RunStage(FrameStage::Physics);
   scene_.DeliverFirstFrames();
   scene_.DeliverUpdates();

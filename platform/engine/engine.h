@@ -1,6 +1,6 @@
 // Engine: the composition root. It owns the live scene, the clock, the
-// routine scheduler, the tween engine, the audio device and the display, and
-// runs the frame
+// routine scheduler, the tween engine, the physics world, the audio device
+// and the display, and runs the frame
 // loop. There is no current engine: the scene knows its engine, so a
 // component reaches `scene().engine().tweens()`, and an asset object reaches
 // it through the asset database the app hands the engine to. Subsystems of
@@ -10,8 +10,8 @@
 // One Tick advances the clock by one frame and then runs, in this order:
 //   0. audio playback advances by the frame    (AudioDevice::Update)
 //   1. input and application notifications   (FrameStage::Input callbacks)
-//   2. physics step, collision and trigger     (FrameStage::Physics callbacks)
-//      notifications
+//   2. physics step, collision and trigger     (PhysicsWorld::Step, then
+//      notifications                            FrameStage::Physics callbacks)
 //   3. first-frame notifications               (Scene::DeliverFirstFrames)
 //   4. every-frame notifications               (Scene::DeliverUpdates)
 //   5. per-frame routines and delayed calls    (Scheduler::RunUpdate)
@@ -28,6 +28,7 @@
 #include <functional>
 
 #include "platform/audio/audio_device.h"
+#include "platform/physics/physics_world.h"
 #include "platform/scene/scene.h"
 #include "platform/time/clock.h"
 #include "platform/time/scheduler.h"
@@ -52,6 +53,7 @@ struct EngineSettings {
   // Silent by default, so that tests and tools open no sound device; the
   // game asks for the system's output.
   AudioDeviceSettings audio = {.output = AudioDeviceSettings::Output::None};
+  PhysicsSettings physics = {};
 };
 
 class Engine {
@@ -66,6 +68,7 @@ class Engine {
   Scheduler& scheduler() { return scheduler_; }
   TweenEngine& tweens() { return tweens_; }
   AudioDevice& audio() { return audio_; }
+  PhysicsWorld& physics() { return physics_; }
   DeviceSettings& deviceSettings() { return device_; }
   ui::Display& display() { return display_; }
 
@@ -105,7 +108,8 @@ class Engine {
   Clock clock_;
   Scheduler scheduler_;
   TweenEngine tweens_;
-  AudioDevice audio_;  // after the scene: destroyed before it
+  PhysicsWorld physics_;  // after the scene: destroyed before it
+  AudioDevice audio_;
   DeviceSettings device_;
   ui::Display display_;
   std::deque<StageCallback> stages_;  // stable while a callback adds more

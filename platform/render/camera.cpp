@@ -30,6 +30,8 @@ void Camera::Describe(TypeBuilder<Camera>& t) {
   t.Field("fieldOfView", &Camera::fieldOfView);
   t.Field("nearClipPlane", &Camera::nearClipPlane);
   t.Field("farClipPlane", &Camera::farClipPlane);
+  t.Field("orthographic", &Camera::orthographic);
+  t.Field("orthographicSize", &Camera::orthographicSize);
 }
 
 Camera::Camera() : creationSerial_(g_nextSerial++) {}
@@ -46,8 +48,10 @@ float Camera::aspect() const {
   return display().aspect();
 }
 
-float Camera::TanHalfFov() const {
-  return std::tan(fieldOfView * Quat::kDegToRad * 0.5f);
+Vec2 Camera::HalfExtents() const {
+  const float halfHeight =
+      orthographic ? orthographicSize : std::tan(fieldOfView * Quat::kDegToRad * 0.5f);
+  return {halfHeight * aspect(), halfHeight};
 }
 
 Mat4 Camera::worldToCameraMatrix() const {
@@ -59,21 +63,31 @@ Mat4 Camera::worldToCameraMatrix() const {
 }
 
 Mat4 Camera::projectionMatrix() const {
-  return Mat4::Perspective(fieldOfView, aspect(), nearClipPlane, farClipPlane);
+  if (!orthographic) return Mat4::Perspective(fieldOfView, aspect(), nearClipPlane, farClipPlane);
+  const Vec2 half = HalfExtents();
+  const float depth = farClipPlane - nearClipPlane;
+  Mat4 m;
+  m.at(0, 0) = 1 / half.x;
+  m.at(1, 1) = 1 / half.y;
+  m.at(2, 2) = -2 / depth;
+  m.at(2, 3) = -(farClipPlane + nearClipPlane) / depth;
+  return m;
 }
 
-Vec3 Camera::ViewportDirection(Vec2 viewport) const {
-  float tanY = TanHalfFov();
-  float tanX = tanY * aspect();
-  return {(viewport.x * 2 - 1) * tanX, (viewport.y * 2 - 1) * tanY, 1.0f};
+Vec3 Camera::ViewportToCameraSpace(const Vec3& viewport) const {
+  const Vec2 half = HalfExtents();
+  const float scale = orthographic ? 1.0f : viewport.z;
+  return {(viewport.x * 2 - 1) * half.x * scale, (viewport.y * 2 - 1) * half.y * scale, viewport.z};
 }
 
 Ray Camera::ViewportPointToRay(Vec2 viewport) const {
-  Vec3 local = ViewportDirection(viewport);
-  Quat rotation = transform().rotation();
+  const Quat rotation = transform().rotation();
   Ray ray;
-  ray.origin = transform().position() + rotation * (local * nearClipPlane);
-  ray.direction = (rotation * local).Normalized();
+  ray.origin = transform().position() +
+               rotation * ViewportToCameraSpace({viewport.x, viewport.y, nearClipPlane});
+  ray.direction =
+      orthographic ? rotation * Vec3::Forward()
+                   : (rotation * ViewportToCameraSpace({viewport.x, viewport.y, 1})).Normalized();
   return ray;
 }
 
@@ -83,8 +97,7 @@ Ray Camera::ScreenPointToRay(Vec2 pixels) const {
 }
 
 Vec3 Camera::ViewportToWorldPoint(const Vec3& viewport) const {
-  Vec3 local = ViewportDirection({viewport.x, viewport.y}) * viewport.z;
-  return transform().position() + transform().rotation() * local;
+  return transform().position() + transform().rotation() * ViewportToCameraSpace(viewport);
 }
 
 Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
@@ -93,10 +106,10 @@ Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
 }
 
 Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
-  Vec3 local = transform().rotation().Inverse() * (world - transform().position());
-  float tanY = TanHalfFov();
-  float tanX = tanY * aspect();
-  return {0.5f + local.x / (local.z * tanX) * 0.5f, 0.5f + local.y / (local.z * tanY) * 0.5f,
+  const Vec3 local = transform().rotation().Inverse() * (world - transform().position());
+  const Vec2 half = HalfExtents();
+  const float scale = orthographic ? 1.0f : local.z;
+  return {0.5f + local.x / (scale * half.x) * 0.5f, 0.5f + local.y / (scale * half.y) * 0.5f,
           local.z};
 }
 
@@ -107,15 +120,23 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
 }
 
 std::array<Plane, 6> Camera::CalculateFrustumPlanes() const {
-  float tanY = TanHalfFov();
-  float tanX = tanY * aspect();
-  Quat rotation = transform().rotation();
-  Vec3 position = transform().position();
-  Vec3 forward = rotation * Vec3::Forward();
-  // Camera-space inward normals of the side planes, which meet at the eye.
-  const Vec3 sides[4] = {{1, 0, tanX}, {-1, 0, tanX}, {0, 1, tanY}, {0, -1, tanY}};
+  const Vec2 half = HalfExtents();
+  const Quat rotation = transform().rotation();
+  const Vec3 position = transform().position();
+  const Vec3 forward = rotation * Vec3::Forward();
   std::array<Plane, 6> planes;
-  for (int i = 0; i < 4; ++i) planes[i] = Plane::FromPointNormal(position, rotation * sides[i]);
+  if (orthographic) {
+    // Side planes parallel to the forward axis, half the view away from it.
+    const Vec3 right = rotation * Vec3::Right(), up = rotation * Vec3::Up();
+    planes[0] = Plane::FromPointNormal(position - right * half.x, right);
+    planes[1] = Plane::FromPointNormal(position + right * half.x, -right);
+    planes[2] = Plane::FromPointNormal(position - up * half.y, up);
+    planes[3] = Plane::FromPointNormal(position + up * half.y, -up);
+  } else {
+    // Camera-space inward normals of the side planes, which meet at the eye.
+    const Vec3 sides[4] = {{1, 0, half.x}, {-1, 0, half.x}, {0, 1, half.y}, {0, -1, half.y}};
+    for (int i = 0; i < 4; ++i) planes[i] = Plane::FromPointNormal(position, rotation * sides[i]);
+  }
   planes[4] = Plane::FromPointNormal(position + forward * nearClipPlane, forward);
   planes[5] = Plane::FromPointNormal(position + forward * farClipPlane, -forward);
   return planes;
@@ -177,6 +198,9 @@ void Camera::Validate(ContentReport& report) const {
   if (!(farClipPlane > nearClipPlane))
     report.Error(where, "Camera: farClipPlane must be beyond nearClipPlane, got " +
                             std::to_string(farClipPlane));
+  if (orthographic && !(orthographicSize > 0))
+    report.Error(where, "Camera: orthographicSize must be positive, got " +
+                            std::to_string(orthographicSize));
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitive_meshes.h"
+#include "platform/render/scene_draw_list.h"
 #include "platform/render/text_layout.h"
 #include "platform/render/ui_draw_list.h"
 #include "platform/scene/scene.h"
@@ -52,8 +54,7 @@ void main() {
 }
 )";
 
-// Meshes: a directional light from above, a little left and from the
-// camera's side of a default scene, plus an ambient share.
+// Meshes: one directional light plus ambient light, per pixel.
 constexpr const char* kMeshVertexShader = R"(
 in vec3 aPos;
 in vec3 aNormal;
@@ -70,15 +71,38 @@ constexpr const char* kMeshFragmentShader = R"(
 in vec3 vNormal;
 uniform vec4 uColor;
 uniform vec3 uToLight;
+uniform vec3 uLight;
+uniform vec3 uAmbient;
 out vec4 outColor;
 void main() {
   float diffuse = max(dot(normalize(vNormal), uToLight), 0.0);
-  outColor = vec4(uColor.rgb * (0.4 + 0.6 * diffuse), uColor.a);
+  outColor = vec4(uColor.rgb * (uAmbient + uLight * diffuse), uColor.a);
 }
 )";
 
-// Drawn where a renderer has no material.
-constexpr ColorRGBA kNoMaterialColor{0.8f, 0.8f, 0.8f, 1};
+// Particles: squares in world space, already facing the camera, in their colour.
+constexpr const char* kParticleVertexShader = R"(
+in vec3 aPos;
+in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec4 vColor;
+void main() {
+  vColor = aColor;
+  gl_Position = uViewProjection * vec4(aPos, 1.0);
+}
+)";
+
+constexpr const char* kParticleFragmentShader = R"(
+in vec4 vColor;
+out vec4 outColor;
+void main() {
+  outColor = vColor;
+}
+)";
+
+struct ParticleVertex {
+  float x, y, z, r, g, b, a;
+};
 
 constexpr int kAtlasSize = 1024;
 constexpr int kWhiteTexels = 4;       // a white block at the atlas origin
@@ -91,7 +115,7 @@ struct AtlasGlyph {
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
-  GLsizei indexCount = 0;  // 0: not a mesh this backend can draw
+  std::vector<SubMesh> subMeshes;  // none: not a mesh this backend can draw
 };
 
 GLuint Compile(GLenum kind, const std::string& source, std::string& error) {
@@ -145,7 +169,12 @@ struct GlRenderBackend::Impl {
   GLint targetUniform = -1;
   GLuint meshProgram = 0;
   GLint mvpUniform = -1, modelUniform = -1, colorUniform = -1, toLightUniform = -1;
+  GLint lightUniform = -1, ambientUniform = -1;
+  GLuint particleProgram = 0, particleVao = 0, particleVbo = 0;
+  GLint particleViewProjectionUniform = -1;
   std::unordered_map<std::string, GpuMesh> meshes;
+  SceneDrawList drawList;
+  std::vector<ParticleVertex> particleVertices;
   int width = 0, height = 0;
   bool frameDrawn = false;
   bool errorLogged = false;
@@ -162,6 +191,9 @@ struct GlRenderBackend::Impl {
       glDeleteVertexArrays(1, &mesh.vao);
     }
     glDeleteProgram(meshProgram);
+    glDeleteBuffers(1, &particleVbo);
+    glDeleteVertexArrays(1, &particleVao);
+    glDeleteProgram(particleProgram);
     glDeleteFramebuffers(1, &fbo);
     glDeleteRenderbuffers(1, &depth);
     glDeleteRenderbuffers(1, &colour);
@@ -190,6 +222,22 @@ struct GlRenderBackend::Impl {
     modelUniform = glGetUniformLocation(meshProgram, "uModel");
     colorUniform = glGetUniformLocation(meshProgram, "uColor");
     toLightUniform = glGetUniformLocation(meshProgram, "uToLight");
+    lightUniform = glGetUniformLocation(meshProgram, "uLight");
+    ambientUniform = glGetUniformLocation(meshProgram, "uAmbient");
+    particleProgram =
+        Link(header, kParticleVertexShader, kParticleFragmentShader, {"aPos", "aColor"}, error);
+    if (!particleProgram) return false;
+    particleViewProjectionUniform = glGetUniformLocation(particleProgram, "uViewProjection");
+    glGenVertexArrays(1, &particleVao);
+    glBindVertexArray(particleVao);
+    glGenBuffers(1, &particleVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    const auto particleStride = static_cast<GLsizei>(sizeof(ParticleVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, particleStride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, particleStride,
+                          reinterpret_cast<void*>(offsetof(ParticleVertex, r)));
     targetUniform = glGetUniformLocation(program, "uTarget");
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "uAtlas"), 0);
@@ -386,37 +434,70 @@ struct GlRenderBackend::Impl {
       glEnableVertexAttribArray(1);
       glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<void*>(3 * sizeof(float)));
-      gpu.indexCount = static_cast<GLsizei>(data->indices.size());
+      gpu.subMeshes = data->subMeshes;
     } else {
       Console::Warning("GlRenderBackend: no mesh \"" + name + "\" to draw (reported once)");
     }
     return meshes.emplace(name, gpu).first->second;
   }
 
-  // Every enabled mesh renderer inside the camera's view, lit and depth-tested.
-  void DrawMeshes(const Scene& scene, const Camera& camera) {
-    const Mat4 viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
-    const auto planes = camera.CalculateFrustumPlanes();
+  // The draw list's meshes, lit and depth-tested.
+  void DrawMeshes() {
+    const Mat4& viewProjection = drawList.viewProjection();
+    const SceneLighting& lighting = drawList.lighting();
+    glUseProgram(meshProgram);
+    glUniform3f(toLightUniform, lighting.toLight.x, lighting.toLight.y, lighting.toLight.z);
+    glUniform3f(lightUniform, lighting.light.r, lighting.light.g, lighting.light.b);
+    glUniform3f(ambientUniform, lighting.ambient.r, lighting.ambient.g, lighting.ambient.b);
+    for (const MeshDraw& draw : drawList.meshes()) {
+      const GpuMesh& mesh = Mesh(draw.renderer->mesh());
+      if (draw.subMesh >= static_cast<int>(mesh.subMeshes.size())) continue;
+      const SubMesh& part = mesh.subMeshes[static_cast<size_t>(draw.subMesh)];
+      const Mat4 mvp = viewProjection * draw.model;
+      glUniformMatrix4fv(mvpUniform, 1, GL_FALSE, mvp.m);
+      glUniformMatrix4fv(modelUniform, 1, GL_FALSE, draw.model.m);
+      glUniform4f(colorUniform, draw.color.r, draw.color.g, draw.color.b, draw.color.a);
+      glBindVertexArray(mesh.vao);
+      glDrawElements(
+          GL_TRIANGLES, static_cast<GLsizei>(part.indexCount), GL_UNSIGNED_INT,
+          reinterpret_cast<void*>(static_cast<uintptr_t>(part.firstIndex) * sizeof(uint32_t)));
+    }
+  }
+
+  // The draw list's particles, far to near, blended over what is drawn and
+  // hidden behind nearer meshes, without writing depth.
+  void DrawParticles() {
+    const auto& particles = drawList.particles();
+    if (particles.empty()) return;
+    const Vec3 right = drawList.cameraRight(), up = drawList.cameraUp();
+    particleVertices.clear();
+    for (const ParticleDraw& p : particles) {
+      const Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
+      const Vec3 corners[4] = {p.center - r - u, p.center - r + u, p.center + r + u,
+                               p.center + r - u};
+      for (int i : {0, 1, 2, 0, 2, 3}) {
+        const Vec3& c = corners[i];
+        particleVertices.push_back({c.x, c.y, c.z, p.color.r, p.color.g, p.color.b, p.color.a});
+      }
+    }
+    glDepthMask(GL_FALSE);
+    glUseProgram(particleProgram);
+    glUniformMatrix4fv(particleViewProjectionUniform, 1, GL_FALSE, drawList.viewProjection().m);
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(particleVertices.size() * sizeof(ParticleVertex)),
+                 particleVertices.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVertices.size()));
+    glDepthMask(GL_TRUE);
+  }
+
+  void DrawWorld(const Scene& scene, const Camera& camera) {
+    drawList.Build(scene, camera);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    glUseProgram(meshProgram);
-    const Vec3 toLight = Vec3{-0.4f, 0.8f, -0.45f}.Normalized();
-    glUniform3f(toLightUniform, toLight.x, toLight.y, toLight.z);
-    for (const MeshRenderer* r : scene.FindAll<MeshRenderer>()) {
-      if (r->IsDestroying() || !Camera::TestPlanesAABB(planes, r->bounds())) continue;
-      const GpuMesh& mesh = Mesh(r->mesh());
-      if (mesh.indexCount == 0) continue;
-      std::vector<Material*> materials = r->drawnMaterials();
-      ColorRGBA color =
-          !materials.empty() && materials[0] ? materials[0]->color() : kNoMaterialColor;
-      const Mat4 model = r->transform().localToWorldMatrix();
-      const Mat4 mvp = viewProjection * model;
-      glUniformMatrix4fv(mvpUniform, 1, GL_FALSE, mvp.m);
-      glUniformMatrix4fv(modelUniform, 1, GL_FALSE, model.m);
-      glUniform4f(colorUniform, color.r, color.g, color.b, color.a);
-      glBindVertexArray(mesh.vao);
-      glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
-    }
+    DrawMeshes();
+    DrawParticles();
     glDisable(GL_DEPTH_TEST);
   }
 
@@ -429,7 +510,10 @@ struct GlRenderBackend::Impl {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (camera) DrawMeshes(scene, *camera);
+    if (camera)
+      DrawWorld(scene, *camera);
+    else
+      drawList.Clear();
 
     // The UI: an overlay over the scene.
     glDisable(GL_DEPTH_TEST);

@@ -4,17 +4,20 @@
 // Each frame is drawn into the backend's own framebuffer object of the target
 // size, then copied to the current context's window framebuffer;
 // ReadLastFrame reads the object back (screenshots), so it works where the
-// window is not shown (SDL's offscreen driver). Over the clear colour come
-// first the mesh renderers seen by the camera (the main camera when none is
-// given; none, no meshes): built-in primitives in their first material's
-// colour, lit by one fixed light. Then every canvas, in its drawing order
-// (see ui_draw_list.h): images as quads of their effective colour (sprites
-// and UI materials are drawn as that colour), texts with a TrueType font
-// (FontFace) through a glyph atlas, at their size, colour, alignment and the
-// canvas's scale. Creating it makes the font the default metrics of
-// BasicText; destroying it restores the fixed advances. A current GL context
-// is needed for the backend's whole life, on the thread that uses it. What it
-// cannot do (no font, an unknown mesh) is logged once.
+// window is not shown (SDL's offscreen driver). Over the clear colour comes
+// first the 3D world through the camera (the main camera when none is given;
+// none, no world) as SceneDrawList works it out: the built-in primitives of
+// the mesh renderers in their slots' colours, lit per pixel by the scene's
+// light and ambient light, depth-tested; then the particles as camera-facing
+// squares of their colour, alpha-blended far to near, hidden behind nearer
+// meshes, writing no depth. Then every canvas, in its drawing order (see
+// ui_draw_list.h): images as quads of their effective colour (sprites and UI
+// materials are drawn as that colour), texts with a TrueType font (FontFace)
+// through a glyph atlas, at their size, colour, alignment and the canvas's
+// scale. Material textures are not drawn. fontMetrics() is its font, for the
+// app to give the display. A current GL context is needed for the backend's
+// whole life, on the thread that uses it. What it cannot do (no font, an
+// unknown mesh) is logged once.
 #pragma once
 
 #include <memory>

@@ -1,7 +1,9 @@
 #include "platform/render/mesh_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 
 #include "platform/scene/entity.h"
 #include "platform/scene/transform.h"
@@ -9,9 +11,20 @@
 namespace engine {
 namespace {
 
-std::map<std::string, Bounds, std::less<>>& RegisteredMeshes() {
-  static std::map<std::string, Bounds, std::less<>> meshes;
+struct RegisteredMesh {
+  Bounds bounds;
+  int subMeshCount = 1;
+};
+
+std::map<std::string, RegisteredMesh, std::less<>>& RegisteredMeshes() {
+  static std::map<std::string, RegisteredMesh, std::less<>> meshes;
   return meshes;
+}
+
+bool IsBuiltIn(std::string_view mesh) {
+  for (std::string_view name : {"Cube", "Sphere", "Capsule", "Cylinder", "Plane", "Quad"})
+    if (mesh == name) return true;
+  return false;
 }
 
 }  // namespace
@@ -22,16 +35,24 @@ void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
 
 std::optional<Bounds> MeshRenderer::LocalMeshBounds(std::string_view mesh) {
   if (mesh == "Cube" || mesh == "Sphere") return Bounds{{}, {0.5f, 0.5f, 0.5f}};
-  if (mesh == "Capsule") return Bounds{{}, {0.5f, 1.0f, 0.5f}};
+  if (mesh == "Capsule" || mesh == "Cylinder") return Bounds{{}, {0.5f, 1.0f, 0.5f}};
   if (mesh == "Plane") return Bounds{{}, {5.0f, 0.0f, 5.0f}};
   if (mesh == "Quad") return Bounds{{}, {0.5f, 0.5f, 0.0f}};
   auto& meshes = RegisteredMeshes();
-  if (auto it = meshes.find(mesh); it != meshes.end()) return it->second;
+  if (auto it = meshes.find(mesh); it != meshes.end()) return it->second.bounds;
   return std::nullopt;
 }
 
-void MeshRenderer::RegisterMeshBounds(std::string mesh, const Bounds& localBounds) {
-  RegisteredMeshes()[std::move(mesh)] = localBounds;
+int MeshRenderer::SubMeshCount(std::string_view mesh) {
+  if (IsBuiltIn(mesh)) return 1;
+  auto& meshes = RegisteredMeshes();
+  if (auto it = meshes.find(mesh); it != meshes.end()) return it->second.subMeshCount;
+  return 0;
+}
+
+void MeshRenderer::RegisterMeshBounds(std::string mesh, const Bounds& localBounds,
+                                      int subMeshCount) {
+  RegisteredMeshes()[std::move(mesh)] = {localBounds, std::max(1, subMeshCount)};
 }
 
 Bounds MeshRenderer::bounds() const {
@@ -40,9 +61,17 @@ Bounds MeshRenderer::bounds() const {
 }
 
 void MeshRenderer::Validate(ContentReport& report) const {
-  if (!LocalMeshBounds(mesh_))
+  if (!LocalMeshBounds(mesh_)) {
     report.Warning(entity().name(),
                    "MeshRenderer: unknown mesh \"" + mesh_ + "\"; it draws nothing");
+    return;
+  }
+  const int subMeshes = SubMeshCount(mesh_);
+  if (static_cast<int>(sharedMaterials().size()) > subMeshes)
+    report.Warning(entity().name(), "MeshRenderer: " + std::to_string(sharedMaterials().size()) +
+                                        " material slots for the " + std::to_string(subMeshes) +
+                                        " submesh(es) of \"" + mesh_ +
+                                        "\"; the extra slots draw nothing");
 }
 
 Bounds TransformBounds(const Mat4& matrix, const Bounds& local) {

@@ -56,12 +56,44 @@ MeshData RoundBody(float radius, float stretch) {
   return m;
 }
 
-}  // namespace
+// A cylinder of radius 0.5 from y = -1 to y = 1: a side with outward
+// normals and two caps with their own flat normals.
+MeshData Cylinder() {
+  MeshData m;
+  const int segments = 24;
+  for (int s = 0; s <= segments; ++s) {
+    float azimuth = 2 * kPi * static_cast<float>(s) / segments;
+    Vec3 n{std::cos(azimuth), 0, std::sin(azimuth)};
+    for (float y : {1.0f, -1.0f}) {
+      m.positions.push_back(n * 0.5f + Vec3{0, y, 0});
+      m.normals.push_back(n);
+    }
+  }
+  for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
+    uint32_t top = 2 * s, bottom = top + 1;
+    for (uint32_t i : {top, bottom, top + 2, top + 2, bottom, bottom + 2}) m.indices.push_back(i);
+  }
+  for (float y : {1.0f, -1.0f}) {
+    const Vec3 normal{0, y, 0};
+    auto centre = static_cast<uint32_t>(m.positions.size());
+    m.positions.push_back(normal);
+    m.normals.push_back(normal);
+    for (int s = 0; s <= segments; ++s) {
+      float azimuth = 2 * kPi * static_cast<float>(s) / segments;
+      m.positions.push_back({0.5f * std::cos(azimuth), y, 0.5f * std::sin(azimuth)});
+      m.normals.push_back(normal);
+    }
+    for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s)
+      for (uint32_t i : {centre, centre + 1 + s, centre + 2 + s}) m.indices.push_back(i);
+  }
+  return m;
+}
 
-std::optional<MeshData> BuiltInMesh(std::string_view name) {
+std::optional<MeshData> Primitive(std::string_view name) {
   if (name == "Cube") return Cube();
   if (name == "Sphere") return RoundBody(0.5f, 0);
   if (name == "Capsule") return RoundBody(0.5f, 0.5f);
+  if (name == "Cylinder") return Cylinder();
   MeshData m;
   if (name == "Plane") {
     AddQuad(m, {-5, 0, -5}, {0, 0, 10}, {10, 0, 0}, {0, 1, 0});
@@ -72,6 +104,14 @@ std::optional<MeshData> BuiltInMesh(std::string_view name) {
     return m;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<MeshData> BuiltInMesh(std::string_view name) {
+  std::optional<MeshData> mesh = Primitive(name);
+  if (mesh) mesh->subMeshes = {{0, static_cast<uint32_t>(mesh->indices.size())}};
+  return mesh;
 }
 
 }  // namespace engine

@@ -1,8 +1,9 @@
 // Primitive meshes: the triangles of MeshRenderer's built-in primitives, in
 // local space, sized as MeshRenderer documents them ("Cube" and "Sphere" 1
-// across, "Capsule" 1 across and 2 high, "Plane" 10 x 10 in xz facing +y,
-// "Quad" 1 x 1 in xy facing -z). Each vertex has a unit normal pointing out.
-// A render backend uploads them once; they depend on nothing else.
+// across, "Capsule" and "Cylinder" 1 across and 2 high along y, "Plane"
+// 10 x 10 in xz facing +y, "Quad" 1 x 1 in xy facing -z). Each vertex has a
+// unit normal pointing out. Every built-in has one submesh covering all its
+// triangles. A render backend uploads them once; they depend on nothing else.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +15,17 @@
 
 namespace engine {
 
+// A run of whole triangles in MeshData::indices, drawn with one material.
+struct SubMesh {
+  uint32_t firstIndex = 0;
+  uint32_t indexCount = 0;
+};
+
 struct MeshData {
   std::vector<Vec3> positions;
   std::vector<Vec3> normals;      // one per position
   std::vector<uint32_t> indices;  // three per triangle
+  std::vector<SubMesh> subMeshes;
 };
 
 // Nothing for a name that is not a built-in primitive.

@@ -1,5 +1,7 @@
 // Registers the render module's types (Material, Renderer, MeshRenderer,
-// Camera) with reflection, after the scene and asset roots they derive from.
+// Camera, Light, RenderSettings, VirtualCamera, CameraBrain, ParticleSystem
+// and the records and enumeration their fields use) with reflection, after
+// the scene and asset roots they derive from. Idempotent.
 #pragma once
 
 #include "platform/core/reflection_fwd.h"

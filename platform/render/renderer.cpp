@@ -41,10 +41,14 @@ Material* Renderer::material() {
   return materials()[0];
 }
 
+Material* Renderer::drawnMaterial(size_t slot) const {
+  if (slot >= slots_.size()) return nullptr;
+  return IsCurrent(slot) && own_[slot].copy ? own_[slot].copy : slots_[slot].get();
+}
+
 std::vector<Material*> Renderer::drawnMaterials() const {
   std::vector<Material*> out(slots_.size(), nullptr);
-  for (size_t i = 0; i < slots_.size(); ++i)
-    out[i] = IsCurrent(i) && own_[i].copy ? own_[i].copy : slots_[i].get();
+  for (size_t i = 0; i < slots_.size(); ++i) out[i] = drawnMaterial(i);
   return out;
 }
 

@@ -33,6 +33,8 @@ class Renderer : public Component {
   Material* material();  // slot 0's own copy, or null
   // Per slot, what is drawn: the current own copy, else the shared material.
   std::vector<Material*> drawnMaterials() const;
+  // What slot `slot` draws; null for an empty slot or one past the last.
+  Material* drawnMaterial(size_t slot) const;
 
   // World-space axis-aligned box around what the renderer draws.
   virtual Bounds bounds() const = 0;

@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,8 +47,7 @@ struct PacedRun {
 // standard error line by line; sends SIGTERM once a line contains `stopAt`.
 PacedRun RunUntil(const std::vector<std::string>& args, const std::vector<std::string>& env,
                   const std::string& stopAt, const std::string& stdoutFile) {
-  const char* bin = std::getenv("RUNNER_BIN");
-  std::string exe = std::string(bin ? bin : "build/bin") + "/runner";
+  const std::string exe = testing_support::RunnerPath();
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return {};
   posix_spawn_file_actions_t actions;

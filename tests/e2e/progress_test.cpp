@@ -81,8 +81,7 @@ TEST(Progress, KillingTheGameWhileItSavesNeverLeavesABrokenFile) {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const char* dir = std::getenv("RUNNER_BIN");
-    std::string exe = std::string(dir ? dir : "build/bin") + "/runner";
+    std::string exe = testing_support::RunnerPath();
     std::string coins = "Coins=" + std::to_string(1000 + killAfter);
     std::string path = data.path();
     std::vector<char*> argv{exe.data(),

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,11 +25,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-std::string RunnerPath() {
-  const char* dir = std::getenv("RUNNER_BIN");
-  return std::string(dir ? dir : "build/bin") + "/runner";
-}
-
 std::string ReadFd(int fd) {
   std::string data;
   char buf[4096];
@@ -38,6 +34,24 @@ std::string ReadFd(int fd) {
 }
 
 }  // namespace
+
+const std::string& RunnerPath() {
+  // A failed check throws and leaves `path` unset, so every test that runs the
+  // game fails with the reason instead of quietly running some other runner.
+  static const std::string path = [] {
+    const char* value = std::getenv("RUNNER_BIN");
+    if (!value || !*value)
+      throw std::runtime_error(
+          "RUNNER_BIN is not set: CTest sets it to the runner of this build folder; "
+          "to run this test binary by hand, set it to that runner (BUILD/bin/runner)");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(value, ec) || access(value, X_OK) != 0)
+      throw std::runtime_error(std::string("RUNNER_BIN=") + value + " names no executable file");
+    std::fprintf(stderr, "e2e: running %s\n", value);
+    return std::string(value);
+  }();
+  return path;
+}
 
 std::vector<std::string> RunResult::outLines() const {
   return SplitLines(out);

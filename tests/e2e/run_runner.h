@@ -1,4 +1,6 @@
-// Runs build/bin/runner as a child process and collects what it printed.
+// Runs the runner as a child process and collects what it printed. The runner
+// is the file RUNNER_BIN names, which CTest sets to the runner of the same build
+// folder as the tests (a sanitised build tests its sanitised runner).
 #pragma once
 
 #include <map>
@@ -19,6 +21,10 @@ struct RunResult {
 // Changes to the test's environment for one run: a value sets the variable,
 // nothing removes it.
 using EnvChanges = std::map<std::string, std::optional<std::string>>;
+
+// The runner RUNNER_BIN names. Throws, saying why, when it is unset or names no
+// executable file; logs the path on standard error the first time.
+const std::string& RunnerPath();
 
 // Runs the runner with `args` (no shell involved).
 RunResult RunRunner(const std::vector<std::string>& args, const EnvChanges& env = {});

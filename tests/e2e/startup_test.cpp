@@ -111,23 +111,20 @@ namespace {
 // The shipped canvas: a tap on the gameplay screen's "Complete" button (top
 // left pixels of a 1080 x 1920 screen) switches to the level-complete screen,
 // and its "Next" button back.
-TEST(Screens, TappingStateButtonsSwitchesScreens) {
+TEST(Screens, TheMenuOpensThePopupOverGameplayAndItsButtonClosesIt) {
   TempDir data;
-  auto r =
-      RunRunner({"--headless", "--frames", "120", "--trace", "--data-dir", data.path(),
-                 "--tap-at-frame", "10", "290", "1660", "--tap-at-frame", "80", "540", "1360"});
+  auto r = RunRunner({"--headless", "--frames", "120", "--trace", "--data-dir", data.path(),
+                      "--tap-at-frame", "10", "940", "110", "--tap-at-frame", "80", "540", "1150"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<std::string> ui;
   for (auto& line : r.errLines())
     if (line.find("] ui state ") != std::string::npos ||
         line.find("] screen ") != std::string::npos)
       ui.push_back(line);
-  EXPECT_EQ(ui,
-            (std::vector<std::string>{
-                "[frame 1] ui state Gameplay", "[frame 1] screen Gameplay opened",
-                "[frame 10] ui state LevelComplete", "[frame 10] screen Gameplay closed",
-                "[frame 10] screen LevelComplete opened", "[frame 80] ui state Gameplay",
-                "[frame 80] screen Gameplay opened", "[frame 80] screen LevelComplete closed"}));
+  EXPECT_EQ(ui, (std::vector<std::string>{
+                    "[frame 1] ui state Gameplay", "[frame 1] screen Gameplay opened",
+                    "[frame 10] ui state Popup", "[frame 10] screen Popup opened",
+                    "[frame 80] ui state Gameplay", "[frame 80] screen Popup closed"}));
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST(Window, TheScreenshotIsAPngOfTheWindowsLastFrame) {
   EXPECT_GT(colours.size(), 4u);
 }
 
-TEST(Window, TheGameplayButtonsAreDrawnWhereTapsHitThem) {
+TEST(Window, TheLevelIsDrawnUnderTheGameplayScreen) {
   TempDir data;
   // Past the screen's 0.35 s fade-in.
   auto r = RunWindowed(
@@ -102,20 +102,26 @@ TEST(Window, TheGameplayButtonsAreDrawnWhereTapsHitThem) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   auto shot = engine::DecodeImage(data.Read("out.png"));
   ASSERT_TRUE(shot) << "not a PNG";
-  // Green "Complete" (tapped at 290, 1660 in the screens test) and red "Fail".
-  engine::Rgba8 complete = AtReference(*shot, 100, 1600);  // clear of the labels
-  engine::Rgba8 fail = AtReference(*shot, 600, 1600);
-  EXPECT_GT(complete.g, std::max(complete.r, complete.b) + 60);
-  EXPECT_GT(fail.r, std::max(fail.g, fail.b) + 60);
+  // The runner's blue shirt in the middle, the beige lane below the prompt,
+  // the grey menu button (tapped at 940, 110 in the screens test) top right.
+  engine::Rgba8 shirt = AtReference(*shot, 540, 1200);
+  engine::Rgba8 lane = AtReference(*shot, 540, 1780);
+  engine::Rgba8 menu = AtReference(*shot, 1000, 80);  // clear of the label
+  EXPECT_GT(shirt.b, std::max(shirt.r, shirt.g) + 60);
+  EXPECT_GT(lane.r, 150);
+  EXPECT_GT(lane.g, 150);
+  EXPECT_LT(lane.b, lane.r - 20);
+  EXPECT_LT(std::abs(menu.r - menu.b), 30);
+  EXPECT_GT(menu.r, 60);
 }
 
 TEST(Window, TapsInReferencePixelsHitTheSameButtonsInTheSmallerWindow) {
   TempDir data;
   auto r = RunWindowed({"--frames", "12", "--trace", "--data-dir", data.path(), "--tap-at-frame",
-                        "10", "290", "1660"});
+                        "10", "940", "110"});
   if (FellBackToHeadless(r)) GTEST_SKIP() << r.err;
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.err.find("[frame 10] ui state LevelComplete"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("[frame 10] ui state Popup"), std::string::npos) << r.err;
 }
 
 TEST(Window, AScreenshotThatCannotBeWrittenFailsWithStatusOne) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "framework/references/references_types.h"
 #include "framework/references/scriptable_reference.h"
+#include "platform/render/virtual_camera.h"
 #include "platform/scene/scene.h"
 
 namespace MIRN::Systems::References {
@@ -47,6 +51,81 @@ TEST(ReferenceSetter, LastEnabledWinsAndMissingComponentPublishesEmpty) {
   first->SetActive(true);  // publishes again
   EXPECT_EQ(ref.Value(), &first->transform());
   EXPECT_EQ(changes, 3);
+}
+
+// A virtual camera reference with a log of what its two lists saw.
+class VirtualCameraReferenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterReferenceTypes(engine::TypeRegistry::Global());
+    ref.onBeforeChange.Add({nullptr, &seen, [this] { seen.push_back("before:" + Name()); }});
+    ref.onValueChanged.Add({nullptr, &seen, [this] { seen.push_back("after:" + Name()); }});
+  }
+  std::string Name() const {
+    return ref.Value() ? ref.Value()->entity().name() : std::string("none");
+  }
+  // An inactive entity with a setter (and a virtual camera when asked).
+  engine::Entity* Setter(const std::string& name, bool withCamera) {
+    engine::Entity* e = scene.CreateEntity(name);
+    e->SetActive(false);
+    if (withCamera) e->AddComponent<engine::VirtualCamera>();
+    e->AddComponent<VirtualCameraReferenceSetter>()->SetReference(&ref);
+    return e;
+  }
+
+  engine::Scene scene;
+  VirtualCameraReference ref;
+  std::vector<std::string> seen;
+};
+
+TEST_F(VirtualCameraReferenceTest, TheLastEnabledSetterWinsAndEachFiresBothLists) {
+  engine::Entity* intro = Setter("Intro", true);
+  engine::Entity* follow = Setter("Follow", true);
+  intro->SetActive(true);
+  follow->SetActive(true);
+  EXPECT_EQ(ref.Value(), follow->GetComponent<engine::VirtualCamera>());
+  intro->SetActive(false);  // disabling publishes nothing
+  intro->SetActive(true);
+  EXPECT_EQ(ref.Value(), intro->GetComponent<engine::VirtualCamera>());
+  EXPECT_EQ(seen, (std::vector<std::string>{"before:none", "after:Intro", "before:Intro",
+                                            "after:Follow", "before:Follow", "after:Intro"}));
+}
+
+TEST_F(VirtualCameraReferenceTest, ASetterWithoutAVirtualCameraStoresEmpty) {
+  engine::Entity* camera = Setter("Camera", true);
+  engine::Entity* bare = Setter("Bare", false);
+  camera->SetActive(true);
+  bare->SetActive(true);
+  EXPECT_EQ(ref.Value(), nullptr);
+  EXPECT_FALSE(ref.thisReference) << "stored empty, not kept";
+  EXPECT_EQ(seen, (std::vector<std::string>{"before:none", "after:Camera", "before:Camera",
+                                            "after:none"}));
+}
+
+TEST_F(VirtualCameraReferenceTest, ADirectWriteFiresNothingAndADestroyedCameraReadsAsAbsent) {
+  engine::Entity* e = scene.CreateEntity("Direct");
+  auto* camera = e->AddComponent<engine::VirtualCamera>();
+  ref.thisReference = camera;
+  EXPECT_EQ(ref.Value(), camera);
+  EXPECT_TRUE(seen.empty());
+  scene.DestroyImmediate(e);
+  EXPECT_EQ(ref.Value(), nullptr);
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST(VirtualCameraReferenceContent, TheTypesAreAuthoredByTheirNames) {
+  RegisterReferenceTypes(engine::TypeRegistry::Global());
+  auto& registry = engine::TypeRegistry::Global();
+  const engine::TypeInfo* asset = registry.Find("VirtualCameraReference");
+  const engine::TypeInfo* setter = registry.Find("VirtualCameraReferenceSetter");
+  ASSERT_NE(asset, nullptr);
+  ASSERT_NE(setter, nullptr);
+  EXPECT_EQ(asset->kind(), engine::TypeKind::Asset);
+  EXPECT_EQ(setter->kind(), engine::TypeKind::Component);
+  EXPECT_TRUE(asset->CanCreate());
+  EXPECT_NE(setter->FindField("_reference"), nullptr);
+  EXPECT_EQ(setter->FindField("_reference")->valueDescription(),
+            "a reference to a ScriptableReference<virtualCamera>");
 }
 
 }  // namespace

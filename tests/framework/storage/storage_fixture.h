@@ -13,7 +13,7 @@
 #include "framework/storage/storage_types.h"
 #include "platform/core/console.h"
 #include "platform/core/reflection.h"
-#include "tests/platform/io/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace storage_testing {
 

@@ -68,7 +68,7 @@ TEST_F(Screens, EveryTransitionMovesFadesAndScalesAsItsTableSays) {
   std::vector<TestScreen> screens;
   for (auto& c : cases)
     screens.emplace_back(c.transition, std::vector<std::string>{std::string("Show") + c.transition},
-                       c.transition);
+                         c.transition);
   for (auto& c : cases) State(std::string("Show") + c.transition);
   UIState* none = State("None");
   Build(screens);

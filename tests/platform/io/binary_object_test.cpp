@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "platform/io/files.h"
-#include "tests/platform/io/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace engine::io {
 namespace {

@@ -7,7 +7,7 @@
 #include <csignal>
 
 #include "platform/io/files.h"
-#include "tests/platform/io/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace engine::io {
 namespace {

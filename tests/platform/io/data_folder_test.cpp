@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "tests/platform/io/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace engine::io {
 namespace {

@@ -9,7 +9,7 @@
 #include <csignal>
 #include <fstream>
 
-#include "tests/platform/io/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace engine::io {
 namespace {

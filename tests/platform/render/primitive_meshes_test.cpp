@@ -13,7 +13,7 @@ namespace engine {
 namespace {
 
 TEST(PrimitiveMeshes, FillTheBoundsTheRendererReportsWithOutwardNormals) {
-  for (const char* name : {"Cube", "Sphere", "Capsule", "Plane", "Quad"}) {
+  for (const char* name : {"Cube", "Sphere", "Capsule", "Cylinder", "Plane", "Quad"}) {
     SCOPED_TRACE(name);
     auto mesh = BuiltInMesh(name);
     ASSERT_TRUE(mesh);
@@ -21,6 +21,10 @@ TEST(PrimitiveMeshes, FillTheBoundsTheRendererReportsWithOutwardNormals) {
     ASSERT_FALSE(mesh->indices.empty());
     EXPECT_EQ(mesh->indices.size() % 3, 0u);
     for (uint32_t i : mesh->indices) ASSERT_LT(i, mesh->positions.size());
+    ASSERT_EQ(mesh->subMeshes.size(), 1u) << "one submesh, coloured by slot 0";
+    EXPECT_EQ(mesh->subMeshes[0].firstIndex, 0u);
+    EXPECT_EQ(mesh->subMeshes[0].indexCount, mesh->indices.size());
+    EXPECT_EQ(MeshRenderer::SubMeshCount(name), 1);
     Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
     for (size_t i = 0; i < mesh->positions.size(); ++i) {
       const Vec3& p = mesh->positions[i];
@@ -39,6 +43,7 @@ TEST(PrimitiveMeshes, FillTheBoundsTheRendererReportsWithOutwardNormals) {
   EXPECT_EQ(BuiltInMesh("Plane")->normals[0], (Vec3{0, 1, 0}));
   EXPECT_EQ(BuiltInMesh("Quad")->normals[0], (Vec3{0, 0, -1}));
   EXPECT_FALSE(BuiltInMesh("Teapot"));
+  EXPECT_EQ(MeshRenderer::SubMeshCount("Teapot"), 0);
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "platform/assets/content_loader.h"
 #include "platform/core/json_writer.h"
 #include "platform/render/camera.h"
+#include "platform/render/camera_brain.h"
+#include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
-#include "platform/render/render_backend.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/render_settings.h"
 #include "platform/render/render_types.h"
+#include "platform/render/virtual_camera.h"
 #include "platform/scene/scene.h"
 
 namespace engine {
@@ -58,8 +64,9 @@ TEST_F(RendererTest, PrimitiveBoundsFollowPositionRotationAndScale) {
     const char* mesh;
     Vec3 extents;
   } cases[] = {{"Cube", {0.5f, 0.5f, 0.5f}}, {"Sphere", {0.5f, 0.5f, 0.5f}},
-               {"Capsule", {0.5f, 1, 0.5f}}, {"Plane", {5, 0, 5}},
-               {"Quad", {0.5f, 0.5f, 0}},    {"NoSuchMesh", {0, 0, 0}}};
+               {"Capsule", {0.5f, 1, 0.5f}}, {"Cylinder", {0.5f, 1, 0.5f}},
+               {"Plane", {5, 0, 5}},         {"Quad", {0.5f, 0.5f, 0}},
+               {"NoSuchMesh", {0, 0, 0}}};
   for (auto& c : cases) {
     MeshRenderer* r = Renderer(c.mesh);
     r->transform().SetPosition({0, 1, 0});
@@ -161,7 +168,8 @@ TEST_F(RendererTest, AuthoredRenderTypesRoundTripThroughContent) {
             R"("floats":{"_Fill":0.5}})");
   EXPECT_EQ(written(*renderer), R"({"sharedMaterials":["Red",null],"mesh":"Sphere"})");
   EXPECT_EQ(written(*box->GetComponent<Camera>()),
-            R"({"fieldOfView":40,"nearClipPlane":1,"farClipPlane":50})");
+            R"({"fieldOfView":40,"nearClipPlane":1,"farClipPlane":50,"orthographic":false,)"
+            R"("orthographicSize":5})");
 
   AssetDatabase otherDb;
   ContentLoader other(otherDb);
@@ -183,13 +191,134 @@ TEST_F(RendererTest, AuthoredRenderTypesRoundTripThroughContent) {
   EXPECT_FALSE(report.entries()[1].error);
 }
 
-TEST(NullRenderBackend, CountsFramesAndDrawsNothing) {
-  NullRenderBackend backend;
-  Scene scene;
-  backend.RenderFrame(scene, nullptr);
-  backend.RenderFrame(scene, Camera::Main());
-  EXPECT_EQ(backend.framesRendered(), 2u);
-  EXPECT_STREQ(backend.name(), "null");
+TEST_F(RendererTest, TheRigLightsAndParticlesAreAuthoredInContent) {
+  AssetDatabase db;
+  ContentLoader loader(db);
+  loader.Load({{"course.json", R"({
+    "scene": [
+      {"name": "Runner", "transform": {"localPosition": {"x": 1, "y": 0, "z": 2}}},
+      {"name": "Sun", "transform": {"localEulerAngles": {"x": 90, "y": 0, "z": 0}},
+       "components": [{"type": "Light", "color": {"r": 1, "g": 0.5, "b": 0, "a": 1},
+                       "intensity": 0.8},
+                      {"type": "RenderSettings", "ambientLight": {"r": 0.1, "g": 0.1, "b": 0.2}}]},
+      {"name": "Eye", "tag": "MainCamera",
+       "components": [{"type": "Camera", "orthographic": true, "orthographicSize": 3},
+                      {"type": "CameraBrain", "blendTime": 0.25}]},
+      {"name": "Follow", "components": [{"type": "VirtualCamera", "priority": 3,
+        "follow": "Runner", "lookAt": "Runner", "followSpace": "World",
+        "followOffset": {"x": 0, "y": 3, "z": -7}, "followDamping": {"x": 0.2, "y": 0, "z": 0.4},
+        "lookAtDamping": 0.1, "fieldOfView": 50}]},
+      {"name": "Sparks", "components": [{"type": "ParticleSystem", "duration": 2,
+        "looping": false, "playOnAwake": false, "maxParticles": 64,
+        "startLifetime": {"min": 0.5, "max": 1}, "startSpeed": {"min": 1, "max": 2},
+        "startSize": {"min": 0.1, "max": 0.2},
+        "startColor": {"min": {"r": 1, "g": 1, "b": 0, "a": 1}, "max": {"r": 1, "g": 0, "b": 0, "a": 1}},
+        "colorOverLifetime": {"start": {"r": 1, "g": 1, "b": 1, "a": 1},
+                              "end": {"r": 1, "g": 1, "b": 1, "a": 0}},
+        "gravityModifier": 0.5, "emissionRate": 12, "bursts": [{"time": 0, "count": 8}],
+        "coneAngle": 40, "randomSeed": 9}]}]})"}});
+  Scene live;
+  loader.InstantiateScene(live);
+  auto* follow = live.FindEntity("Follow")->GetComponent<VirtualCamera>();
+  ASSERT_NE(follow, nullptr);
+  EXPECT_EQ(follow->follow.get(), &live.FindEntity("Runner")->transform()) << "the live copy";
+  EXPECT_EQ(follow->lookAt.get(), follow->follow.get());
+  EXPECT_EQ(follow->followSpace, FollowSpace::World);
+  EXPECT_EQ(follow->followDamping, (Vec3{0.2f, 0, 0.4f}));
+  EXPECT_EQ(follow->priority, 3);
+  EXPECT_EQ(live.FindEntity("Eye")->GetComponent<CameraBrain>()->blendTime, 0.25f);
+  EXPECT_TRUE(Camera::Main(live)->orthographic);
+  auto* sparks = live.FindEntity("Sparks")->GetComponent<ParticleSystem>();
+  EXPECT_FALSE(sparks->isPlaying()) << "playOnAwake is off";
+  ASSERT_EQ(sparks->bursts.size(), 1u);
+  EXPECT_EQ(sparks->bursts[0].count, 8);
+  EXPECT_EQ(sparks->startColor.max, (ColorRGBA{1, 0, 0, 1}));
+  EXPECT_EQ(sparks->colorOverLifetime.end.a, 0);
+  EXPECT_EQ(sparks->randomSeed, 9u);
+  const Light* sun = Light::Find(live);
+  ASSERT_NE(sun, nullptr);
+  ExpectNear(sun->direction(), {0, -1, 0}, "pitched down 90 degrees");
+  EXPECT_EQ(RenderSettings::AmbientOf(live), (ColorRGBA{0.1f, 0.1f, 0.2f, 1}));
+
+  AssetDatabase otherDb;
+  ContentLoader other(otherDb);
+  try {
+    other.Load({{"bad.json", R"({"scene": [{"name": "V", "components": [
+                 {"type": "VirtualCamera", "followSpace": "Screen"}]}]})"}});
+    ADD_FAILURE() << "an unknown follow space";
+  } catch (const ContentError& e) {
+    EXPECT_STREQ(e.what(),
+                 "bad.json:/scene/0/components/0/followSpace: expected one of Target, World, got "
+                 "a text");
+  }
+}
+
+TEST_F(RendererTest, ValidationNamesAuthoredValuesThatCannotWork) {
+  struct Case {
+    const char* what;
+    std::function<void(Entity&)> make;
+    std::string message;  // the start of the one entry expected
+    bool error;
+  } cases[] = {
+      {"orthographic size",
+       [](Entity& e) {
+         auto* c = e.AddComponent<Camera>();
+         c->orthographic = true;
+         c->orthographicSize = 0;
+       },
+       "Camera: orthographicSize must be positive", true},
+      {"slots beyond the submeshes",
+       [](Entity& e) {
+         e.AddComponent<MeshRenderer>()->SetSharedMaterials({nullptr, nullptr});
+       },
+       "MeshRenderer: 2 material slots for the 1 submesh(es) of \"Cube\"", false},
+      {"negative damping",
+       [](Entity& e) {
+         e.AddComponent<VirtualCamera>()->followDamping = {0, -1, 0};
+       },
+       "VirtualCamera: followDamping must not be negative", true},
+      {"a camera following its own child",
+       [](Entity& e) {
+         auto* v = e.AddComponent<VirtualCamera>();
+         v->follow = &e.scene().CreateEntity("Child", &e.transform())->transform();
+       },
+       "VirtualCamera: it follows a target inside its own subtree", true},
+      {"a brain without a camera", [](Entity& e) { e.AddComponent<CameraBrain>(); },
+       "CameraBrain: no Camera on its entity", false},
+      {"negative blend",
+       [](Entity& e) {
+         e.AddComponent<Camera>();
+         e.AddComponent<CameraBrain>()->blendTime = -1;
+       },
+       "CameraBrain: blendTime must not be negative", true},
+      {"no duration", [](Entity& e) { e.AddComponent<ParticleSystem>()->duration = 0; },
+       "ParticleSystem: duration must be positive", true},
+      {"an empty range",
+       [](Entity& e) {
+         e.AddComponent<ParticleSystem>()->startSize = {2, 1};
+       },
+       "ParticleSystem: startSize: min must not exceed max", true},
+      {"a burst after the end",
+       [](Entity& e) {
+         auto* p = e.AddComponent<ParticleSystem>();
+         p->looping = false;
+         p->bursts = {{9, 1}};
+       },
+       "ParticleSystem: a burst at 9", false},
+      {"a negative light", [](Entity& e) { e.AddComponent<Light>()->intensity = -1; },
+       "Light: intensity must not be negative", true},
+  };
+  for (const Case& c : cases) {
+    Scene templates(false);  // validated as authored: nothing runs
+    Entity* e = templates.CreateEntity("E");
+    c.make(*e);
+    ContentReport report;
+    for (auto& component : e->components()) component->Validate(report);
+    ASSERT_EQ(report.entries().size(), 1u) << c.what;
+    EXPECT_TRUE(report.entries()[0].message.starts_with(c.message))
+        << c.what << ": " << report.entries()[0].message;
+    EXPECT_EQ(report.entries()[0].error, c.error) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+// AutoPlayer: a built-in player for --autoplay. It drives the pointer through
+// the same path a finger takes (a PointerDriver on the UI event system, in
+// pixels of the 1080 x 1920 reference screen, origin top left): when a level
+// starts it waits a moment and presses, holds to run and drags to steer
+// toward the clearest lane it finds by casting rays ahead of the runner; when
+// the level ends it lets go and taps the result screen's continue or try-again
+// button. LevelWatch counts the levels that ended (completed or failed), for
+// --levels. Both are found through the content: the UI handler's events, the
+// level spawner's live level, the runner's movement components.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/core/events.h"
+#include "platform/core/object.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/pointer_driver.h"
+
+namespace runner {
+
+class LevelWatch : public engine::Object {
+ public:
+  // Listens to the level-complete and level-failed events of the first UI
+  // handler in the scene; counts nothing when there is none.
+  explicit LevelWatch(engine::Scene& scene);
+  ~LevelWatch() override;
+
+  int levelsEnded() const { return completed_ + failed_; }
+  int completed() const { return completed_; }
+  int failed() const { return failed_; }
+  bool hasLevels() const { return complete_ || failed_event_; }
+
+ private:
+  void OnComplete() { ++completed_; }
+  void OnFailed() { ++failed_; }
+
+  engine::Ref<MIRN::Systems::Core::Events::SimpleEvent> complete_, failed_event_;
+  int completed_ = 0;
+  int failed_ = 0;
+};
+
+class AutoPlayer : public engine::Object {
+ public:
+  AutoPlayer(engine::Engine& engine, engine::ui::PointerDriver& pointer);
+  ~AutoPlayer() override;
+
+  // One decision per frame; call in the input stage.
+  void Frame();
+
+ private:
+  enum class Phase { WaitingForLevel, AboutToRun, Running, Result };
+  void OnLevelStarted();
+  void OnLevelEnded();
+  void Steer();
+  bool TapResultButton();
+  // The world x of the clearest lane ahead of a runner at `from`.
+  float ClearestLane(const engine::Vec3& from, float lowest, float highest);
+
+  engine::Engine& engine_;
+  engine::ui::PointerDriver& pointer_;
+  engine::Ref<MIRN::Systems::Core::Events::SimpleEvent> started_, complete_, failed_;
+  Phase phase_ = Phase::WaitingForLevel;
+  uint64_t phaseFrame_ = 0;  // the frame the phase began
+  float pointerX_ = 540;
+};
+
+}  // namespace runner

@@ -1,0 +1,9 @@
+// Registers the pools and their automatic-return components with reflection.
+// Idempotent.
+#pragma once
+
+#include "platform/core/reflection_fwd.h"
+
+namespace MIRN::Systems::Pools {
+void RegisterPoolTypes(engine::TypeRegistry& registry);
+}

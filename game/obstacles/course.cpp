@@ -1,0 +1,99 @@
+#include "game/obstacles/course.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/core/random.h"
+#include "platform/core/reflection.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/entity_path.h"
+
+namespace mirn_project_base::mirn_game::Scripts::Obstacles {
+
+using engine::ui::EntityPath;
+
+// ObstacleGenerator ------------------------------------------------------------
+
+void ObstacleGenerator::Describe(engine::TypeBuilder<ObstacleGenerator>& t) {
+  t.Field("_obstacleSegments", &ObstacleGenerator::_obstacleSegments);
+  t.Field("_levelDoneTrigger", &ObstacleGenerator::_levelDoneTrigger);
+  t.Field("_numberOfSegments", &ObstacleGenerator::_numberOfSegments);
+  t.Field("_segmentSize", &ObstacleGenerator::_segmentSize);
+  t.Field("_segmentSpace", &ObstacleGenerator::_segmentSpace);
+}
+
+void ObstacleGenerator::OnCreated() {
+  Generate();
+}
+
+void ObstacleGenerator::Validate(engine::ContentReport& report) const {
+  std::string where = EntityPath(entity());
+  if (_numberOfSegments > 0 && _obstacleSegments.empty())
+    report.Error(where, "ObstacleGenerator has " + std::to_string(_numberOfSegments) +
+                            " segments to lay out but no \"_obstacleSegments\" templates");
+  for (size_t i = 0; i < _obstacleSegments.size(); ++i)
+    if (!_obstacleSegments[i])
+      report.Error(where,
+                   "segment template " + std::to_string(i) + " of ObstacleGenerator is empty");
+  if (!_levelDoneTrigger) report.Error(where, "ObstacleGenerator needs its \"_levelDoneTrigger\"");
+  if (_numberOfSegments < 0) report.Error(where, "\"_numberOfSegments\" cannot be negative");
+}
+
+engine::Entity* ObstacleGenerator::Place(const engine::Entity& original, float z) {
+  engine::Entity* copy = scene().Instantiate(original);
+  copy->transform().SetParent(&transform(), true);
+  copy->transform().SetLocalPosition({0, 0, z});
+  return copy;
+}
+
+void ObstacleGenerator::Generate() {
+  struct Keyed {
+    float key;
+    engine::Entity* segment;
+  };
+  std::vector<Keyed> order;
+  for (auto& segment : _obstacleSegments)
+    order.push_back({engine::Random::Shared().Value(), segment.get()});
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+  const float pitch = _segmentSize + _segmentSpace;
+  if (!order.empty())
+    for (int i = 0; i < _numberOfSegments; ++i)
+      if (engine::Entity* segment = order[static_cast<size_t>(i) % order.size()].segment)
+        Place(*segment, pitch * static_cast<float>(i));
+  if (engine::Entity* finish = _levelDoneTrigger.get())
+    Place(*finish, pitch * static_cast<float>(std::max(_numberOfSegments, 0)));
+}
+
+// MovingObstacle ---------------------------------------------------------------
+
+void MovingObstacle::Describe(engine::TypeBuilder<MovingObstacle>& t) {
+  t.Field("_slideAxis", &MovingObstacle::_slideAxis);
+  t.Field("_slideDistance", &MovingObstacle::_slideDistance);
+  t.Field("_slidePeriod", &MovingObstacle::_slidePeriod);
+  t.Field("_spin", &MovingObstacle::_spin);
+}
+
+void MovingObstacle::OnEnabled() {
+  if (started_) return;
+  started_ = true;
+  start_ = transform().localPosition();
+}
+
+void MovingObstacle::OnUpdate() {
+  engine::Engine* e = scene().engineIfAny();
+  if (!e) return;
+  const float dt = e->clock().deltaTime();
+  elapsed_ += dt;
+  engine::Transform& t = transform();
+  if (_slideDistance != 0 && _slidePeriod > 0) {
+    double phase = 2 * std::numbers::pi * elapsed_ / _slidePeriod;
+    t.SetLocalPosition(start_ + _slideAxis.Normalized() *
+                                    (_slideDistance * static_cast<float>(std::sin(phase))));
+  }
+  if (_spin.x != 0 || _spin.y != 0 || _spin.z != 0)
+    t.SetLocalRotation(t.localRotation() * engine::Quat::Euler(_spin * dt));
+}
+
+}  // namespace mirn_project_base::mirn_game::Scripts::Obstacles

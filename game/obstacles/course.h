@@ -1,0 +1,58 @@
+// The course of a level.
+//   ObstacleGenerator  lays the course out once, when it is created (while
+//                      the level template is being copied, so the course
+//                      exists before level started): the segment templates in
+//                      a fresh shuffled order (a key in [0, 1] per template, a
+//                      stable sort) repeated as a cycle, `_numberOfSegments`
+//                      copies under the generator at z = i * (size + space),
+//                      then the finish one pitch after the last. Segments to
+//                      lay out without templates, or no finish, are content
+//                      errors.
+//   MovingObstacle     slides its entity back and forth along a local axis
+//                      and/or spins it, on game time; with a kinematic rigid
+//                      body the physics world follows it.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/scene/component.h"
+#include "platform/scene/entity.h"
+
+namespace mirn_project_base::mirn_game::Scripts::Obstacles {
+
+class ObstacleGenerator : public engine::Component {
+ public:
+  static void Describe(engine::TypeBuilder<ObstacleGenerator>& t);
+  void OnCreated() override;
+  void Validate(engine::ContentReport& report) const override;
+
+  std::vector<engine::Ref<engine::Entity>> _obstacleSegments;
+  engine::Ref<engine::Entity> _levelDoneTrigger;
+  int _numberOfSegments = 0;
+  float _segmentSize = 0;
+  float _segmentSpace = 0;
+
+ private:
+  void Generate();
+  engine::Entity* Place(const engine::Entity& original, float z);
+};
+
+class MovingObstacle : public engine::Component {
+ public:
+  static void Describe(engine::TypeBuilder<MovingObstacle>& t);
+  void OnEnabled() override;
+  void OnUpdate() override;
+
+  engine::Vec3 _slideAxis{1, 0, 0};  // local, from the start position
+  float _slideDistance = 0;          // the farthest it goes either way
+  float _slidePeriod = 2;            // seconds for one whole back-and-forth
+  engine::Vec3 _spin;                // degrees per second about local x, y, z
+
+ private:
+  bool started_ = false;
+  engine::Vec3 start_;
+  double elapsed_ = 0;
+};
+
+}  // namespace mirn_project_base::mirn_game::Scripts::Obstacles

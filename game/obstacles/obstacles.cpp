@@ -1,0 +1,87 @@
+#include "game/obstacles/obstacles.h"
+
+#include "platform/core/reflection.h"
+#include "platform/core/trace.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/entity_path.h"
+
+namespace mirn_project_base::mirn_game::Scripts::Obstacles {
+
+using engine::ui::EntityPath;
+
+// BaseObstacle -----------------------------------------------------------------
+
+void BaseObstacle::Describe(engine::TypeBuilder<BaseObstacle>&) {}
+
+void BaseObstacle::OnCollisionBegin(const engine::Collision& collision) {
+  engine::Entity& other =
+      collision.rigidbody ? collision.rigidbody->entity() : collision.collider->entity();
+  if (!other.CompareTag(kPlayerTag)) return;
+  if (engine::Trace::enabled())
+    engine::Trace::Write("obstacle " + EntityPath(entity()) + " hit " + other.name());
+  if (auto* bone = other.GetComponent<DismemberBone>()) bone->Dismember();
+  OnPlayerCollision(collision);
+}
+
+// LevelFailObstacle ------------------------------------------------------------
+
+void LevelFailObstacle::Describe(engine::TypeBuilder<LevelFailObstacle>& t) {
+  t.Field("_levelFailEvent", &LevelFailObstacle::_levelFailEvent);
+}
+
+void LevelFailObstacle::Validate(engine::ContentReport& report) const {
+  if (!_levelFailEvent)
+    report.Error(EntityPath(entity()), "LevelFailObstacle needs its \"_levelFailEvent\"");
+}
+
+void LevelFailObstacle::OnPlayerCollision(const engine::Collision&) {
+  if (auto* failed = _levelFailEvent.get()) failed->Invoke();
+}
+
+// DismemberBone ----------------------------------------------------------------
+
+void DismemberBone::Describe(engine::TypeBuilder<DismemberBone>& t) {
+  t.Field("_currentLevel", &DismemberBone::_currentLevel);
+  t.Method("Dismember", &DismemberBone::Dismember);
+}
+
+void DismemberBone::OnCreated() {
+  _bonePhysics = GetComponent<engine::BonePhysics>();
+  _joint = GetComponent<engine::Joint>();
+}
+
+void DismemberBone::Validate(engine::ContentReport& report) const {
+  if (!_currentLevel)
+    report.Error(EntityPath(entity()), "DismemberBone needs its \"_currentLevel\" reference");
+}
+
+void DismemberBone::Dismember() {
+  if (engine::Trace::enabled() && (_bonePhysics || _joint))
+    engine::Trace::Write("limb lost " + entity().name());
+  if (auto* bone = _bonePhysics.get()) scene().Destroy(bone);
+  if (auto* joint = _joint.get()) scene().Destroy(joint);
+  auto* level = _currentLevel.get();
+  if (engine::Transform* root = level ? level->thisReference.get() : nullptr)
+    transform().SetParent(root, true);
+}
+
+// EventTrigger -----------------------------------------------------------------
+
+void EventTrigger::Describe(engine::TypeBuilder<EventTrigger>& t) {
+  t.Field("_triggerTag", &EventTrigger::_triggerTag);
+  t.Field("_event", &EventTrigger::_event);
+}
+
+void EventTrigger::OnTriggerEnter(engine::Collider& other) {
+  if (!other.entity().CompareTag(_triggerTag)) return;
+  if (auto* e = _event.get()) e->Invoke();
+}
+
+void EventTrigger::Validate(engine::ContentReport& report) const {
+  if (!_event) report.Error(EntityPath(entity()), "EventTrigger needs its \"_event\"");
+}
+
+}  // namespace mirn_project_base::mirn_game::Scripts::Obstacles

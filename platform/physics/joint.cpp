@@ -1,0 +1,91 @@
+#include "platform/physics/joint.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/physics/physics_internal.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/scene.h"
+
+namespace engine {
+namespace physics_detail {
+std::string PhysicsPath(const Entity& entity);
+}
+
+void Joint::Describe(TypeBuilder<Joint>& t) {
+  t.Field("connectedBody", &Joint::connectedBody);
+  t.Property("breakForce", &Joint::authoredBreakForce, &Joint::SetAuthoredBreakForce);
+}
+
+Joint::Joint() = default;
+
+Joint::~Joint() {
+  if (world_) world_->RemoveJoint(*this);
+}
+
+Rigidbody* Joint::body() const {
+  return GetComponent<Rigidbody>();
+}
+
+bool Joint::IsConnected() const {
+  if (world_) world_->EnsureStructure();
+  return binding_ && binding_->constraint;
+}
+
+float Joint::appliedForce() const {
+  if (!world_ || !binding_ || !binding_->constraint) return 0;
+  return binding_->feedback.m_appliedForceBodyA.length();
+}
+
+void Joint::OnEnabled() {
+  if (auto* world = scene().Service<PhysicsWorld>()) world->AddJoint(*this);
+}
+
+void Joint::OnDisabled() {
+  if (world_) world_->RemoveJoint(*this);
+}
+
+void Joint::Validate(ContentReport& report) const {
+  std::string where = physics_detail::PhysicsPath(entity());
+  Rigidbody* own = body();
+  if (!connectedBody.raw())
+    report.Error(where, std::string(kind()) + " needs its \"connectedBody\"");
+  if (!own) report.Error(where, std::string(kind()) + " needs a Rigidbody on its entity");
+  if (own && connectedBody.raw() == own)
+    report.Error(where, std::string(kind()) + " is connected to its own Rigidbody");
+  if (breakForce < 0 || std::isnan(breakForce))
+    report.Error(where, std::string(kind()) + ": breakForce must not be negative, got " +
+                            std::to_string(breakForce));
+}
+
+void FixedJoint::Describe(TypeBuilder<FixedJoint>&) {}
+
+void CharacterJoint::Describe(TypeBuilder<CharacterJoint>& t) {
+  t.Field("anchor", &CharacterJoint::anchor);
+  t.Field("axis", &CharacterJoint::axis);
+  t.Field("swingAxis", &CharacterJoint::swingAxis);
+  t.Field("swing1Limit", &CharacterJoint::swing1Limit);
+  t.Field("swing2Limit", &CharacterJoint::swing2Limit);
+  t.Field("twistLimit", &CharacterJoint::twistLimit);
+}
+
+void CharacterJoint::Validate(ContentReport& report) const {
+  Joint::Validate(report);
+  std::string where = physics_detail::PhysicsPath(entity());
+  struct {
+    const char* name;
+    float value;
+  } limits[] = {
+      {"swing1Limit", swing1Limit}, {"swing2Limit", swing2Limit}, {"twistLimit", twistLimit}};
+  for (auto& l : limits)
+    if (!(l.value >= 0 && l.value <= 180))
+      report.Error(where, std::string("CharacterJoint: ") + l.name +
+                              " must lie within 0..180 degrees, got " + std::to_string(l.value));
+  if (axis.SqrLength() < 1e-12f) report.Error(where, "CharacterJoint: axis must not be zero");
+  if (Vec3::Cross(axis, swingAxis).SqrLength() < 1e-12f)
+    report.Error(where, "CharacterJoint: swingAxis must not be zero or along axis");
+}
+
+}  // namespace engine
