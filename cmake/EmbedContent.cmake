@@ -1,8 +1,11 @@
-# Writes OUT, a C++ source holding every *.json file below DIR as text, so the
-# runner can play its shipped content without a content folder.
+# Writes OUT, a C++ source holding every *.json file below DIR as text and
+# every sound file (*.wav, *.ogg) as bytes, so the runner can play its shipped
+# content without a content folder.
 # Run as: cmake -DDIR=<content dir> -DOUT=<file.cpp> -P EmbedContent.cmake
 file(GLOB_RECURSE files RELATIVE ${DIR} ${DIR}/*.json)
 list(SORT files)
+file(GLOB_RECURSE sounds RELATIVE ${DIR} ${DIR}/*.wav ${DIR}/*.ogg)
+list(SORT sounds)
 set(body "// Generated from the content folder; do not edit.\n#include \"apps/runner/embedded_content.h\"\n\nnamespace runner {\nstd::vector<engine::ContentFile> EmbeddedContent() {\n  return {\n")
 foreach(f ${files})
   file(READ ${DIR}/${f} text)
@@ -11,6 +14,31 @@ foreach(f ${files})
     message(FATAL_ERROR "${f} contains the embedding delimiter")
   endif()
   string(APPEND body "      {\"${f}\", R\"embedded(${text})embedded\"},\n")
+endforeach()
+string(APPEND body "  };\n}\n\nnamespace {\n")
+# Each sound file as an array of bytes, 16 to a line; an empty file gets one
+# unused byte, since C++ has no empty arrays. (CMake's regular expressions
+# have no {n}: the line pattern is spelt out.)
+string(REPEAT "0x[0-9a-f][0-9a-f]," 16 line_of_bytes)
+set(index 0)
+foreach(f ${sounds})
+  file(READ ${DIR}/${f} hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR size "${digits} / 2")
+  if(size EQUAL 0)
+    set(hex "00")
+  endif()
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "(${line_of_bytes})" "\\1\n    " bytes "${bytes}")
+  string(APPEND body "// ${f}\nconst unsigned char kSound${index}[] = {\n    ${bytes}\n};\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "}  // namespace\n\nstd::vector<EmbeddedFile> EmbeddedSoundFiles() {\n  return {\n")
+set(index 0)
+foreach(f ${sounds})
+  file(SIZE ${DIR}/${f} size)
+  string(APPEND body "      {\"${f}\", std::as_bytes(std::span<const unsigned char>(kSound${index}, ${size}))},\n")
+  math(EXPR index "${index} + 1")
 endforeach()
 string(APPEND body "  };\n}\n}  // namespace runner\n")
 file(WRITE ${OUT}.tmp "${body}")

@@ -1,6 +1,7 @@
 #include "apps/runner/game_types.h"
 #include "platform/core/reflection.h"
 
+#include "framework/audio/audio_framework_types.h"
 #include "framework/core/core_types.h"
 #include "framework/input/input_types.h"
 #include "framework/pools/pool_types.h"
@@ -29,6 +30,7 @@ void RegisterGameTypes() {
   MIRN::Systems::Core::ReactiveVariables::RegisterVariableTypes(registry);
   MIRN::Systems::Storage::RegisterStorageTypes(registry);
   MIRN::Systems::UI::RegisterUiFrameworkTypes(registry);
+  MIRN::Systems::Audio::RegisterAudioFrameworkTypes(registry);
   mirn_project_base::mirn_game::Scripts::Upgrades::RegisterUpgradeTypes(registry);
   mirn_project_base::mirn_game::Scripts::Levels::RegisterLevelTypes(registry);
   mirn_project_base::mirn_game::Scripts::Movement::RegisterMovementTypes(registry);

@@ -1,4 +1,5 @@
 // runner: plays the game's content. See options.h for the command line.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "platform/app/window_backend.h"
 #include "platform/app/window_pointer_input.h"
 #include "platform/assets/content_loader.h"
+#include "platform/audio/audio_clip.h"
 #include "platform/core/console.h"
 #include "platform/core/random.h"
 #include "platform/core/trace.h"
@@ -40,16 +42,39 @@ struct LoadedContent {
   engine::ContentReport report;
 };
 
-// Loads and checks content; prints errors (and, when asked, warnings) on
-// standard error. False when the content must be refused.
-bool Load(LoadedContent& content, const std::vector<engine::ContentFile>& files,
-          bool showWarnings) {
+// Decodes the sound files that the content's clips name: from the content
+// folder, or, for the shipped content, from the bytes built into the runner.
+void LoadClipFiles(LoadedContent& content, const std::optional<std::filesystem::path>& folder) {
+  if (folder) {
+    engine::LoadAudioClipFiles(content.assets, *folder, content.report);
+    return;
+  }
+  const auto embedded = runner::EmbeddedSoundFiles();
+  for (engine::AudioClip* clip : content.assets.FindAll<engine::AudioClip>()) {
+    if (clip->file().empty()) continue;  // its Validate reports it
+    const std::string file =
+        std::filesystem::path(clip->file()).lexically_normal().generic_string();
+    auto it = std::find_if(embedded.begin(), embedded.end(),
+                           [&](const runner::EmbeddedFile& f) { return f.name == file; });
+    std::string error = "is not part of the shipped content";
+    if (it == embedded.end() || !clip->LoadFromMemory(it->bytes, error))
+      content.report.Error(clip->name(), "AudioClip \"" + clip->name() + "\": the sound file \"" +
+                                             clip->file() + "\" " + error);
+  }
+}
+
+// Loads and checks content, with the clips' sound files; prints errors (and,
+// when asked, warnings) on standard error. False when the content must be
+// refused.
+bool Load(LoadedContent& content, const std::vector<engine::ContentFile>& files, bool showWarnings,
+          const std::optional<std::filesystem::path>& folder) {
   try {
     content.loader.Load(files);
   } catch (const engine::ContentError& e) {
     std::fprintf(stderr, "runner: bad content: %s\n", e.what());
     return false;
   }
+  LoadClipFiles(content, folder);
   content.loader.Validate(content.report);
   for (auto& entry : content.report.entries()) {
     if (!entry.error && !showWarnings) continue;
@@ -57,6 +82,16 @@ bool Load(LoadedContent& content, const std::vector<engine::ContentFile>& files,
                  entry.where.c_str(), entry.message.c_str());
   }
   return !content.report.hasErrors();
+}
+
+// Whether a clip of the loaded content names `file` (a path relative to the
+// content folder): such a sound file is read with its clip.
+bool NamedByAClip(const engine::AssetDatabase& assets, const std::string& file) {
+  for (const engine::AudioClip* clip : assets.FindAll<engine::AudioClip>())
+    if (!clip->file().empty() &&
+        std::filesystem::path(clip->file()).lexically_normal().generic_string() == file)
+      return true;
+  return false;
 }
 
 int Check(const std::string& dir) {
@@ -68,11 +103,19 @@ int Check(const std::string& dir) {
     std::fprintf(stderr, "runner: bad content: %s\n", e.what());
     return kBadContent;
   }
-  for (auto& name : ignored)
-    std::fprintf(stderr, "runner: warning: %s: not read (content files end in .json)\n",
-                 name.c_str());
   LoadedContent content;
-  if (!Load(content, files, true)) return kBadContent;
+  const bool good = Load(content, files, true, dir);
+  for (auto& name : ignored) {
+    if (NamedByAClip(content.assets, name)) continue;
+    const std::string extension = std::filesystem::path(name).extension().string();
+    if (extension == ".wav" || extension == ".ogg")
+      std::fprintf(stderr, "runner: warning: %s: no AudioClip names this sound file\n",
+                   name.c_str());
+    else
+      std::fprintf(stderr, "runner: warning: %s: not read (content files end in .json)\n",
+                   name.c_str());
+  }
+  if (!good) return kBadContent;
   std::fprintf(stderr, "runner: %s: %zu files, content is good\n", dir.c_str(), files.size());
   return 0;
 }
@@ -119,7 +162,7 @@ int main(int argc, char** argv) {
     return kBadContent;
   }
   auto content = std::make_unique<LoadedContent>();
-  if (!Load(*content, files, false)) return kBadContent;
+  if (!Load(*content, files, false, options->contentDir)) return kBadContent;
 
   // Every log line of the game goes to standard output, whatever its
   // severity, one line per call; the runner's own messages go to standard error.

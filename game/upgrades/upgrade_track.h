@@ -3,18 +3,21 @@
 // level with the currency variable when it suffices: the currency's
 // listeners, then the track's, then the save request. The saved game data
 // stores a track as its level index (CurrentLevelIndex, no notification).
-// An index outside the table reads the nearest level's value and price and
-// counts as the last level once at or beyond it; a negative index upgrades
-// to level 0.
+// An index assigned outside the table (a save from before the table was
+// shortened, a negative one) is clamped to the table, with a warning naming
+// the track; an authored starting level outside it is a content error. A
+// purchase writes "upgrade TRACK to level K (price P)" to the trace.
 #pragma once
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "framework/core/events.h"
 #include "framework/core/log.h"
 #include "framework/variables/typed_variables.h"
 #include "framework/variables/upgrade_system.h"
+#include "platform/core/trace.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Upgrades {
 
@@ -62,7 +65,16 @@ class UpgradeSystem : public ::UpgradeSystem {
     return values;
   }
   int CurrentLevelIndex() const override { return _currentLevel; }
-  void SetCurrentLevelIndex(int index) override { _currentLevel = index; }
+  // Notifies nobody; an index that names no level is clamped to the table.
+  void SetCurrentLevelIndex(int index) override {
+    const int last = std::max(LevelsCount() - 1, 0);
+    const int clamped = std::clamp(index, 0, last);
+    if (clamped != index)
+      MIRN::Systems::Utility::Log::Warning("Upgrade track " + name() + " has no level " +
+                                           std::to_string(index) + " (" + LevelsText() +
+                                           "); it is set to level " + std::to_string(clamped));
+    _currentLevel = clamped;
+  }
   bool MaxLevelReached() const { return _currentLevel >= LevelsCount() - 1; }
 
   void Upgrade() {
@@ -71,6 +83,9 @@ class UpgradeSystem : public ::UpgradeSystem {
     _currentLevel = NextIndex();
     int price = _upgradeValues[static_cast<size_t>(_currentLevel)].price;
     if (_currencyVariable->Value() >= price) {
+      if (engine::Trace::enabled())
+        engine::Trace::Write("upgrade " + name() + " to level " + std::to_string(_currentLevel) +
+                             " (price " + std::to_string(price) + ")");
       _currencyVariable->SetValue(_currencyVariable->Value() - price);
       onValueChanged.Fire();
       _onSave->Invoke();
@@ -92,10 +107,18 @@ class UpgradeSystem : public ::UpgradeSystem {
   void Validate(engine::ContentReport& report) const override {
     if (!_currencyVariable) report.Error(name(), "_currencyVariable is required");
     if (!_onSave) report.Error(name(), "_onSave is required");
-    if (_upgradeValues.empty()) report.Error(name(), "_upgradeValues needs at least one level");
+    if (_upgradeValues.empty())
+      report.Error(name(), "_upgradeValues needs at least one level");
+    else if (_currentLevel < 0 || _currentLevel >= LevelsCount())
+      report.Error(name(), "_currentLevel " + std::to_string(_currentLevel) + " names no level (" +
+                               LevelsText() + ")");
   }
 
  private:
+  std::string LevelsText() const {
+    return LevelsCount() == 0 ? std::string("the table is empty")
+                              : "levels 0 to " + std::to_string(LevelsCount() - 1);
+  }
   int NextIndex() const { return std::max(_currentLevel, -1) + 1; }
   const UpgradeLevel<T>* LevelAt(int index) const {
     if (_upgradeValues.empty()) return nullptr;
@@ -112,6 +135,8 @@ class UpgradeSystem : public ::UpgradeSystem {
 class IntUpgradeSystem : public UpgradeSystem<int> {};
 class FloatUpgradeSystem : public UpgradeSystem<float> {};
 
+// Registers the tracks, their level records and their on-screen controls
+// (upgrade_controls.h), after the variable and UI framework types. Idempotent.
 void RegisterUpgradeTypes(engine::TypeRegistry& registry);
 
 }  // namespace mirn_project_base::mirn_game::Scripts::Upgrades

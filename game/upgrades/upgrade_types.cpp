@@ -1,4 +1,6 @@
+#include "framework/ui/ui_types.h"
 #include "framework/variables/variable_types.h"
+#include "game/upgrades/upgrade_controls.h"
 #include "game/upgrades/upgrade_track.h"
 #include "platform/core/reflection.h"
 
@@ -14,6 +16,23 @@ void RegisterUpgradeTypes(engine::TypeRegistry& r) {
       .MenuPath("MIRN/Upgrades/IntUpgradeSystem");
   r.Register<FloatUpgradeSystem, UpgradeSystem<float>>("FloatUpgradeSystem")
       .MenuPath("MIRN/Upgrades/FloatUpgradeSystem");
+
+  MIRN::Systems::UI::RegisterUiFrameworkTypes(r);
+  using MIRN::Systems::UI::ButtonElement;
+  r.Register<UI_UpgradeSystemButton<int>, ButtonElement>("UI_UpgradeSystemButton<int>")
+      .NotCreatable();
+  r.Register<UI_UpgradeSystemButton<float>, ButtonElement>("UI_UpgradeSystemButton<float>")
+      .NotCreatable();
+  r.Register<UI_IntUpgradeSystemButton, UI_UpgradeSystemButton<int>>("UI_IntUpgradeSystemButton");
+  r.Register<UI_FloatUpgradeSystemButton, UI_UpgradeSystemButton<float>>(
+      "UI_FloatUpgradeSystemButton");
+  r.Register<UI_UpgradeSystemLevel<int>, engine::Component>("UI_UpgradeSystemLevel<int>")
+      .NotCreatable();
+  r.Register<UI_UpgradeSystemLevel<float>, engine::Component>("UI_UpgradeSystemLevel<float>")
+      .NotCreatable();
+  r.Register<UI_IntUpgradeSystemLevel, UI_UpgradeSystemLevel<int>>("UI_IntUpgradeSystemLevel");
+  r.Register<UI_FloatUpgradeSystemLevel, UI_UpgradeSystemLevel<float>>(
+      "UI_FloatUpgradeSystemLevel");
 }
 
 }  // namespace mirn_project_base::mirn_game::Scripts::Upgrades

@@ -1,0 +1,35 @@
+#include "framework/audio/event_sound.h"
+
+#include "framework/core/log.h"
+#include "platform/core/reflection.h"
+#include "platform/ui/entity_path.h"
+
+namespace MIRN::Systems::Audio {
+
+using engine::ui::EntityPath;
+
+void EventSound::Describe(engine::TypeBuilder<EventSound>& t) {
+  t.Field("_audio", &EventSound::_audio);
+  t.Field("_event", &EventSound::_event);
+  t.Method("OnEvent", &EventSound::OnEvent);
+}
+
+void EventSound::OnEnabled() {
+  subscriptions().Subscribe(_event.get(), engine::Callback<>::Bind<&EventSound::OnEvent>(this));
+}
+
+void EventSound::OnEvent() {
+  if (AudioData* audio = _audio.get()) {
+    audio->Play();
+    return;
+  }
+  if (!warned_) Utility::Log::Warning("EventSound on " + EntityPath(entity()) + " has no sound");
+  warned_ = true;
+}
+
+void EventSound::Validate(engine::ContentReport& report) const {
+  if (!_audio) report.Error(EntityPath(entity()), "EventSound needs its \"_audio\"");
+  if (!_event) report.Error(EntityPath(entity()), "EventSound needs its \"_event\"");
+}
+
+}  // namespace MIRN::Systems::Audio
