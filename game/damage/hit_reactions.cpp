@@ -21,6 +21,8 @@ void DamageableHitMaterialEffect::Describe(engine::TypeBuilder<DamageableHitMate
 
 void DamageableHitMaterialEffect::OnCreated() {
   _damageable = GetComponent<Damageable>();
+  engine::Engine* e = scene().engineIfAny();
+  _scheduler = e ? &e->scheduler() : nullptr;
   _defaultMaterials.clear();
   _slotCounts.clear();
   for (const engine::Ref<engine::Renderer>& ref : _renderers) {
@@ -45,7 +47,7 @@ void DamageableHitMaterialEffect::OnDisabled() {
   // A restore bound to the entity ends with it: do it now, or a target
   // deactivated in the middle of a flash would come back flashed.
   if (!_restorePending) return;
-  if (engine::Engine* e = scene().engineIfAny()) e->scheduler().Kill(_delayRoutine);
+  if (_scheduler) _scheduler->Kill(_delayRoutine);
   Restore();
 }
 
@@ -66,11 +68,20 @@ void DamageableHitMaterialEffect::OnHit(int) {
     for (size_t slot = 0, n = renderer->slotCount(); slot < n; ++slot)
       renderer->SetSharedMaterialAt(slot, hit);
   }
-  engine::Scheduler& scheduler = scene().engine().scheduler();
-  scheduler.Kill(_delayRoutine);
-  _delayRoutine = scheduler.CallDelayed(
-      kRestoreDelay, [this] { Restore(); }, &entity());
-  _restorePending = true;
+  // The pending restore, if any, is put off to 0.1 s after this hit; that
+  // costs a hit in a burst one store instead of a new scheduled call.
+  if (!_scheduler) return;
+  _restoreAt = _scheduler->now() + engine::FloatSecondsToTicks(kRestoreDelay);
+  if (!_restorePending) {
+    _restorePending = true;
+    _delayRoutine = _scheduler->Run(RestoreRoutine(), engine::Segment::Update, &entity());
+  }
+}
+
+engine::Routine DamageableHitMaterialEffect::RestoreRoutine() {
+  while (_scheduler->now() < _restoreAt)
+    co_await engine::WaitForSeconds::FromTicks(_restoreAt - _scheduler->now());
+  Restore();
 }
 
 void DamageableHitMaterialEffect::Restore() {

@@ -5,8 +5,9 @@
 //       materials recorded when it was created, renderer by renderer and
 //       slot by slot, unless the damageable is dead by then (the hit
 //       material stays, or the death material that replaced it). The restore
-//       is a delayed call bound to the entity; one still pending when the
-//       effect is disabled is done at once instead of being lost.
+//       waits in a routine bound to the entity; a hit while it waits moves
+//       its deadline on. One still pending when the effect is disabled is
+//       done at once instead of being lost.
 //   DamageableHitScaleEffect     pulses the local scale by `_relativeScale`
 //       (out in 0.1 s and back in 0.1 s: a relative yoyo tween of two loops,
 //       the tween engine's default ease) on every hit that leaves it alive; a
@@ -24,7 +25,9 @@
 #include "platform/core/math.h"
 #include "platform/render/material.h"
 #include "platform/render/renderer.h"
+#include "platform/time/clock.h"
 #include "platform/time/routine.h"
+#include "platform/time/scheduler.h"
 #include "platform/time/tween.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Damage {
@@ -45,6 +48,7 @@ class DamageableHitMaterialEffect : public engine::Component {
 
  private:
   void OnHit(int damage);
+  engine::Routine RestoreRoutine();
   void Restore();
 
   // The normal look: every slot of every renderer, in order.
@@ -53,7 +57,9 @@ class DamageableHitMaterialEffect : public engine::Component {
   // with a different number of slots now) does not shift the others.
   std::vector<size_t> _slotCounts;
   engine::Ref<Damageable> _damageable;
-  engine::RoutineHandle _delayRoutine;
+  engine::Scheduler* _scheduler = nullptr;  // the engine's; none in a bare scene
+  engine::RoutineHandle _delayRoutine;      // the pending restore
+  engine::Ticks _restoreAt = 0;             // when it is due: 0.1 s after the last hit
   bool _restorePending = false;
 };
 
