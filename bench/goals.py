@@ -62,4 +62,7 @@ GOALS = [
     # Particles (bench/particles_bench.cpp): 10,000 live particles against a hand-written SoA loop
     Goal("particles_10k_vs_hand_loop", "BM_Particles10k_Ours", "BM_Particles10k_HandLoop", "<=", 1.5),
     Goal("particles_allocations", Counter("BM_Particles10k_Ours", "allocs_per_iter"), None, "<=", 0),
+    # Damage (bench/damage_bench.cpp): 1,000 damageables hit once per frame (flash, health
+    # variable, bar) against a hand-written loop doing the same writes
+    Goal("damage_1000_hits_vs_hand_loop", "BM_Damage1000Hits_Ours", "BM_Damage1000Hits_HandLoop", "<=", 2.0),
 ]
