@@ -1,5 +1,8 @@
 #include "platform/physics/physics_world.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -120,76 +123,70 @@ void InstallChildShapeFilter() {
 
 }  // namespace
 
-// Candidates from the broadphase, tested against the exact shapes.
-class RayQuery : public btBroadphaseRayCallback {
+// Bullet's closest-hit ray test with our filters: whole objects by kind and
+// layer (the layers of a body's parts, for a compound), then each part of a
+// compound by its own collider's layer. A ray that starts inside a collider
+// does not hit it: Bullet's convex cast reports a start within a millimetre
+// of the surface, outside or inside (within the shape's margin), as a hit at
+// fraction 0, so such a hit stands only if the shape's signed distance at the
+// origin says it is not inside.
+class RayQuery : public btCollisionWorld::ClosestRayResultCallback {
  public:
-  RayQuery(const btVector3& origin, const btVector3& direction, float length, float maxDistance,
-           uint32_t mask, bool triggers)
-      : origin_(origin),
-        direction_(direction),
-        maxDistance_(maxDistance),
-        mask_(mask),
-        triggers_(triggers) {
-    for (int i = 0; i < 3; ++i) {
-      m_rayDirectionInverse[i] = direction[i] == 0 ? BT_LARGE_FLOAT : 1 / direction[i];
-      m_signs[i] = m_rayDirectionInverse[i] < 0;
-    }
-    m_lambda_max = length;
+  RayQuery(const PhysicsWorld& world, const btVector3& from, const btVector3& to, uint32_t mask,
+           bool triggers)
+      : ClosestRayResultCallback(from, to), world_(world), mask_(mask), triggers_(triggers) {
+    // GJK's cast stops within a millimetre of the surface, curved ones
+    // included, where the default sub-simplex cast may stray by centimetres.
+    m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   }
 
-  bool process(const btBroadphaseProxy* proxy) override {
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     auto* info = object ? static_cast<const ObjectInfo*>(object->getUserPointer()) : nullptr;
-    if (!info) return true;
-    if (info->kind != ObjectKind::Body) {
-      Test(*info->collider, object->getWorldTransform(), info->body);
-      return true;
-    }
-    const BodyBinding& b = *info->body->binding_;
-    const btTransform& bodyPose = object->getWorldTransform();
-    if (b.direct) {
-      if (!b.solids.empty()) Test(*b.solids.front(), bodyPose, info->body);
-      return true;
-    }
-    for (size_t i = 0; i < b.solids.size(); ++i)
-      Test(*b.solids[i], bodyPose * b.compound->getChildTransform(static_cast<int>(i)), info->body);
-    return true;
+    if (!info) return false;
+    if (info->kind == ObjectKind::Trigger && !triggers_) return false;
+    return (info->layerBits & mask_) != 0;
   }
 
-  void Test(Collider& collider, const btTransform& pose, Rigidbody* body) {
-    const ColliderBinding& cb = *collider.binding_;
-    if (cb.trigger && !triggers_) return;
-    if (!LayerCollisionMatrix::Valid(cb.layer) || ((mask_ >> cb.layer) & 1u) == 0) return;
-    btVector3 normal;
-    float t = RayShape(pose, cb.geometry, origin_, direction_, normal);
-    if (t < 0 || t > maxDistance_) return;
-    if (hit_ && (t > best_ || (t == best_ && collider.serial() > hit_->serial()))) return;
-    hit_ = &collider;
-    body_ = body;
-    best_ = t;
-    normal_ = normal;
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override {
+    const btCollisionObject* object = result.m_collisionObject;
+    const auto& info = *static_cast<const ObjectInfo*>(object->getUserPointer());
+    // For a compound Bullet names the part hit by its child index.
+    int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+    Collider* collider = world_.ColliderOf(info, child);
+    if (!collider) return m_closestHitFraction;
+    const ColliderBinding& cb = *collider->binding_;
+    if ((cb.layerBits & mask_) == 0) return m_closestHitFraction;
+    if (result.m_hitFraction <= 0 && StartsInside(*object, cb)) return m_closestHitFraction;
+    collider_ = collider;
+    body_ = info.body;
+    return ClosestRayResultCallback::addSingleResult(result, normalInWorld);
   }
 
-  std::optional<RaycastHit> Result() const {
-    if (!hit_) return std::nullopt;
-    RaycastHit hit;
-    hit.collider = hit_;
-    hit.rigidbody = body_;
-    hit.distance = best_;
-    hit.point = ToEngine(origin_ + direction_ * best_);
-    hit.normal = ToEngine(normal_);
-    return hit;
-  }
+  Collider* collider() const { return collider_; }
+  Rigidbody* body() const { return body_; }
 
  private:
-  btVector3 origin_, direction_;
-  float maxDistance_;
+  // Deeper inside than this is inside; nearer the surface is on it.
+  static constexpr float kSurfaceTolerance = 1e-4f;
+
+  bool StartsInside(const btCollisionObject& object, const ColliderBinding& cb) const {
+    auto* shape = static_cast<const btConvexShape*>(cb.shape.get());
+    btTransform pose = object.getWorldTransform();
+    if (cb.inBody && cb.childIndex >= 0) {
+      const BodyBinding& bb = *cb.attached->binding_;
+      if (bb.compound) pose = pose * bb.compound->getChildTransform(cb.childIndex);
+    }
+    btGjkEpaSolver2::sResults unused;
+    return btGjkEpaSolver2::SignedDistance(m_rayFromWorld, 0, shape, pose, unused) <
+           -kSurfaceTolerance;
+  }
+
+  const PhysicsWorld& world_;
   uint32_t mask_;
   bool triggers_;
-  Collider* hit_ = nullptr;
+  Collider* collider_ = nullptr;
   Rigidbody* body_ = nullptr;
-  float best_ = 0;
-  btVector3 normal_;
 };
 
 }  // namespace physics_detail
@@ -1085,7 +1082,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistanc
   if (!(length2 > 1e-24f) || !std::isfinite(length2)) return std::nullopt;
   direction /= std::sqrt(length2);
   btVector3 origin = ToBt(ray.origin);
-  // The segment tested: up to maxDistance, or to the far side of everything.
+  // The segment cast: up to maxDistance, or to the far side of everything.
   btVector3 worldMin, worldMax;
   broadphase_->getBroadphaseAabb(worldMin, worldMax);
   if (worldMin.x() > worldMax.x()) return std::nullopt;  // empty
@@ -1096,13 +1093,26 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistanc
                 (corner & 4) ? worldMax.z() : worldMin.z());
     reach = std::max(reach, (p - origin).length());
   }
-  // A little beyond maxDistance: a face exactly there has its box there too,
-  // which the broadphase would leave out; the exact test decides.
+  // A little beyond maxDistance: Bullet misses a surface at the very end of
+  // the segment, so the cast goes on and a hit past maxDistance is refused.
   float length = std::min(maxDistance * (1 + 1e-5f) + 1e-4f, reach + 1.0f);
-  RayQuery query(origin, direction, length, maxDistance, layerMask,
-                 triggers == QueryTriggers::Collide);
-  broadphase_->rayTest(origin, origin + direction * length, query);
-  return query.Result();
+  btVector3 to = origin + direction * length;
+  RayQuery query(*this, origin, to, layerMask, triggers == QueryTriggers::Collide);
+  world_->rayTest(origin, to, query);
+  if (!query.hasHit() || !query.collider()) return std::nullopt;
+  float distance = query.m_closestHitFraction * length;
+  // Rounding in the fraction is no reason to lose a surface at maxDistance.
+  if (distance > maxDistance) {
+    if (distance > maxDistance * (1 + 1e-6f)) return std::nullopt;
+    distance = maxDistance;
+  }
+  RaycastHit hit;
+  hit.collider = query.collider();
+  hit.rigidbody = query.body();
+  hit.distance = distance;
+  hit.point = ToEngine(origin + direction * distance);
+  hit.normal = ToEngine(query.m_hitNormalWorld);
+  return hit;
 }
 
 }  // namespace engine

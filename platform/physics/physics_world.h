@@ -107,9 +107,13 @@ class PhysicsWorld {
   uint64_t StepCount() const { return stepCount_; }
   int lastFrameSteps() const { return lastFrameSteps_; }
 
-  // The nearest collider the ray meets within maxDistance (a hit beyond it is
-  // a miss), among entities on layers in layerMask; triggers only when asked.
-  // A ray starting inside a collider does not hit that collider.
+  // The nearest collider the ray meets within maxDistance (a surface exactly
+  // there is a hit, one beyond it a miss), among colliders whose entities are
+  // on layers in layerMask (each part of a body by its own); triggers only
+  // when asked. A ray starting inside a collider does not hit that collider;
+  // one starting on its surface and heading in hits it at distance 0. Bullet's
+  // ray test finds the hit: flat faces exactly, curved surfaces (spheres,
+  // capsules) to within a millimetre short of them.
   std::optional<RaycastHit> Raycast(const Ray& ray,
                                     float maxDistance = std::numeric_limits<float>::infinity(),
                                     uint32_t layerMask = kAllLayers,
