@@ -25,7 +25,7 @@ enum class ObjectKind : uint8_t { Static, Trigger, Body };
 // What a Bullet collision object stands for (its user pointer).
 struct ObjectInfo {
   ObjectKind kind = ObjectKind::Static;
-  Collider* collider = nullptr;  // Static and Trigger
+  Collider* collider = nullptr;  // whose shape is the object's; null for a compound body
   Rigidbody* body = nullptr;     // Body; a Trigger's attached body
   uint32_t layerBits = 0;        // the layers of its colliders
   uint32_t maskBits = 0;         // the layers they collide with

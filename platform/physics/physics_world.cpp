@@ -403,6 +403,7 @@ void PhysicsWorld::Invalidate(Rigidbody& b) {
   auto& bb = *b.binding_;
   if (bb.inWorld) world_->removeRigidBody(bb.rigid.get());
   bb.inWorld = false;
+  bb.info.collider = nullptr;  // its solids may be changing
   bb.dirty = true;
   structureDirty_ = true;
 }
@@ -539,6 +540,7 @@ void PhysicsWorld::RebuildBody(Rigidbody& b) {
   btCollisionShape* shape = nullptr;
   bb.compound.reset();
   bb.direct = bb.solids.size() == 1 && bb.solids.front()->binding_->onBodyEntity;
+  bb.info.collider = bb.direct ? bb.solids.front() : nullptr;
   if (bb.direct) {
     auto& cb = *bb.solids.front()->binding_;
     cb.childIndex = -1;
@@ -643,6 +645,7 @@ void PhysicsWorld::SyncPoses() {
       if (bb.compound && cb.childIndex >= 0) {
         bb.compound->updateChildTransform(cb.childIndex, ToBt(p - bb.com, r), true);
         if (bb.rigid) bb.rigid->activate(true);
+        aabbsStale_ = true;
       }
     }
   }
@@ -823,7 +826,7 @@ void PhysicsWorld::Step(int64_t frameDelta) {
     ResolveStructure();
     float dt = fixedDeltaTime();
     for (int i = 0; i < steps; ++i) FixedStep(dt);
-    world_->updateAabbs();  // queries see the final poses
+    aabbsStale_ = true;  // the boxes are of the poses before the last step's motion
   }
   bool any = !events_.empty();
   try {
@@ -869,10 +872,8 @@ void PhysicsWorld::WriteBack() {
 }
 
 Collider* PhysicsWorld::ColliderOf(const ObjectInfo& info, int childIndex) const {
-  if (info.kind != ObjectKind::Body) return info.collider;
+  if (info.collider || info.kind != ObjectKind::Body) return info.collider;
   const BodyBinding& bb = *info.body->binding_;
-  if (bb.solids.empty()) return nullptr;
-  if (bb.direct) return bb.solids.front();
   if (childIndex < 0 || childIndex >= static_cast<int>(bb.solids.size())) return nullptr;
   return bb.solids[static_cast<size_t>(childIndex)];
 }
@@ -884,9 +885,11 @@ Vec3 PhysicsWorld::PreStepVelocityAt(const Rigidbody* body, const Vec3& point) c
   return bb.preStepLinear + Vec3::Cross(bb.preStepAngular, arm);
 }
 
+// Only which colliders touch is gathered for every pair; the contact points
+// (and the relative velocity) of a pair are read from the manifolds when its
+// contact begins, the only time they are delivered.
 void PhysicsWorld::CollectPairs() {
   touches_.clear();
-  contacts_.clear();
   current_.clear();
   int manifolds = dispatcher_->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
@@ -896,29 +899,27 @@ void PhysicsWorld::CollectPairs() {
     auto* info0 = static_cast<const ObjectInfo*>(m->getBody0()->getUserPointer());
     auto* info1 = static_cast<const ObjectInfo*>(m->getBody1()->getUserPointer());
     if (!info0 || !info1) continue;
+    auto compound = [](const ObjectInfo& info) {
+      return info.kind == ObjectKind::Body && !info.collider;
+    };
+    bool perPoint = compound(*info0) || compound(*info1);
     for (int p = 0; p < points; ++p) {
       const btManifoldPoint& pt = m->getContactPoint(p);
       if (pt.getDistance() > 0) continue;
       Collider* c0 = ColliderOf(*info0, pt.m_index0);
       Collider* c1 = ColliderOf(*info1, pt.m_index1);
       if (!c0 || !c1 || c0 == c1) continue;
-      Touch touch;
-      ContactPoint& cp = touch.contact;
-      cp.point = ToEngine((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-      cp.separation = pt.getDistance();
-      Vec3 normalOnB = ToEngine(pt.m_normalWorldOnB);  // from B toward A
-      if (c0->serial_ < c1->serial_) {
-        touch = {c0->serial_, c1->serial_, c0, c1, cp};
-        touch.contact.normal = normalOnB;
-      } else {
-        touch = {c1->serial_, c0->serial_, c1, c0, cp};
-        touch.contact.normal = -normalOnB;
-      }
-      touches_.push_back(touch);
+      if (c0->serial_ < c1->serial_)
+        touches_.push_back({c0->serial_, c1->serial_, c0, c1, i, perPoint ? p : -1, false});
+      else
+        touches_.push_back({c1->serial_, c0->serial_, c1, c0, i, perPoint ? p : -1, true});
+      if (!perPoint) break;
     }
   }
   std::sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) {
-    return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi;
+    if (x.lo != y.lo) return x.lo < y.lo;
+    if (x.hi != y.hi) return x.hi < y.hi;
+    return x.manifold != y.manifold ? x.manifold < y.manifold : x.point < y.point;
   });
   for (size_t i = 0; i < touches_.size();) {
     const Touch& first = touches_[i];
@@ -930,14 +931,29 @@ void PhysicsWorld::CollectPairs() {
     pair.bodyA = first.a->binding_->attached;
     pair.bodyB = first.b->binding_->attached;
     pair.trigger = first.a->binding_->trigger || first.b->binding_->trigger;
-    pair.contactBegin = static_cast<uint32_t>(contacts_.size());
-    for (; i < touches_.size() && touches_[i].lo == pair.lo && touches_[i].hi == pair.hi; ++i)
-      contacts_.push_back(touches_[i].contact);
-    pair.contactCount = static_cast<uint32_t>(contacts_.size()) - pair.contactBegin;
-    const Vec3& at = contacts_[pair.contactBegin].point;
-    pair.relativeVelocity =
-        PreStepVelocityAt(pair.bodyB.raw(), at) - PreStepVelocityAt(pair.bodyA.raw(), at);
+    pair.touchBegin = static_cast<uint32_t>(i);
+    while (i < touches_.size() && touches_[i].lo == pair.lo && touches_[i].hi == pair.hi) ++i;
+    pair.touchCount = static_cast<uint32_t>(i) - pair.touchBegin;
     current_.push_back(pair);
+  }
+}
+
+void PhysicsWorld::GatherContacts(const Pair& pair) {
+  for (uint32_t t = 0; t < pair.touchCount; ++t) {
+    const Touch& touch = touches_[pair.touchBegin + t];
+    const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(touch.manifold);
+    int begin = touch.point < 0 ? 0 : touch.point;
+    int end = touch.point < 0 ? m->getNumContacts() : touch.point + 1;
+    for (int p = begin; p < end; ++p) {
+      const btManifoldPoint& pt = m->getContactPoint(p);
+      if (pt.getDistance() > 0) continue;
+      ContactPoint cp;
+      cp.point = ToEngine((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+      cp.separation = pt.getDistance();
+      Vec3 normalOnB = ToEngine(pt.m_normalWorldOnB);  // from the second object toward the first
+      cp.normal = touch.aIsBody1 ? -normalOnB : normalOnB;
+      eventContacts_.push_back(cp);
+    }
   }
 }
 
@@ -954,17 +970,20 @@ void PhysicsWorld::DiffPairs() {
     e.bodyA = p.bodyA;
     e.bodyB = p.bodyB;
     if (begin && !p.trigger) {
-      e.contactCount = p.contactCount;
       e.contactsA = static_cast<uint32_t>(eventContacts_.size());
-      for (uint32_t k = 0; k < p.contactCount; ++k)
-        eventContacts_.push_back(contacts_[p.contactBegin + k]);
+      GatherContacts(p);
+      e.contactCount = static_cast<uint32_t>(eventContacts_.size()) - e.contactsA;
       e.contactsB = static_cast<uint32_t>(eventContacts_.size());
-      for (uint32_t k = 0; k < p.contactCount; ++k) {
-        ContactPoint flipped = contacts_[p.contactBegin + k];
+      for (uint32_t k = 0; k < e.contactCount; ++k) {
+        ContactPoint flipped = eventContacts_[e.contactsA + k];
         flipped.normal = -flipped.normal;
         eventContacts_.push_back(flipped);
       }
-      e.relativeVelocity = p.relativeVelocity;
+      if (e.contactCount > 0) {
+        const Vec3& at = eventContacts_[e.contactsA].point;
+        e.relativeVelocity =
+            PreStepVelocityAt(p.bodyB.raw(), at) - PreStepVelocityAt(p.bodyA.raw(), at);
+      }
     }
     events_.push_back(e);
   };
@@ -1076,6 +1095,10 @@ void PhysicsWorld::Deliver() {
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance,
                                                 uint32_t layerMask, QueryTriggers triggers) {
   EnsureStructure();
+  if (aabbsStale_) {
+    world_->updateAabbs();
+    aabbsStale_ = false;
+  }
   if (!(maxDistance >= 0)) return std::nullopt;
   btVector3 direction = ToBt(ray.direction);
   float length2 = direction.length2();

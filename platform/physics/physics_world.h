@@ -154,14 +154,18 @@ class PhysicsWorld {
     Ref<Collider> a, b;       // a has serial lo
     Ref<Rigidbody> bodyA, bodyB;
     bool trigger = false;
-    uint32_t contactBegin = 0, contactCount = 0;  // in contacts_, as seen from a
-    Vec3 relativeVelocity;                        // b's velocity minus a's
+    uint32_t touchBegin = 0, touchCount = 0;  // in touches_, for the last step's pairs
   };
+  // Where two colliders touch in one of Bullet's manifolds of the last step:
+  // one point of it, or (between objects that are not compounds, whose
+  // manifold holds one pair of colliders) all its points at distance <= 0.
   struct Touch {
     uint64_t lo, hi;
     Collider* a;
     Collider* b;
-    ContactPoint contact;  // as seen from a
+    int manifold;   // its index in the dispatcher
+    int point;      // -1: all of them
+    bool aIsBody1;  // a is the manifold's second object
   };
   enum class EventKind : uint8_t {
     CollisionBegin,
@@ -222,6 +226,8 @@ class PhysicsWorld {
                        const char* notification, Call&& call);
   Collider* ColliderOf(const physics_detail::ObjectInfo& info, int childIndex) const;
   Vec3 PreStepVelocityAt(const Rigidbody* body, const Vec3& point) const;
+  // Appends a pair's contact points, as seen from a, to eventContacts_.
+  void GatherContacts(const Pair& pair);
 
   Scene& scene_;
   std::unique_ptr<physics_detail::OverlapFilter> filter_;  // outlives the Bullet world
@@ -243,6 +249,7 @@ class PhysicsWorld {
   int lastFrameSteps_ = 0;
   bool stepping_ = false;
   bool structureDirty_ = false;
+  bool aabbsStale_ = false;  // Bullet's boxes lag the poses (refreshed before a query)
 
   std::vector<Collider*> colliders_;  // in the order they joined
   std::vector<Rigidbody*> bodies_;    // parents before children (write-back order)
@@ -254,7 +261,6 @@ class PhysicsWorld {
   // Reused every step: steady state allocates nothing.
   std::vector<Touch> touches_;
   std::vector<Pair> previous_, current_;
-  std::vector<ContactPoint> contacts_;
   std::vector<Event> events_;
   std::vector<ContactPoint> eventContacts_;
   std::vector<Ref<Component>> handlerScratch_;

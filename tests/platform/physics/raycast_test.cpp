@@ -156,6 +156,21 @@ TEST_F(Raycasts, PartsOfBodiesAreHitWhereTheBodyIsAfterTheStep) {
   EXPECT_NEAR(hit->distance, 10 - top, 1e-4f);
 }
 
+TEST_F(Raycasts, AFastBodyIsHitWhereTheLastStepLeftIt) {
+  Entity* puck = DynamicBox("Puck", {0, 0, 0});
+  auto* body = puck->GetComponent<Rigidbody>();
+  body->SetUseGravity(false);
+  body->SetVelocity({50, 0, 0});  // a metre a step: clear of where it was
+  Frames(1);
+  float x = puck->transform().position().x;
+  ASSERT_GT(x, 0.9f);
+  auto hit = world.Raycast({x + 0.3f, 5, 0}, {0, -1, 0});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->rigidbody, body);
+  EXPECT_NEAR(hit->distance, 4.5f, 1e-4f);
+  EXPECT_FALSE(world.Raycast({x - 0.9f, 5, 0}, {0, -1, 0})) << "nor where it was";
+}
+
 TEST_F(Raycasts, MovedStaticCollidersAreSeenAfterSyncTransformsOrTheNextStep) {
   Entity* door = Make("Door", {0, 0, 5});
   door->AddComponent<BoxCollider>();
