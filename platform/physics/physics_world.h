@@ -113,7 +113,10 @@ class PhysicsWorld {
   // when asked. A ray starting inside a collider does not hit that collider;
   // one starting on its surface and heading in hits it at distance 0. Bullet's
   // ray test finds the hit: flat faces exactly, curved surfaces (spheres,
-  // capsules) to within a millimetre short of them.
+  // capsules) to within a millimetre short of them. It sees a box as Bullet's
+  // collision does, its edges and corners rounded by the box's margin (4 cm,
+  // or half the smallest half extent if less): a ray running along an edge
+  // closer to it than about 0.3 margins misses it.
   std::optional<RaycastHit> Raycast(const Ray& ray,
                                     float maxDistance = std::numeric_limits<float>::infinity(),
                                     uint32_t layerMask = kAllLayers,
