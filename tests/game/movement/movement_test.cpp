@@ -145,7 +145,7 @@ TEST_F(MovementTest, TheRunStopsWhenTheLevelEndsAndAPressAfterTheEndStartsItAgai
   EXPECT_TRUE(forward->moving()) << "the controller does not track the end of the level";
 }
 
-TEST_F(MovementTest, TheRunEndsWithItsEntityAndDoesNotResumeWhenReactivated) {
+TEST_F(MovementTest, TheRunEndsWithItsEntityOrComponentAndDoesNotResumeWhenReactivated) {
   forward->StartMove();
   runner->SetActive(false);
   Frames(1);
@@ -154,6 +154,14 @@ TEST_F(MovementTest, TheRunEndsWithItsEntityAndDoesNotResumeWhenReactivated) {
   Vec3 at = Position();
   Frames(3);
   ExpectNear(Position(), at, "not restarted by activation");
+
+  // Removing the component alone ends its run as well.
+  forward->StartMove();
+  engine.scene().Destroy(forward);
+  Frames(3);
+  at = Position();
+  Frames(3);
+  ExpectNear(Position(), at, "the component is gone");
 }
 
 // Release fail check -----------------------------------------------------------
