@@ -193,10 +193,10 @@ TEST_F(ObstacleTest, ThePlayerIsTheEntityOfTheBodyThatWasHit) {
   lid->AddComponent<engine::BoxCollider>();
   lid->SetActive(true);
   crate->SetActive(true);
-  Slab<LevelFailObstacle>("Left", -5);
+  Slab<LevelFailObstacle>("Left", -5)->_levelFailEvent = complete;  // tells them apart
   Slab<LevelFailObstacle>("Right", 5);
   Frames(2);
-  EXPECT_EQ(log.entries, (Log{"failed"}));
+  EXPECT_EQ(log.entries, (Log{"failed"})) << "the foot's hit only";
 }
 
 // Triggers --------------------------------------------------------------------
