@@ -8,8 +8,8 @@
 #include "framework/input/input_types.h"
 #include "platform/assets/content_loader.h"
 #include "platform/physics/collider.h"
-#include "tests/framework/core/core_fixture.h"
-#include "tests/framework/input/input_rig.h"
+#include "tests/fixtures/core_fixture.h"
+#include "tests/fixtures/input_rig.h"
 #include "tests/support/event_log.h"
 
 namespace MIRN::Systems::Input {

@@ -12,7 +12,7 @@
 #include "game/levels/levels_types.h"
 #include "platform/assets/content_loader.h"
 #include "platform/ui/button.h"
-#include "tests/framework/core/core_fixture.h"
+#include "tests/fixtures/core_fixture.h"
 #include "tests/support/event_log.h"
 #include "tests/support/spy_component.h"
 

@@ -9,7 +9,7 @@
 #include "game/levels/levels_types.h"
 #include "platform/assets/content_loader.h"
 #include "platform/core/random.h"
-#include "tests/framework/core/core_fixture.h"
+#include "tests/fixtures/core_fixture.h"
 
 namespace MIRN::Systems::Handlers {
 namespace {

@@ -9,8 +9,8 @@
 #include "game/movement/movement_types.h"
 #include "platform/assets/content_loader.h"
 #include "platform/assets/entity_template.h"
-#include "tests/framework/core/core_fixture.h"
-#include "tests/framework/input/input_rig.h"
+#include "tests/fixtures/core_fixture.h"
+#include "tests/fixtures/input_rig.h"
 #include "tests/support/event_log.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Movement {

@@ -13,7 +13,7 @@
 #include "platform/core/random.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
-#include "tests/framework/core/core_fixture.h"
+#include "tests/fixtures/core_fixture.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Obstacles {
 namespace {

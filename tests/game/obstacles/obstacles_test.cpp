@@ -9,7 +9,7 @@
 #include "platform/assets/content_loader.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
-#include "tests/framework/core/core_fixture.h"
+#include "tests/fixtures/core_fixture.h"
 #include "tests/support/event_log.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Obstacles {
