@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "framework/ui/ui_behaviour.h"
@@ -153,6 +154,8 @@ void AutoPlayer::Steer() {
   const float target = ClearestLane(at, drag._xLimits.x, drag._xLimits.y);
   const float step =
       std::clamp((target - at.x) * kPixelsPerUnit, -kMaxPixelsPerFrame, kMaxPixelsPerFrame);
+  if (std::getenv("AUTOPLAY_DEBUG"))
+    Trace("steer x " + std::to_string(at.x) + " target " + std::to_string(target));
   if (std::fabs(step) < 0.5f) return;
   pointerX_ = std::clamp(pointerX_ + step, 20.0f, kReferenceWidth - 20);
   pointer_.MoveTo(pointerX_, kPressY);
@@ -176,7 +179,7 @@ float AutoPlayer::ClearestLane(const engine::Vec3& from, float lowest, float hig
     return nearest;
   };
   constexpr float kStep = 0.4f;
-  constexpr float kHalfWidth = 0.8f;  // the body with its arms
+  constexpr float kHalfWidth = 1.1f;  // the body with its arms
   constexpr float kKeepLane = 5.0f;   // a lane free this far is kept
   constexpr float kPassable = 1.2f;   // a lane this free can be crossed
   // A lane is as free as its most blocked part across the body's width.
