@@ -9,6 +9,8 @@
 #include "framework/storage/storage_types.h"
 #include "framework/ui/ui_types.h"
 #include "framework/variables/variable_types.h"
+#include "game/combat/combat_types.h"
+#include "game/damage/damage_types.h"
 #include "game/levels/levels_types.h"
 #include "game/movement/movement_types.h"
 #include "game/obstacles/obstacle_types.h"
@@ -36,6 +38,8 @@ void RegisterGameTypes() {
   mirn_project_base::mirn_game::Scripts::Movement::RegisterMovementTypes(registry);
   mirn_project_base::mirn_game::Scripts::Obstacles::RegisterObstacleTypes(registry);
   mirn_project_base::mirn_game::Scripts::Visibility::RegisterVisibilityTypes(registry);
+  mirn_project_base::mirn_game::Scripts::Damage::RegisterDamageTypes(registry);
+  mirn_project_base::mirn_game::Scripts::Combat::RegisterCombatTypes(registry);
 }
 
 }  // namespace runner

@@ -2,6 +2,7 @@
 
 #include "framework/core/core_types.h"
 #include "framework/pools/object_pool.h"
+#include "framework/pools/particle_pool_insert.h"
 #include "framework/pools/pool_insert.h"
 #include "platform/core/reflection.h"
 
@@ -17,6 +18,7 @@ void RegisterPoolTypes(engine::TypeRegistry& r) {
       .MenuPath("MIRN/Pools/Transform");
   r.Register<PoolInsert<Transform>, engine::Component>("PoolInsert<transform>").NotCreatable();
   r.Register<PoolInsertTransform, PoolInsert<Transform>>("PoolInsertTransform");
+  r.Register<ParticlePoolInsert, engine::Component>("ParticlePoolInsert");
 }
 
 }  // namespace MIRN::Systems::Pools

@@ -1,5 +1,5 @@
-// Registers the pools and their automatic-return components with reflection.
-// Idempotent.
+// Registers the pools and their automatic-return components (PoolInsert,
+// ParticlePoolInsert) with reflection. Idempotent.
 #pragma once
 
 #include "platform/core/reflection_fwd.h"

@@ -25,6 +25,11 @@ class Renderer : public Component {
   // Slot 0, or null when there is no slot.
   Material* sharedMaterial() const { return slots_.empty() ? nullptr : slots_[0].get(); }
   void SetSharedMaterial(Material* material);  // slot 0, adding it when there is none
+  // One slot, in place (no list is copied); a slot past the last is ignored.
+  void SetSharedMaterialAt(size_t slot, Material* material) {
+    if (slot < slots_.size()) slots_[slot] = material;
+  }
+  size_t slotCount() const { return slots_.size(); }
 
   // This renderer's own copy of each slot's material (null for an empty
   // slot), named "<name> (Instance)", made on first access and again after

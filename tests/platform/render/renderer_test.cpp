@@ -129,6 +129,21 @@ TEST_F(RendererTest, MaterialsAreOwnCopiesMadeOnFirstAccess) {
   EXPECT_NE(again[1], &shared);
 }
 
+// A flash swaps one slot at a time and later puts the shared material back:
+// the renderer's own copy of that material is drawn again.
+TEST_F(RendererTest, OneSlotChangesInPlaceAndItsOwnCopyComesBackWithItsMaterial) {
+  Material skin, flash;
+  MeshRenderer* r = Renderer("Cube");
+  r->SetSharedMaterials({&skin, &skin});
+  std::vector<Material*> own = r->materials();
+  r->SetSharedMaterialAt(1, &flash);
+  r->SetSharedMaterialAt(2, &flash);  // past the last slot: ignored
+  EXPECT_EQ(r->slotCount(), 2u);
+  EXPECT_EQ(r->drawnMaterials(), (std::vector<Material*>{own[0], &flash}));
+  r->SetSharedMaterialAt(1, &skin);
+  EXPECT_EQ(r->drawnMaterials(), own);
+}
+
 TEST_F(RendererTest, MaterialParametersAreNamedFloats) {
   Material m;
   EXPECT_FALSE(m.HasProperty("_Radius"));

@@ -1,0 +1,159 @@
+#include "game/combat/target_shooter.h"
+
+#include <limits>
+
+#include "game/combat/projectile.h"
+#include "game/visibility/visibility.h"
+#include "platform/core/reflection.h"
+#include "platform/engine/engine.h"
+#include "platform/scene/entity.h"
+#include "platform/ui/entity_path.h"
+
+namespace mirn_project_base::mirn_game::Scripts::Combat {
+
+using engine::Callback;
+using Visibility::VisibilityCheck;
+
+void TargetShooter::Describe(engine::TypeBuilder<TargetShooter>& t) {
+  t.Field("_customInput", &TargetShooter::_customInput);
+  t.Field("_levelCompleteEvent", &TargetShooter::_levelCompleteEvent);
+  t.Field("_levelFailedEvent", &TargetShooter::_levelFailedEvent);
+  t.Field("_projectilePool", &TargetShooter::_projectilePool);
+  t.Field("_muzzle", &TargetShooter::_muzzle);
+  t.Field("_damage", &TargetShooter::_damage);
+  t.Field("_damageUpgrade", &TargetShooter::_damageUpgrade);
+  t.Field("_fireRate", &TargetShooter::_fireRate);
+  t.Field("_fireRateUpgrade", &TargetShooter::_fireRateUpgrade);
+  t.Field("_projectileSpeed", &TargetShooter::_projectileSpeed);
+  t.Method("StartShooting", &TargetShooter::StartShooting);
+  t.Method("StopShooting", &TargetShooter::StopShooting);
+}
+
+void TargetShooter::OnEnabled() {
+  _levelOver = false;
+  if (auto* hub = _customInput.get()) {
+    subscriptions().Add(*hub, hub->onPointerDown,
+                        Callback<>::Bind<&TargetShooter::OnPointerDown>(this));
+    subscriptions().Add(*hub, hub->onPointerUp,
+                        Callback<>::Bind<&TargetShooter::StopShooting>(this));
+  }
+  subscriptions().Subscribe(_levelCompleteEvent.get(),
+                            Callback<>::Bind<&TargetShooter::OnLevelOver>(this));
+  subscriptions().Subscribe(_levelFailedEvent.get(),
+                            Callback<>::Bind<&TargetShooter::OnLevelOver>(this));
+}
+
+void TargetShooter::Validate(engine::ContentReport& report) const {
+  const std::string where = engine::ui::EntityPath(entity());
+  auto require = [&](bool present, const char* field) {
+    if (!present) report.Error(where, std::string("TargetShooter needs its \"") + field + "\"");
+  };
+  require(static_cast<bool>(_customInput), "_customInput");
+  require(static_cast<bool>(_levelCompleteEvent), "_levelCompleteEvent");
+  require(static_cast<bool>(_levelFailedEvent), "_levelFailedEvent");
+  require(static_cast<bool>(_projectilePool), "_projectilePool");
+  if (!(_projectileSpeed > 0))
+    report.Error(where, "TargetShooter's \"_projectileSpeed\" must be positive, got " +
+                            std::to_string(_projectileSpeed));
+  if (!_fireRateUpgrade && !(_fireRate > 0))
+    report.Error(
+        where, "TargetShooter's \"_fireRate\" must be positive, got " + std::to_string(_fireRate));
+  if (const TransformPool* pool = _projectilePool.get()) {
+    const engine::Transform* prefab = pool->prefab.get();
+    if (prefab && !prefab->entity().GetComponent<Projectile>())
+      report.Error(
+          where, "TargetShooter's pool " + pool->name() + " hands out copies without a Projectile");
+  }
+}
+
+void TargetShooter::StartShooting() {
+  engine::Scheduler& scheduler = scene().engine().scheduler();
+  if (scheduler.IsRunning(_shootRoutine)) return;
+  _shootRoutine = scheduler.Run(ShootRoutine(), engine::Segment::Update, &entity());
+}
+
+void TargetShooter::StopShooting() {
+  if (engine::Engine* e = scene().engineIfAny()) e->scheduler().Kill(_shootRoutine);
+}
+
+bool TargetShooter::shooting() const {
+  engine::Engine* e = scene().engineIfAny();
+  return e && e->scheduler().IsRunning(_shootRoutine);
+}
+
+void TargetShooter::OnPointerDown() {
+  if (!_levelOver) StartShooting();
+}
+
+void TargetShooter::OnLevelOver() {
+  _levelOver = true;
+  StopShooting();
+}
+
+int TargetShooter::Damage() const {
+  const IntUpgradeSystem* track = _damageUpgrade.get();
+  return track ? track->CurrentLevelValue() : _damage;
+}
+
+float TargetShooter::FireRate() const {
+  const FloatUpgradeSystem* track = _fireRateUpgrade.get();
+  return track ? track->CurrentLevelValue() : _fireRate;
+}
+
+engine::Vec3 TargetShooter::MuzzlePosition() const {
+  const engine::Transform* muzzle = _muzzle.get();
+  return (muzzle ? *muzzle : transform()).position();
+}
+
+Damageable* TargetShooter::FindTarget() const {
+  const engine::Vec3 from = MuzzlePosition();
+  Damageable* nearest = nullptr;
+  float nearestDistance = std::numeric_limits<float>::infinity();
+  for (VisibilityCheck* view : scene().FindAll<VisibilityCheck>()) {
+    if (!view->wasVisible()) continue;
+    Damageable* target = view->GetComponent<Damageable>();
+    if (!target || !target->IsActiveAndEnabled() || target->IsDead()) continue;
+    const float distance = (target->transform().position() - from).SqrLength();
+    if (distance < nearestDistance) {
+      nearest = target;
+      nearestDistance = distance;
+    }
+  }
+  return nearest;
+}
+
+engine::Routine TargetShooter::ShootRoutine() {
+  engine::Scheduler& scheduler = scene().engine().scheduler();
+  engine::Ticks lastStep = -1;  // this run's previous frame, if any
+  for (;;) {
+    const engine::Ticks now = scheduler.now();
+    const float rate = FireRate();
+    if (rate > 0 && now >= _nextShot) {
+      if (Damageable* target = FindTarget()) {
+        Shoot(*target);
+        // A shot that went in the first frame it was due keeps the cadence
+        // (the part of a frame it came late carries over); any other starts
+        // it afresh from now.
+        const bool onTime = lastStep >= 0 && lastStep < _nextShot;
+        _nextShot = (onTime ? _nextShot : now) + engine::FloatSecondsToTicks(1.0f / rate);
+      }
+    }
+    lastStep = now;
+    co_await engine::NextFrame{};
+  }
+}
+
+void TargetShooter::Shoot(Damageable& target) {
+  TransformPool* pool = _projectilePool.get();
+  engine::Transform* shot = pool ? pool->GetObject() : nullptr;
+  if (!shot) return;
+  auto* projectile = shot->entity().GetComponent<Projectile>();
+  if (!projectile) {
+    pool->InsertObject(shot);
+    return;
+  }
+  shot->SetPosition(MuzzlePosition());
+  projectile->Launch(target, Damage(), _projectileSpeed, pool);
+}
+
+}  // namespace mirn_project_base::mirn_game::Scripts::Combat

@@ -1,0 +1,48 @@
+#include "game/damage/damageable.h"
+
+#include <string>
+
+#include "framework/core/events.h"
+#include "framework/variables/value_text.h"
+#include "platform/core/reflection.h"
+#include "platform/core/trace.h"
+#include "platform/scene/entity.h"
+#include "platform/ui/entity_path.h"
+
+namespace mirn_project_base::mirn_game::Scripts::Damage {
+
+using MIRN::Systems::Utility::CallbackExtensions::Fire;
+
+void Damageable::Describe(engine::TypeBuilder<Damageable>& t) {
+  t.Field("_health", &Damageable::_health);
+  t.Method("TakeDamage", &Damageable::TakeDamage);
+}
+
+void Damageable::Validate(engine::ContentReport& report) const {
+  if (_health <= 0)
+    report.Warning(engine::ui::EntityPath(entity()),
+                   "Damageable starts with health " +
+                       MIRN::Systems::Core::ReactiveVariables::ToValueText(_health) +
+                       ": it is dead before its first hit");
+}
+
+void Damageable::TakeDamage(int damage) {
+  _health -= static_cast<float>(damage);
+  if (engine::Trace::enabled())
+    engine::Trace::Write("hit " + entity().name() + " damage " + std::to_string(damage) +
+                         " health " + MIRN::Systems::Core::ReactiveVariables::ToValueText(_health));
+  Fire(onHit, damage);
+  if (_health <= 0) Die();
+}
+
+void Damageable::SetHealth(float health) {
+  _health = health;
+  Fire(onHealthChanged);
+}
+
+void Damageable::Die() {
+  if (engine::Trace::enabled()) engine::Trace::Write("death " + entity().name());
+  Fire(onDeath);
+}
+
+}  // namespace mirn_project_base::mirn_game::Scripts::Damage

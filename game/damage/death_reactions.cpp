@@ -1,0 +1,126 @@
+#include "game/damage/death_reactions.h"
+
+#include "game/damage/reaction_support.h"
+#include "platform/core/reflection.h"
+#include "platform/scene/transform.h"
+#include "platform/ui/entity_path.h"
+
+namespace mirn_project_base::mirn_game::Scripts::Damage {
+
+using engine::Callback;
+
+namespace {
+template <auto Method, class Reaction>
+void SubscribeDeath(Reaction* reaction, engine::Subscriptions& subscriptions,
+                    Damageable* damageable) {
+  if (damageable)
+    subscriptions.Add(*damageable, damageable->onDeath, Callback<>::Bind<Method>(reaction));
+}
+}  // namespace
+
+// DamageableDieMaterialEffect --------------------------------------------------
+
+void DamageableDieMaterialEffect::Describe(engine::TypeBuilder<DamageableDieMaterialEffect>& t) {
+  t.Field("_renderers", &DamageableDieMaterialEffect::_renderers);
+  t.Field("_material", &DamageableDieMaterialEffect::_material);
+}
+
+void DamageableDieMaterialEffect::OnCreated() {
+  _damageable = GetComponent<Damageable>();
+}
+
+void DamageableDieMaterialEffect::OnEnabled() {
+  SubscribeDeath<&DamageableDieMaterialEffect::OnDeath>(this, subscriptions(), _damageable.get());
+}
+
+void DamageableDieMaterialEffect::Validate(engine::ContentReport& report) const {
+  CheckOwnDamageable(*this, "DamageableDieMaterialEffect", report);
+  CheckRequired(static_cast<bool>(_material), *this, "DamageableDieMaterialEffect", "_material",
+                report);
+  if (_renderers.empty())
+    report.Warning(engine::ui::EntityPath(entity()),
+                   "DamageableDieMaterialEffect has no \"_renderers\": it changes nothing");
+}
+
+void DamageableDieMaterialEffect::OnDeath() {
+  engine::Material* dead = _material.get();
+  for (const engine::Ref<engine::Renderer>& ref : _renderers) {
+    engine::Renderer* renderer = ref.get();
+    if (!renderer) continue;
+    for (size_t slot = 0, n = renderer->slotCount(); slot < n; ++slot)
+      renderer->SetSharedMaterialAt(slot, dead);
+  }
+}
+
+// DamageableDieParticle --------------------------------------------------------
+
+void DamageableDieParticle::Describe(engine::TypeBuilder<DamageableDieParticle>& t) {
+  t.Field("_particlePool", &DamageableDieParticle::_particlePool);
+}
+
+void DamageableDieParticle::OnCreated() {
+  _damageable = GetComponent<Damageable>();
+}
+
+void DamageableDieParticle::OnEnabled() {
+  SubscribeDeath<&DamageableDieParticle::OnDeath>(this, subscriptions(), _damageable.get());
+}
+
+void DamageableDieParticle::Validate(engine::ContentReport& report) const {
+  CheckOwnDamageable(*this, "DamageableDieParticle", report);
+  CheckRequired(static_cast<bool>(_particlePool), *this, "DamageableDieParticle", "_particlePool",
+                report);
+}
+
+void DamageableDieParticle::OnDeath() {
+  PlaceEffect(_particlePool.get(), transform().position());
+}
+
+// DamageableDieResource --------------------------------------------------------
+
+void DamageableDieResource::Describe(engine::TypeBuilder<DamageableDieResource>& t) {
+  t.Field("_reward", &DamageableDieResource::_reward);
+  t.Field("_resource", &DamageableDieResource::_resource);
+}
+
+void DamageableDieResource::OnCreated() {
+  _damageable = GetComponent<Damageable>();
+}
+
+void DamageableDieResource::OnEnabled() {
+  SubscribeDeath<&DamageableDieResource::OnDeath>(this, subscriptions(), _damageable.get());
+}
+
+void DamageableDieResource::Validate(engine::ContentReport& report) const {
+  CheckOwnDamageable(*this, "DamageableDieResource", report);
+  CheckRequired(static_cast<bool>(_resource), *this, "DamageableDieResource", "_resource", report);
+}
+
+void DamageableDieResource::OnDeath() {
+  if (IntVariable* resource = _resource.get()) resource->Add(_reward);
+}
+
+// DamageableDieEvent -----------------------------------------------------------
+
+void DamageableDieEvent::Describe(engine::TypeBuilder<DamageableDieEvent>& t) {
+  t.Field("_event", &DamageableDieEvent::_event);
+}
+
+void DamageableDieEvent::OnCreated() {
+  _damageable = GetComponent<Damageable>();
+}
+
+void DamageableDieEvent::OnEnabled() {
+  SubscribeDeath<&DamageableDieEvent::OnDeath>(this, subscriptions(), _damageable.get());
+}
+
+void DamageableDieEvent::Validate(engine::ContentReport& report) const {
+  CheckOwnDamageable(*this, "DamageableDieEvent", report);
+  CheckRequired(static_cast<bool>(_event), *this, "DamageableDieEvent", "_event", report);
+}
+
+void DamageableDieEvent::OnDeath() {
+  if (SimpleEvent* e = _event.get()) e->Invoke();
+}
+
+}  // namespace mirn_project_base::mirn_game::Scripts::Damage

@@ -1,0 +1,83 @@
+#include "game/damage/health_displays.h"
+
+#include "game/damage/reaction_support.h"
+#include "platform/core/reflection.h"
+
+namespace mirn_project_base::mirn_game::Scripts::Damage {
+
+using engine::Callback;
+
+// DamageableHealthBar ----------------------------------------------------------
+
+void DamageableHealthBar::Describe(engine::TypeBuilder<DamageableHealthBar>& t) {
+  t.Field("_damageable", &DamageableHealthBar::_damageable);
+  t.Field("_slider", &DamageableHealthBar::_slider);
+}
+
+void DamageableHealthBar::OnCreated() {
+  Damageable* damageable = _damageable.get();
+  engine::ui::Slider* slider = _slider.get();
+  if (!damageable || !slider) return;
+  slider->SetMaxValue(damageable->Health());
+  slider->SetValue(slider->maxValue());
+}
+
+void DamageableHealthBar::OnEnabled() {
+  Damageable* d = _damageable.get();
+  if (!d) return;
+  subscriptions().Add(*d, d->onHit, Callback<int>::Bind<&DamageableHealthBar::OnHit>(this));
+  subscriptions().Add(*d, d->onDeath, Callback<>::Bind<&DamageableHealthBar::UpdateBar>(this));
+}
+
+void DamageableHealthBar::Validate(engine::ContentReport& report) const {
+  CheckRequired(static_cast<bool>(_damageable), *this, "DamageableHealthBar", "_damageable",
+                report);
+  CheckRequired(static_cast<bool>(_slider), *this, "DamageableHealthBar", "_slider", report);
+}
+
+void DamageableHealthBar::OnHit(int) {
+  UpdateBar();
+}
+
+void DamageableHealthBar::UpdateBar() {
+  Damageable* damageable = _damageable.get();
+  engine::ui::Slider* slider = _slider.get();
+  if (damageable && slider) slider->SetValue(damageable->Health());
+}
+
+// DamageableHealthVariable -----------------------------------------------------
+
+void DamageableHealthVariable::Describe(engine::TypeBuilder<DamageableHealthVariable>& t) {
+  t.Field("_variable", &DamageableHealthVariable::_variable);
+}
+
+void DamageableHealthVariable::OnCreated() {
+  _damageable = GetComponent<Damageable>();
+  CopyHealth();
+}
+
+void DamageableHealthVariable::OnEnabled() {
+  Damageable* d = _damageable.get();
+  if (!d) return;
+  subscriptions().Add(*d, d->onHit, Callback<int>::Bind<&DamageableHealthVariable::OnHit>(this));
+  subscriptions().Add(*d, d->onHealthChanged,
+                      Callback<>::Bind<&DamageableHealthVariable::CopyHealth>(this));
+}
+
+void DamageableHealthVariable::Validate(engine::ContentReport& report) const {
+  CheckOwnDamageable(*this, "DamageableHealthVariable", report);
+  CheckRequired(static_cast<bool>(_variable), *this, "DamageableHealthVariable", "_variable",
+                report);
+}
+
+void DamageableHealthVariable::OnHit(int) {
+  CopyHealth();
+}
+
+void DamageableHealthVariable::CopyHealth() {
+  Damageable* damageable = _damageable.get();
+  FloatVariable* variable = _variable.get();
+  if (damageable && variable) variable->SetValue(damageable->Health());
+}
+
+}  // namespace mirn_project_base::mirn_game::Scripts::Damage

@@ -1,0 +1,150 @@
+#include "game/damage/hit_reactions.h"
+
+#include <algorithm>
+
+#include "game/damage/reaction_support.h"
+#include "platform/core/reflection.h"
+#include "platform/engine/engine.h"
+#include "platform/scene/entity.h"
+#include "platform/ui/entity_path.h"
+
+namespace mirn_project_base::mirn_game::Scripts::Damage {
+
+using engine::Callback;
+
+// DamageableHitMaterialEffect --------------------------------------------------
+
+void DamageableHitMaterialEffect::Describe(engine::TypeBuilder<DamageableHitMaterialEffect>& t) {
+  t.Field("_renderers", &DamageableHitMaterialEffect::_renderers);
+  t.Field("_material", &DamageableHitMaterialEffect::_material);
+}
+
+void DamageableHitMaterialEffect::OnCreated() {
+  _damageable = GetComponent<Damageable>();
+  _defaultMaterials.clear();
+  _slotCounts.clear();
+  for (const engine::Ref<engine::Renderer>& ref : _renderers) {
+    engine::Renderer* renderer = ref.get();
+    if (!renderer) {
+      _slotCounts.push_back(0);
+      continue;
+    }
+    const auto& slots = renderer->sharedMaterials();
+    _defaultMaterials.insert(_defaultMaterials.end(), slots.begin(), slots.end());
+    _slotCounts.push_back(slots.size());
+  }
+}
+
+void DamageableHitMaterialEffect::OnEnabled() {
+  if (Damageable* d = _damageable.get())
+    subscriptions().Add(*d, d->onHit,
+                        Callback<int>::Bind<&DamageableHitMaterialEffect::OnHit>(this));
+}
+
+void DamageableHitMaterialEffect::OnDisabled() {
+  // A restore bound to the entity ends with it: do it now, or a target
+  // deactivated in the middle of a flash would come back flashed.
+  if (!_restorePending) return;
+  if (engine::Engine* e = scene().engineIfAny()) e->scheduler().Kill(_delayRoutine);
+  Restore();
+}
+
+void DamageableHitMaterialEffect::Validate(engine::ContentReport& report) const {
+  CheckOwnDamageable(*this, "DamageableHitMaterialEffect", report);
+  CheckRequired(static_cast<bool>(_material), *this, "DamageableHitMaterialEffect", "_material",
+                report);
+  if (_renderers.empty())
+    report.Warning(engine::ui::EntityPath(entity()),
+                   "DamageableHitMaterialEffect has no \"_renderers\": it flashes nothing");
+}
+
+void DamageableHitMaterialEffect::OnHit(int) {
+  engine::Material* hit = _material.get();
+  for (const engine::Ref<engine::Renderer>& ref : _renderers) {
+    engine::Renderer* renderer = ref.get();
+    if (!renderer) continue;
+    for (size_t slot = 0, n = renderer->slotCount(); slot < n; ++slot)
+      renderer->SetSharedMaterialAt(slot, hit);
+  }
+  engine::Scheduler& scheduler = scene().engine().scheduler();
+  scheduler.Kill(_delayRoutine);
+  _delayRoutine = scheduler.CallDelayed(
+      kRestoreDelay, [this] { Restore(); }, &entity());
+  _restorePending = true;
+}
+
+void DamageableHitMaterialEffect::Restore() {
+  _restorePending = false;
+  Damageable* damageable = _damageable.get();
+  if (!damageable || damageable->IsDead()) return;
+  size_t k = 0;
+  for (size_t i = 0; i < _renderers.size(); ++i) {
+    const size_t recorded = i < _slotCounts.size() ? _slotCounts[i] : 0;
+    if (engine::Renderer* renderer = _renderers[i].get()) {
+      const size_t n = std::min(recorded, renderer->slotCount());
+      for (size_t slot = 0; slot < n; ++slot)
+        renderer->SetSharedMaterialAt(slot, _defaultMaterials[k + slot].get());
+    }
+    k += recorded;
+  }
+}
+
+// DamageableHitScaleEffect -----------------------------------------------------
+
+void DamageableHitScaleEffect::Describe(engine::TypeBuilder<DamageableHitScaleEffect>& t) {
+  t.Field("_relativeScale", &DamageableHitScaleEffect::_relativeScale);
+}
+
+void DamageableHitScaleEffect::OnCreated() {
+  _damageable = GetComponent<Damageable>();
+}
+
+void DamageableHitScaleEffect::OnEnabled() {
+  if (Damageable* d = _damageable.get())
+    subscriptions().Add(*d, d->onHit, Callback<int>::Bind<&DamageableHitScaleEffect::OnHit>(this));
+}
+
+void DamageableHitScaleEffect::Validate(engine::ContentReport& report) const {
+  CheckOwnDamageable(*this, "DamageableHitScaleEffect", report);
+}
+
+void DamageableHitScaleEffect::OnHit(int) {
+  Damageable* damageable = _damageable.get();
+  if (!damageable || damageable->IsDead()) return;
+  // Completing a yoyo of two loops puts the scale back where that pulse
+  // began, so the new one starts from the base scale.
+  _scaleTween.Kill(true);
+  _scaleTween = scene()
+                    .engine()
+                    .tweens()
+                    .LocalScale(transform(), _relativeScale, kPulseDuration)
+                    .SetRelative()
+                    .SetLoops(2, engine::LoopType::Yoyo);
+}
+
+// DamageableHitParticle --------------------------------------------------------
+
+void DamageableHitParticle::Describe(engine::TypeBuilder<DamageableHitParticle>& t) {
+  t.Field("_particlePool", &DamageableHitParticle::_particlePool);
+}
+
+void DamageableHitParticle::OnCreated() {
+  _damageable = GetComponent<Damageable>();
+}
+
+void DamageableHitParticle::OnEnabled() {
+  if (Damageable* d = _damageable.get())
+    subscriptions().Add(*d, d->onHit, Callback<int>::Bind<&DamageableHitParticle::OnHit>(this));
+}
+
+void DamageableHitParticle::Validate(engine::ContentReport& report) const {
+  CheckOwnDamageable(*this, "DamageableHitParticle", report);
+  CheckRequired(static_cast<bool>(_particlePool), *this, "DamageableHitParticle", "_particlePool",
+                report);
+}
+
+void DamageableHitParticle::OnHit(int) {
+  PlaceEffect(_particlePool.get(), transform().position());
+}
+
+}  // namespace mirn_project_base::mirn_game::Scripts::Damage

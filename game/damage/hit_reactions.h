@@ -1,0 +1,92 @@
+// What a hit looks like: reactions to the onHit of the Damageable on their
+// own entity (found when created), subscribed while enabled.
+//   DamageableHitMaterialEffect  puts `_material` in every slot of every
+//       renderer of `_renderers` and, 0.1 s after the last hit, puts back the
+//       materials recorded when it was created, renderer by renderer and
+//       slot by slot, unless the damageable is dead by then (the hit
+//       material stays, or the death material that replaced it). The restore
+//       is a delayed call bound to the entity; one still pending when the
+//       effect is disabled is done at once instead of being lost.
+//   DamageableHitScaleEffect     pulses the local scale by `_relativeScale`
+//       (out in 0.1 s and back in 0.1 s: a relative yoyo tween of two loops,
+//       the tween engine's default ease) on every hit that leaves it alive; a
+//       pulse still running is first completed, so the scale never drifts.
+//   DamageableHitParticle        on every hit, the killing one too, takes an
+//       effect from `_particlePool` and puts it at the entity's position; the
+//       effect returns itself when it stops (ParticlePoolInsert).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "framework/pools/object_pool.h"
+#include "game/damage/damageable.h"
+#include "platform/core/math.h"
+#include "platform/render/material.h"
+#include "platform/render/renderer.h"
+#include "platform/time/routine.h"
+#include "platform/time/tween.h"
+
+namespace mirn_project_base::mirn_game::Scripts::Damage {
+
+using MIRN::Systems::Pools::TransformPool;
+
+class DamageableHitMaterialEffect : public engine::Component {
+ public:
+  static constexpr float kRestoreDelay = 0.1f;
+  static void Describe(engine::TypeBuilder<DamageableHitMaterialEffect>& t);
+  void OnCreated() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
+  void Validate(engine::ContentReport& report) const override;
+
+  std::vector<engine::Ref<engine::Renderer>> _renderers;
+  engine::Ref<engine::Material> _material;
+
+ private:
+  void OnHit(int damage);
+  void Restore();
+
+  // The normal look: every slot of every renderer, in order.
+  std::vector<engine::Ref<engine::Material>> _defaultMaterials;
+  // How many of them each renderer gave, so that one destroyed since (or
+  // with a different number of slots now) does not shift the others.
+  std::vector<size_t> _slotCounts;
+  engine::Ref<Damageable> _damageable;
+  engine::RoutineHandle _delayRoutine;
+  bool _restorePending = false;
+};
+
+class DamageableHitScaleEffect : public engine::Component {
+ public:
+  static constexpr float kPulseDuration = 0.1f;
+  static void Describe(engine::TypeBuilder<DamageableHitScaleEffect>& t);
+  void OnCreated() override;
+  void OnEnabled() override;
+  void Validate(engine::ContentReport& report) const override;
+
+  engine::Vec3 _relativeScale;
+
+ private:
+  void OnHit(int damage);
+
+  engine::Ref<Damageable> _damageable;
+  engine::Tween _scaleTween;
+};
+
+class DamageableHitParticle : public engine::Component {
+ public:
+  static void Describe(engine::TypeBuilder<DamageableHitParticle>& t);
+  void OnCreated() override;
+  void OnEnabled() override;
+  void Validate(engine::ContentReport& report) const override;
+
+  engine::Ref<TransformPool> _particlePool;
+
+ private:
+  void OnHit(int damage);
+
+  engine::Ref<Damageable> _damageable;
+};
+
+}  // namespace mirn_project_base::mirn_game::Scripts::Damage
