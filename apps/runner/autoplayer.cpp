@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "framework/ui/ui_behaviour.h"
 #include "game/levels/level_ui.h"
 #include "game/movement/drag_move.h"
+#include "game/upgrades/upgrade_controls.h"
 #include "platform/core/trace.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
@@ -25,6 +27,8 @@ using mirn_project_base::mirn_game::Scripts::Levels::UI_ContinueButton;
 using mirn_project_base::mirn_game::Scripts::Levels::UI_Handler;
 using mirn_project_base::mirn_game::Scripts::Levels::UI_RestartButton;
 using mirn_project_base::mirn_game::Scripts::Movement::DragMove;
+using mirn_project_base::mirn_game::Scripts::Upgrades::UI_FloatUpgradeSystemButton;
+using mirn_project_base::mirn_game::Scripts::Upgrades::UI_IntUpgradeSystemButton;
 
 constexpr float kReferenceWidth = 1080, kReferenceHeight = 1920;
 constexpr float kPressY = 1300;            // where the finger rests, reference pixels
@@ -139,6 +143,9 @@ void AutoPlayer::Frame() {
         Trace("release");
         pointer_.Release();
       }
+      // Before moving on, it buys what it can afford, one button at a time.
+      if (since >= kFramesOnResult - 30 && since < kFramesOnResult && (since % 10) == 5)
+        TapUpgradeButton(static_cast<int>((since - (kFramesOnResult - 30)) / 10));
       if (since >= kFramesOnResult) TapResultButton();
       return;
   }
@@ -205,6 +212,26 @@ float AutoPlayer::ClearestLane(const engine::Vec3& from, float lowest, float hig
     }
   }
   return best;
+}
+
+void AutoPlayer::TapUpgradeButton(int index) {
+  engine::Scene& scene = engine_.scene();
+  std::vector<engine::Entity*> buttons;
+  auto collect = [&](auto* button) {
+    auto* screen = button->entity().template GetComponentInParent<MIRN::Systems::UI::UIBehaviour>();
+    auto* track = button->upgradeSystem();
+    if (screen && screen->IsOpen() && track && track->CanUpgrade())
+      buttons.push_back(&button->entity());
+  };
+  for (auto* b : scene.FindAll<UI_IntUpgradeSystemButton>()) collect(b);
+  for (auto* b : scene.FindAll<UI_FloatUpgradeSystemButton>()) collect(b);
+  engine::Vec2 point;
+  if (index < 0 || index >= static_cast<int>(buttons.size()) ||
+      !ReferencePoint(scene, *buttons[static_cast<size_t>(index)], point))
+    return;
+  Trace("tap upgrade " +
+        buttons[static_cast<size_t>(index)]->transform().parent()->entity().name());
+  pointer_.Tap(point.x, point.y);
 }
 
 bool AutoPlayer::TapResultButton() {
