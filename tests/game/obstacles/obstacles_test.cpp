@@ -175,6 +175,19 @@ TEST_F(ObstacleTest, ThePartIsReparentedBeforeTheLevelFailsAndLosesItsBonesAtThe
   EXPECT_EQ(arm->transform().parent(), &level->transform());
 }
 
+TEST_F(ObstacleTest, AComingOffRaisesTheDismemberedEventOnceEvenWhenCalledAgain) {
+  SimpleEvent* lost = assets.Create<SimpleEvent>("LimbLost");
+  lost->Subscribe(log.Note("lost"));
+  engine::Entity* leg = Part("Leg", 0, "Player", true);
+  leg->GetComponent<DismemberBone>()->_onDismembered = lost;
+  auto* bone = leg->GetComponent<DismemberBone>();
+  bone->Dismember();
+  bone->Dismember();  // the same frame: its bones are on their way out
+  Frames(1);
+  bone->Dismember();  // gone
+  EXPECT_EQ(log.entries, (Log{"lost"}));
+}
+
 TEST_F(ObstacleTest, ThePlayerIsTheEntityOfTheBodyThatWasHit) {
   // A body made of a tagged root and an untagged child box: the child's hit
   // counts, since the body's entity is the player.
