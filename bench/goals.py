@@ -64,5 +64,9 @@ GOALS = [
     # Particles (bench/particles_bench.cpp): 10,000 live particles against a hand-written SoA loop
     Goal("particles_10k_vs_hand_loop", "BM_Particles10k_Ours", "BM_Particles10k_HandLoop", "<=", 1.5),
     Goal("particles_allocations", Counter("BM_Particles10k_Ours", "allocs_per_iter"), None, "<=", 0),
+    # Audio (bench/audio_bench.cpp): a pooled one-shot sound (one shared source per clip) played again
+    Goal("sound_play_allocations", Counter("BM_SoundPlay_Ours", "allocs_per_iter"), None, "<=", 0),
+    # Upgrades (bench/upgrades_bench.cpp): buying a track level against the variable writes it makes
+    Goal("upgrade_purchase_vs_variable_write", "BM_UpgradePurchase_Ours", "BM_UpgradePurchase_VariableWrites", "<=", 3.0),
 
 ]
