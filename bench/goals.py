@@ -55,14 +55,21 @@ GOALS = [
     Goal("tweens_float_vs_tweeny", "BM_FloatTweens10k_Tweeny", "BM_FloatTweens10k_Ours", ">=", 2),
     Goal("tweens_vec3_vs_tweeny", "BM_Vec3Tweens10k_Tweeny", "BM_Vec3Tweens10k_Ours", ">=", 2),
     Goal("tweens_allocations", Counter("BM_FloatTweens10k_Ours", "allocs_per_iter"), None, "<=", 0),
-    # Physics (bench/physics_bench.cpp): our world against the same Bullet world stepped directly
-    Goal("physics_frame_vs_raw_bullet", "BM_PhysicsFrame200_Ours", "BM_PhysicsFrame200_RawBullet", "<=", 1.25),
+    # Physics (bench/physics_bench.cpp): our world against the same Bullet world stepped directly,
+    # and a layer-masked ray cast through our API against Bullet's rayTest on the same world
+    Goal("physics_frame_vs_raw_bullet", "BM_PhysicsFrame200_Ours", "BM_PhysicsFrame200_RawBullet", "<=", 1.10),
     Goal("physics_frame_allocations", Counter("BM_PhysicsFrame200_Ours", "allocs_per_iter"), None, "<=", 0),
-    Goal("raycast_vs_raw_bullet", "BM_Raycast64_Ours", "BM_Raycast64_RawBullet", "<=", 0.5),
+    Goal("physics_notifications_allocations", Counter("BM_PhysicsNotifications_Ours", "allocs_per_iter"), None, "<=", 0),
+    Goal("raycast_vs_raw_bullet", "BM_Raycast64_Ours", "BM_Raycast64_RawBullet", "<=", 1.15),
     # Particles (bench/particles_bench.cpp): 10,000 live particles against a hand-written SoA loop
     Goal("particles_10k_vs_hand_loop", "BM_Particles10k_Ours", "BM_Particles10k_HandLoop", "<=", 1.5),
     Goal("particles_allocations", Counter("BM_Particles10k_Ours", "allocs_per_iter"), None, "<=", 0),
+    # Audio (bench/audio_bench.cpp): a pooled one-shot sound (one shared source per clip) played again
+    Goal("sound_play_allocations", Counter("BM_SoundPlay_Ours", "allocs_per_iter"), None, "<=", 0),
+    # Upgrades (bench/upgrades_bench.cpp): buying a track level against the variable writes it makes
+    Goal("upgrade_purchase_vs_variable_write", "BM_UpgradePurchase_Ours", "BM_UpgradePurchase_VariableWrites", "<=", 3.0),
     # Damage (bench/damage_bench.cpp): 1,000 damageables hit once per frame (flash, health
     # variable, bar) against a hand-written loop doing the same writes
     Goal("damage_1000_hits_vs_hand_loop", "BM_Damage1000Hits_Ours", "BM_Damage1000Hits_HandLoop", "<=", 2.0),
+
 ]

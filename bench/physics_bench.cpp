@@ -6,21 +6,34 @@
 //   transform, the contact pairs and their diff. Raw Bullet steps the same
 //   world and copies every pose into an array (what a game must do at least).
 //
-//   Raycast64: 64 rays a call into 200 static boxes scattered on a plane; ours
-//   through PhysicsWorld::Raycast, raw through btCollisionWorld::rayTest with
-//   a closest-hit callback.
+//   PhysicsNotifications: frames in which contacts and trigger overlaps begin
+//   and end (lifts bobbing under boxes, a kinematic ball sweeping through
+//   trigger zones), delivered to handlers on the entities; ours only, for its
+//   allocations.
+//
+//   Raycast64: 64 rays a call into 200 static boxes scattered on a plane, on
+//   layers 0 and 1, in one PhysicsWorld. Ours casts through
+//   PhysicsWorld::Raycast with a mask of those two layers (checked for every
+//   object the ray passes, letting all through, so both contenders find the
+//   same hits); raw calls btCollisionWorld::rayTest on that world's Bullet
+//   world with a plain closest-hit callback and the same convex cast (GJK).
 //
 // Bullet's allocations are routed through operator new, so allocs_per_iter
 // counts them too.
 #include <btBulletDynamicsCommon.h>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/support/alloc_counter.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_handlers.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/entity.h"
@@ -80,6 +93,78 @@ void BM_PhysicsFrame200_Ours(benchmark::State& state) {
   if (y < 0.4f || y > 0.6f) state.SkipWithError("the poses were not written back");
 }
 BENCHMARK(BM_PhysicsFrame200_Ours);
+
+// Counts the notifications its entity is told.
+class Counter : public engine::Component,
+                public engine::CollisionHandler,
+                public engine::TriggerHandler {
+ public:
+  int64_t* events = nullptr;
+  void OnCollisionBegin(const engine::Collision&) override { ++*events; }
+  void OnCollisionEnd(const engine::Collision&) override { ++*events; }
+  void OnTriggerEnter(engine::Collider&) override { ++*events; }
+  void OnTriggerExit(engine::Collider&) override { ++*events; }
+};
+
+void BM_PhysicsNotifications_Ours(benchmark::State& state) {
+  engine::Scene scene;
+  engine::PhysicsWorld world(scene);
+  int64_t events = 0;
+  engine::Entity* ground = scene.CreateEntity("Ground");
+  ground->transform().SetPosition({0, -0.5f, 0});
+  ground->AddComponent<engine::BoxCollider>()->SetSize({80, 1, 40});
+  std::vector<engine::Entity*> lifts;
+  constexpr int kLifts = 20;
+  for (int i = 0; i < kLifts; ++i) {
+    float x = 3.0f * static_cast<float>(i);
+    engine::Entity* lift = scene.CreateEntity("Lift" + std::to_string(i));
+    lift->transform().SetPosition({x, 2, 0});
+    lift->AddComponent<engine::BoxCollider>()->SetSize({2, 0.2f, 2});
+    lift->AddComponent<engine::Rigidbody>()->SetKinematic(true);
+    lifts.push_back(lift);
+    engine::Entity* box = scene.CreateEntity("Box" + std::to_string(i));
+    box->transform().SetPosition({x, 2.6f, 0});
+    box->AddComponent<engine::BoxCollider>();
+    box->AddComponent<engine::Rigidbody>();
+    box->AddComponent<Counter>()->events = &events;
+    engine::Entity* zone = scene.CreateEntity("Zone" + std::to_string(i));
+    zone->transform().SetPosition({x, 2.6f, 3});
+    auto* trigger = zone->AddComponent<engine::SphereCollider>();
+    trigger->SetTrigger(true);
+    zone->AddComponent<Counter>()->events = &events;
+  }
+  engine::Entity* sweeper = scene.CreateEntity("Sweeper");
+  sweeper->transform().SetPosition({-2, 2.6f, 3});
+  sweeper->AddComponent<engine::SphereCollider>()->SetRadius(0.3f);
+  sweeper->AddComponent<engine::Rigidbody>()->SetKinematic(true);
+  sweeper->AddComponent<Counter>()->events = &events;
+  int frame = 0;
+  // Lifts that drop faster than gravity, and the sweeper across the zones:
+  // contacts and overlaps begin and end in every cycle.
+  auto step = [&] {
+    float phase = static_cast<float>(frame % 50) / 50.0f * 6.2831853f;
+    for (engine::Entity* lift : lifts) {
+      Vec3 p = lift->transform().position();
+      lift->transform().SetPosition({p.x, 2 + 0.5f * std::sin(phase), p.z});
+    }
+    float s = static_cast<float>(frame % 100) / 100.0f;
+    sweeper->transform().SetPosition({-2 + 3.0f * kLifts * s, 2.6f, 3});
+    world.Step(kFrame);
+    ++frame;
+  };
+  for (int i = 0; i < 400; ++i) step();
+  int64_t before = events;
+  bench::AllocationProbe allocations;
+  for (auto _ : state) {
+    step();
+    benchmark::ClobberMemory();
+  }
+  allocations.Report(state);
+  state.counters["notifications_per_frame"] =
+      benchmark::Counter(static_cast<double>(events - before), benchmark::Counter::kAvgIterations);
+  if (events == before) state.SkipWithError("no notification was delivered");
+}
+BENCHMARK(BM_PhysicsNotifications_Ours);
 
 struct RawWorld {
   btDefaultCollisionConfiguration configuration;
@@ -146,8 +231,8 @@ void BM_PhysicsFrame200_RawBullet(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsFrame200_RawBullet);
 
-// 200 boxes on a 20 x 10 grid, of three sizes, and 64 rays from above and
-// from the side.
+// 200 boxes on a 20 x 10 grid, of three sizes, on layers 0 and 1, and 64 rays
+// from above and from the side.
 constexpr int kRays = 64;
 Vec3 ScatterPosition(int i) {
   return {static_cast<float>(i % 20) * 3 - 30, 1, static_cast<float>(i / 20) * 3 - 15};
@@ -171,47 +256,64 @@ std::vector<RaySpec> Rays() {
   return rays;
 }
 constexpr float kMaxDistance = 100;
+constexpr uint32_t kRayMask = (1u << 0) | (1u << 1);
+
+struct RayScene {
+  engine::Scene scene;
+  engine::PhysicsWorld world{scene};
+  RayScene() {
+    for (int i = 0; i < kBodies; ++i) {
+      engine::Entity* e = scene.CreateEntity("Box");
+      e->transform().SetPosition(ScatterPosition(i));
+      e->SetLayer(i % 2);
+      e->AddComponent<engine::BoxCollider>()->SetSize(ScatterHalf(i) * 2);
+    }
+    world.Step(kFrame);
+  }
+  // Whether Bullet's own ray test, with a plain closest-hit callback, hits.
+  bool RawHit(const RaySpec& r) {
+    btVector3 from(r.origin.x, r.origin.y, r.origin.z);
+    btVector3 dir = btVector3(r.direction.x, r.direction.y, r.direction.z).normalized();
+    btVector3 to = from + dir * kMaxDistance;
+    btCollisionWorld::ClosestRayResultCallback callback(from, to);
+    callback.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    world.bulletWorld().rayTest(from, to, callback);
+    return callback.hasHit();
+  }
+};
 
 void BM_Raycast64_Ours(benchmark::State& state) {
-  engine::Scene scene;
-  engine::PhysicsWorld world(scene);
-  for (int i = 0; i < kBodies; ++i) {
-    engine::Entity* e = scene.CreateEntity("Box");
-    e->transform().SetPosition(ScatterPosition(i));
-    e->AddComponent<engine::BoxCollider>()->SetSize(ScatterHalf(i) * 2);
-  }
-  world.Step(kFrame);
+  RayScene s;
   auto rays = Rays();
+  int expected = 0, agreed = 0;
+  for (auto& r : rays) {
+    bool raw = s.RawHit(r);
+    expected += raw;
+    agreed += raw == s.world.Raycast(r.origin, r.direction, kMaxDistance, kRayMask).has_value();
+  }
   int hits = 0;
   bench::AllocationProbe allocations;
   for (auto _ : state) {
     for (auto& r : rays)
-      if (world.Raycast(r.origin, r.direction, kMaxDistance)) ++hits;
+      if (s.world.Raycast(r.origin, r.direction, kMaxDistance, kRayMask)) ++hits;
     benchmark::ClobberMemory();
   }
   allocations.Report(state);
   state.counters["hits_per_call"] =
       benchmark::Counter(static_cast<double>(hits) / kRays, benchmark::Counter::kAvgIterations);
-  if (hits == 0) state.SkipWithError("no ray hit anything");
+  if (expected == 0) state.SkipWithError("no ray hit anything");
+  if (agreed != kRays) state.SkipWithError("not the hits Bullet finds");
 }
 BENCHMARK(BM_Raycast64_Ours);
 
 void BM_Raycast64_RawBullet(benchmark::State& state) {
-  RawWorld raw;
-  for (int i = 0; i < kBodies; ++i) raw.AddStaticBox(ScatterPosition(i), ScatterHalf(i));
-  raw.world.updateAabbs();
+  RayScene s;
   auto rays = Rays();
   int hits = 0;
   bench::AllocationProbe allocations;
   for (auto _ : state) {
-    for (auto& r : rays) {
-      btVector3 from(r.origin.x, r.origin.y, r.origin.z);
-      btVector3 dir = btVector3(r.direction.x, r.direction.y, r.direction.z).normalized();
-      btVector3 to = from + dir * kMaxDistance;
-      btCollisionWorld::ClosestRayResultCallback callback(from, to);
-      raw.world.rayTest(from, to, callback);
-      if (callback.hasHit()) ++hits;
-    }
+    for (auto& r : rays)
+      if (s.RawHit(r)) ++hits;
     benchmark::ClobberMemory();
   }
   allocations.Report(state);

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "framework/ui/ui_behaviour.h"
 #include "game/levels/level_ui.h"
 #include "game/movement/drag_move.h"
+#include "game/upgrades/upgrade_controls.h"
 #include "platform/core/trace.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
@@ -24,6 +27,8 @@ using mirn_project_base::mirn_game::Scripts::Levels::UI_ContinueButton;
 using mirn_project_base::mirn_game::Scripts::Levels::UI_Handler;
 using mirn_project_base::mirn_game::Scripts::Levels::UI_RestartButton;
 using mirn_project_base::mirn_game::Scripts::Movement::DragMove;
+using mirn_project_base::mirn_game::Scripts::Upgrades::UI_FloatUpgradeSystemButton;
+using mirn_project_base::mirn_game::Scripts::Upgrades::UI_IntUpgradeSystemButton;
 
 constexpr float kReferenceWidth = 1080, kReferenceHeight = 1920;
 constexpr float kPressY = 1300;            // where the finger rests, reference pixels
@@ -138,6 +143,9 @@ void AutoPlayer::Frame() {
         Trace("release");
         pointer_.Release();
       }
+      // Before moving on, it buys what it can afford, one button at a time.
+      if (since >= kFramesOnResult - 30 && since < kFramesOnResult && (since % 10) == 5)
+        TapUpgradeButton(static_cast<int>((since - (kFramesOnResult - 30)) / 10));
       if (since >= kFramesOnResult) TapResultButton();
       return;
   }
@@ -153,6 +161,8 @@ void AutoPlayer::Steer() {
   const float target = ClearestLane(at, drag._xLimits.x, drag._xLimits.y);
   const float step =
       std::clamp((target - at.x) * kPixelsPerUnit, -kMaxPixelsPerFrame, kMaxPixelsPerFrame);
+  if (std::getenv("AUTOPLAY_DEBUG"))
+    Trace("steer x " + std::to_string(at.x) + " target " + std::to_string(target));
   if (std::fabs(step) < 0.5f) return;
   pointerX_ = std::clamp(pointerX_ + step, 20.0f, kReferenceWidth - 20);
   pointer_.MoveTo(pointerX_, kPressY);
@@ -176,7 +186,7 @@ float AutoPlayer::ClearestLane(const engine::Vec3& from, float lowest, float hig
     return nearest;
   };
   constexpr float kStep = 0.4f;
-  constexpr float kHalfWidth = 0.8f;  // the body with its arms
+  constexpr float kHalfWidth = 1.1f;  // the body with its arms
   constexpr float kKeepLane = 5.0f;   // a lane free this far is kept
   constexpr float kPassable = 1.2f;   // a lane this free can be crossed
   // A lane is as free as its most blocked part across the body's width.
@@ -202,6 +212,26 @@ float AutoPlayer::ClearestLane(const engine::Vec3& from, float lowest, float hig
     }
   }
   return best;
+}
+
+void AutoPlayer::TapUpgradeButton(int index) {
+  engine::Scene& scene = engine_.scene();
+  std::vector<engine::Entity*> buttons;
+  auto collect = [&](auto* button) {
+    auto* screen = button->entity().template GetComponentInParent<MIRN::Systems::UI::UIBehaviour>();
+    auto* track = button->upgradeSystem();
+    if (screen && screen->IsOpen() && track && track->CanUpgrade())
+      buttons.push_back(&button->entity());
+  };
+  for (auto* b : scene.FindAll<UI_IntUpgradeSystemButton>()) collect(b);
+  for (auto* b : scene.FindAll<UI_FloatUpgradeSystemButton>()) collect(b);
+  engine::Vec2 point;
+  if (index < 0 || index >= static_cast<int>(buttons.size()) ||
+      !ReferencePoint(scene, *buttons[static_cast<size_t>(index)], point))
+    return;
+  Trace("tap upgrade " +
+        buttons[static_cast<size_t>(index)]->transform().parent()->entity().name());
+  pointer_.Tap(point.x, point.y);
 }
 
 bool AutoPlayer::TapResultButton() {

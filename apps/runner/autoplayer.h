@@ -4,7 +4,8 @@
 // starts it waits a moment and presses, holds to run and drags to steer
 // toward the clearest lane it finds by casting rays ahead of the runner; when
 // the level ends it lets go and taps the result screen's continue or try-again
-// button. LevelWatch counts the levels that ended (completed or failed), for
+// button, after buying what upgrades it can afford. LevelWatch counts the levels that ended
+// (completed or failed), for
 // --levels. Both are found through the content: the UI handler's events, the
 // level spawner's live level, the runner's movement components.
 #pragma once
@@ -62,6 +63,9 @@ class AutoPlayer : public engine::Object {
   void OnLevelEnded();
   void Steer();
   bool TapResultButton();
+  // Taps the index-th upgrade button of the open screen whose next level it
+  // can pay for, if there is one.
+  void TapUpgradeButton(int index);
   // The world x of the clearest lane ahead of a runner at `from`.
   float ClearestLane(const engine::Vec3& from, float lowest, float highest);
 

@@ -1,4 +1,6 @@
 #include "game/damage/damage_types.h"
+#include "game/damage/hit_sound.h"
+#include "game/damage/slider_bar.h"
 
 #include "framework/core/core_types.h"
 #include "framework/pools/pool_types.h"
@@ -29,6 +31,8 @@ void RegisterDamageTypes(engine::TypeRegistry& r) {
   r.Register<DamageableDieParticle, engine::Component>("DamageableDieParticle");
   r.Register<DamageableDieResource, engine::Component>("DamageableDieResource");
   r.Register<DamageableDieEvent, engine::Component>("DamageableDieEvent");
+  r.Register<SliderBar, engine::Component>("SliderBar");
+  r.Register<DamageableHitSound, engine::Component>("DamageableHitSound");
 }
 
 }  // namespace mirn_project_base::mirn_game::Scripts::Damage

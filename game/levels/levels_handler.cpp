@@ -36,18 +36,17 @@ int LevelsHandler::CurrentLevelIndex() {
   const int count = static_cast<int>(levels.size());
   if (count == 0) return -1;
   const int counter = _currentLevel ? _currentLevel->Value() : 0;
-  int index = counter % count;
-  if (index < 0) {
-    // The remainder keeps the counter's sign; a counter below zero (never
-    // written by play) would index before the list.
-    if (!warnedNegative_) {
-      warnedNegative_ = true;
-      Utility::Log::Warning("The level counter " + std::to_string(counter) +
-                            " is negative; counting from the end of the level list");
-    }
-    index += count;
+  if (counter < 0 && !warnedNegative_) {
+    // Play never writes a counter below zero: an edited save. Warned for any
+    // negative value, also one whose remainder happens to be 0.
+    warnedNegative_ = true;
+    Utility::Log::Warning("The level counter " + std::to_string(counter) +
+                          " is negative; counting from the end of the level list");
   }
-  return index;
+  // The remainder keeps the counter's sign; below zero it counts back from
+  // the end of the list.
+  int index = counter % count;
+  return index < 0 ? index + count : index;
 }
 
 const Level* LevelsHandler::CurrentLevel() {

@@ -50,10 +50,15 @@ std::optional<Vec3> DragMove::PointerWorldPoint() {
   auto* events = scene().FindFirstActive<engine::ui::UiEventSystem>();
   if (!camera || !events) return std::nullopt;
   engine::Ray ray = camera->ScreenPointToRay(events->pointerData().position);
-  engine::Plane plane = engine::Plane::FromPointNormal(ray.GetPoint(kPlaneDistance), {0, -1, 0});
+  const Vec3 point = ray.GetPoint(kPlaneDistance);
+  engine::Plane plane = engine::Plane::FromPointNormal(point, {0, -1, 0});
+  // Only a ray parallel to the plane misses it (Intersect gives false with
+  // 0). Otherwise the ray meets it at `point`, through which it was built:
+  // the distance Intersect works out is lost to rounding for a ray close to
+  // level (at the horizon it comes out 0, the ray's start).
   float enter = 0;
-  if (!ray.Intersect(plane, enter)) return std::nullopt;
-  return ray.GetPoint(enter);
+  if (!ray.Intersect(plane, enter) && enter == 0) return std::nullopt;
+  return point;
 }
 
 void DragMove::OnPointerDown() {

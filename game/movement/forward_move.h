@@ -21,6 +21,9 @@ using MIRN::Systems::Input::CustomInput;
 class ForwardMove : public engine::Component {
  public:
   static void Describe(engine::TypeBuilder<ForwardMove>& t);
+  // The routine is bound to the entity; destroying this component alone
+  // must end it too.
+  void OnDestroyed() override { StopMove(); }
 
   void StartMove();
   void StopMove();

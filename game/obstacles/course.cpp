@@ -75,9 +75,18 @@ void MovingObstacle::Describe(engine::TypeBuilder<MovingObstacle>& t) {
   t.Field("_spin", &MovingObstacle::_spin);
 }
 
-void MovingObstacle::OnEnabled() {
-  if (started_) return;
-  started_ = true;
+void MovingObstacle::Validate(engine::ContentReport& report) const {
+  if (_slideDistance == 0) return;
+  std::string where = EntityPath(entity());
+  if (_slideAxis.SqrLength() == 0)
+    report.Error(where, "MovingObstacle slides but its \"_slideAxis\" has no direction");
+  if (!(_slidePeriod > 0))
+    report.Error(where, "MovingObstacle slides but its \"_slidePeriod\" is not above 0");
+}
+
+void MovingObstacle::OnFirstFrame() {
+  // Not when enabled: a course generator places a segment after copying it,
+  // so the place to slide about is only known from the first frame on.
   start_ = transform().localPosition();
 }
 
@@ -85,10 +94,10 @@ void MovingObstacle::OnUpdate() {
   engine::Engine* e = scene().engineIfAny();
   if (!e) return;
   const float dt = e->clock().deltaTime();
-  elapsed_ += dt;
+  elapsed_ += e->clock().deltaTicks();
   engine::Transform& t = transform();
   if (_slideDistance != 0 && _slidePeriod > 0) {
-    double phase = 2 * std::numbers::pi * elapsed_ / _slidePeriod;
+    double phase = 2 * std::numbers::pi * engine::TicksToSeconds(elapsed_) / _slidePeriod;
     t.SetLocalPosition(start_ + _slideAxis.Normalized() *
                                     (_slideDistance * static_cast<float>(std::sin(phase))));
   }

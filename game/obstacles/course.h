@@ -9,8 +9,11 @@
 //                      lay out without templates, or no finish, are content
 //                      errors.
 //   MovingObstacle     slides its entity back and forth along a local axis
-//                      and/or spins it, on game time; with a kinematic rigid
-//                      body the physics world follows it.
+//                      about where it is at its first frame (after the
+//                      generator placed it) and/or spins it, on game time;
+//                      with a kinematic rigid body the physics world follows.
+//                      A slide without a direction or a period is a content
+//                      error.
 #pragma once
 
 #include <vector>
@@ -18,6 +21,7 @@
 #include "platform/core/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/entity.h"
+#include "platform/time/clock.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Obstacles {
 
@@ -41,7 +45,8 @@ class ObstacleGenerator : public engine::Component {
 class MovingObstacle : public engine::Component {
  public:
   static void Describe(engine::TypeBuilder<MovingObstacle>& t);
-  void OnEnabled() override;
+  void Validate(engine::ContentReport& report) const override;
+  void OnFirstFrame() override;
   void OnUpdate() override;
 
   engine::Vec3 _slideAxis{1, 0, 0};  // local, from the start position
@@ -50,9 +55,8 @@ class MovingObstacle : public engine::Component {
   engine::Vec3 _spin;                // degrees per second about local x, y, z
 
  private:
-  bool started_ = false;
-  engine::Vec3 start_;
-  double elapsed_ = 0;
+  engine::Vec3 start_;         // its local position at its first frame
+  engine::Ticks elapsed_ = 0;  // game time since then
 };
 
 }  // namespace mirn_project_base::mirn_game::Scripts::Obstacles

@@ -45,6 +45,7 @@ void LevelFailObstacle::OnPlayerCollision(const engine::Collision&) {
 
 void DismemberBone::Describe(engine::TypeBuilder<DismemberBone>& t) {
   t.Field("_currentLevel", &DismemberBone::_currentLevel);
+  t.Field("_onDismembered", &DismemberBone::_onDismembered);
   t.Method("Dismember", &DismemberBone::Dismember);
 }
 
@@ -59,13 +60,16 @@ void DismemberBone::Validate(engine::ContentReport& report) const {
 }
 
 void DismemberBone::Dismember() {
-  if (engine::Trace::enabled() && (_bonePhysics || _joint))
-    engine::Trace::Write("limb lost " + entity().name());
+  // A second call in the same frame finds them on their way out already.
+  auto leaving = [](engine::Component* c) { return c && !c->IsDestroying(); };
+  const bool comingOff = leaving(_bonePhysics.get()) || leaving(_joint.get());
+  if (engine::Trace::enabled() && comingOff) engine::Trace::Write("limb lost " + entity().name());
   if (auto* bone = _bonePhysics.get()) scene().Destroy(bone);
   if (auto* joint = _joint.get()) scene().Destroy(joint);
   auto* level = _currentLevel.get();
   if (engine::Transform* root = level ? level->thisReference.get() : nullptr)
     transform().SetParent(root, true);
+  if (auto* lost = _onDismembered.get(); lost && comingOff) lost->Invoke();
 }
 
 // EventTrigger -----------------------------------------------------------------

@@ -8,6 +8,8 @@
 //                      its joint (at the end of the frame) and re-parents the
 //                      part under the live level's root, keeping its world
 //                      placement, so it falls free and goes with the level;
+//                      `_onDismembered` (optional) is raised when a part
+//                      actually comes off (a sound, a counter);
 //   EventTrigger       on a trigger: raises its event when a collider whose
 //                      own entity has the tag enters.
 #pragma once
@@ -56,6 +58,7 @@ class DismemberBone : public engine::Component {
   void Dismember();
 
   engine::Ref<MIRN::Systems::References::TransformReference> _currentLevel;
+  engine::Ref<SimpleEvent> _onDismembered;
 
  private:
   engine::Ref<engine::BonePhysics> _bonePhysics;

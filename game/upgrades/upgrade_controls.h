@@ -84,6 +84,9 @@ class UI_UpgradeSystemButton : public MIRN::Systems::UI::ButtonElement {
     if (!_background) report.Error(where, "an upgrade button needs its \"_background\"");
   }
 
+  // The track this button buys (null when none is set).
+  UpgradeSystem<T>* upgradeSystem() const { return _upgradeSystem.get(); }
+
  protected:
   // Refreshes only through the track's onValueChanged, that is only when the
   // purchase went through.

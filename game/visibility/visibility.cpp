@@ -22,7 +22,12 @@ void VisibilityCheck::Describe(engine::TypeBuilder<VisibilityCheck>&) {}
 void VisibilityCheck::OnCreated() {
   _collider = GetComponent<engine::Collider>();
   if (engine::Engine* e = scene().engineIfAny())
-    e->scheduler().Run(CheckRoutine(), engine::Segment::Update, &entity());
+    routine_ = e->scheduler().Run(CheckRoutine(), engine::Segment::Update, &entity());
+}
+
+void VisibilityCheck::OnDestroyed() {
+  // The binding only watches the entity; the routine would outlive this.
+  if (engine::Engine* e = scene().engineIfAny()) e->scheduler().Kill(routine_);
 }
 
 void VisibilityCheck::Validate(engine::ContentReport& report) const {
@@ -73,7 +78,11 @@ void LookAtCamera::Describe(engine::TypeBuilder<LookAtCamera>&) {}
 
 void LookAtCamera::OnCreated() {
   if (engine::Engine* e = scene().engineIfAny())
-    e->scheduler().Run(LookRoutine(), engine::Segment::Update, &entity());
+    routine_ = e->scheduler().Run(LookRoutine(), engine::Segment::Update, &entity());
+}
+
+void LookAtCamera::OnDestroyed() {
+  if (engine::Engine* e = scene().engineIfAny()) e->scheduler().Kill(routine_);
 }
 
 engine::Routine LookAtCamera::LookRoutine() {

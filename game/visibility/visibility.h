@@ -6,6 +6,7 @@
 //                    RightPos and LeftPos are world points beside the view
 //                    (viewport x 1.1 and -1.1, mid height, 33 units out).
 //   LookAtCamera     turns its entity's forward toward the camera, world up.
+// A routine runs on its component: destroying the component alone ends it.
 #pragma once
 
 #include <array>
@@ -23,6 +24,7 @@ class VisibilityCheck : public engine::Component {
  public:
   static void Describe(engine::TypeBuilder<VisibilityCheck>& t);
   void OnCreated() override;
+  void OnDestroyed() override;
   void Validate(engine::ContentReport& report) const override;
 
   engine::Vec3 RightPos();
@@ -41,16 +43,19 @@ class VisibilityCheck : public engine::Component {
   std::array<engine::Plane, 6> _planes{};
   engine::Ref<engine::Collider> _collider;
   engine::Ref<engine::Camera> _c;
+  engine::RoutineHandle routine_;
 };
 
 class LookAtCamera : public engine::Component {
  public:
   static void Describe(engine::TypeBuilder<LookAtCamera>& t);
   void OnCreated() override;
+  void OnDestroyed() override;
 
  private:
   engine::Routine LookRoutine();
   engine::Ref<engine::Camera> _c;
+  engine::RoutineHandle routine_;
 };
 
 }  // namespace mirn_project_base::mirn_game::Scripts::Visibility

@@ -67,6 +67,7 @@ void Application::SetWindowInputHandler(std::function<void(const WindowEvent&)> 
 
 void Application::PumpWindow() {
   window_->KeepScreenAwake(engine_.deviceSettings().neverSleep);
+  window_->SetMultiTouch(engine_.deviceSettings().multiTouch);
   using Kind = WindowEvent::Kind;
   for (const WindowEvent& e : window_->PollEvents()) {
     switch (e.kind) {

@@ -194,6 +194,16 @@ void SdlWindow::KeepScreenAwake(bool awake) {
     SDL_EnableScreenSaver();
 }
 
+void SdlWindow::SetMultiTouch(bool multiTouch) {
+  if (multiTouch_ == static_cast<int>(multiTouch)) return;
+  multiTouch_ = multiTouch;
+  // Fingers come as the mouse: SDL turns the first finger into mouse events
+  // and leaves the others out, which is one pointer. With multi-touch asked
+  // for, the other fingers would need finger events, which this window does
+  // not read yet: it stays one pointer either way.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+}
+
 const char* SdlWindow::videoDriver() const {
   return SDL_GetCurrentVideoDriver();
 }

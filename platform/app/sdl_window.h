@@ -45,6 +45,7 @@ class SdlWindow final : public WindowBackend {
   GlRenderBackend& renderer() override { return *renderer_; }
   void Present() override;
   void KeepScreenAwake(bool awake) override;
+  void SetMultiTouch(bool multiTouch) override;
 
   // SDL's name of the video driver in use ("x11", "wayland", "offscreen", ...).
   const char* videoDriver() const;
@@ -63,6 +64,7 @@ class SdlWindow final : public WindowBackend {
   bool minimised_ = false;
   bool reportedActive_ = true;
   int screenAwake_ = -1;  // unknown until first set
+  int multiTouch_ = -1;
 };
 
 }  // namespace engine

@@ -68,6 +68,10 @@ class WindowBackend {
   virtual void Present() = 0;
   // Whether the screen may blank and the machine sleep while the game runs.
   virtual void KeepScreenAwake(bool /*awake*/) {}
+  // Whether several fingers are read at once. The pointer events above are
+  // one pointer (the first finger, or the mouse), which is what the game asks
+  // for; the SDL window reads one pointer either way.
+  virtual void SetMultiTouch(bool /*multiTouch*/) {}
 };
 
 class HeadlessWindow final : public WindowBackend {

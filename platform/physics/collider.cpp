@@ -35,124 +35,28 @@ void RelativePose(const Transform& child, const Vec3& center, const Transform& a
   rotation = r.Normalized();
 }
 
-namespace {
-
-// Ray against an origin-centred box; t of entry, or -1.
-float RayBox(const btVector3& o, const btVector3& d, const btVector3& h, btVector3& normal) {
-  float tEnter = -std::numeric_limits<float>::infinity();
-  float tExit = std::numeric_limits<float>::infinity();
-  int enterAxis = -1;
-  float enterSign = 0;
-  bool inside = true;
-  for (int i = 0; i < 3; ++i) {
-    float oi = o[i], di = d[i], hi = h[i];
-    if (oi < -hi || oi > hi) inside = false;
-    if (std::fabs(di) < 1e-12f) {
-      if (oi < -hi || oi > hi) return -1;
-      continue;
-    }
-    float t1 = (-hi - oi) / di, t2 = (hi - oi) / di;
-    float sign = -1;  // entering through the -h face
-    if (t1 > t2) {
-      std::swap(t1, t2);
-      sign = 1;
-    }
-    if (t1 > tEnter) {
-      tEnter = t1;
-      enterAxis = i;
-      enterSign = sign;
-    }
-    tExit = std::min(tExit, t2);
-    if (tEnter > tExit) return -1;
-  }
-  if (inside && !(o.x() == -h.x() || o.x() == h.x() || o.y() == -h.y() || o.y() == h.y() ||
-                  o.z() == -h.z() || o.z() == h.z()))
-    return -1;  // starting inside
-  if (enterAxis < 0 || tEnter < 0 || tExit < 0) return -1;
-  normal = btVector3(0, 0, 0);
-  normal[enterAxis] = enterSign;
-  return tEnter;
-}
-
-float RaySphere(const btVector3& o, const btVector3& d, const btVector3& c, float r) {
-  btVector3 m = o - c;
-  float b = m.dot(d);
-  float cc = m.length2() - r * r;
-  if (cc < 0) return -1;  // inside
-  if (b > 0) return -1;   // pointing away
-  float disc = b * b - cc;
-  if (disc < 0) return -1;
-  float t = -b - std::sqrt(disc);
-  return t < 0 ? 0 : t;
-}
-
-float RayCapsule(const btVector3& o, const btVector3& d, int axis, float hh, float r,
-                 btVector3& normal) {
-  btVector3 a(0, 0, 0), b(0, 0, 0);
-  a[axis] = -hh;
-  b[axis] = hh;
-  // Inside: the origin is within r of the segment.
-  float along = std::clamp(o[axis], -hh, hh);
-  btVector3 nearest(0, 0, 0);
-  nearest[axis] = along;
-  if ((o - nearest).length2() < r * r) return -1;
-  float best = -1;
-  // The cylinder's side: the components normal to the axis.
-  int u = (axis + 1) % 3, v = (axis + 2) % 3;
-  float qa = d[u] * d[u] + d[v] * d[v];
-  if (qa > 1e-12f) {
-    float qb = o[u] * d[u] + o[v] * d[v];
-    float qc = o[u] * o[u] + o[v] * o[v] - r * r;
-    float disc = qb * qb - qa * qc;
-    if (disc >= 0) {
-      float t = (-qb - std::sqrt(disc)) / qa;
-      if (t >= 0) {
-        float y = o[axis] + t * d[axis];
-        if (y >= -hh && y <= hh) best = t;
-      }
-    }
-  }
-  for (const btVector3* cap : {&a, &b}) {
-    float t = RaySphere(o, d, *cap, r);
-    if (t >= 0 && (best < 0 || t < best)) best = t;
-  }
-  if (best < 0) return -1;
-  btVector3 p = o + d * best;
-  btVector3 onAxis(0, 0, 0);
-  onAxis[axis] = std::clamp(p[axis], -hh, hh);
-  normal = (p - onAxis);
-  float len = normal.length();
-  normal = len > 1e-12f ? normal / len : btVector3(0, 0, 0);
-  return best;
-}
-
-}  // namespace
-
-float RayShape(const btTransform& pose, const ColliderGeometry& g, const btVector3& origin,
-               const btVector3& direction, btVector3& normal) {
-  const btMatrix3x3& basis = pose.getBasis();
-  btVector3 o = basis.transpose() * (origin - pose.getOrigin());
-  btVector3 d = basis.transpose() * direction;
-  btVector3 n(0, 0, 0);
-  float t = -1;
+void ShapeAabb(const ColliderGeometry& g, const btTransform& pose, btVector3& min, btVector3& max) {
+  // Bullet's boxes hold their margin inside, so the margin leaves the box's
+  // bounds as they are: the default one does here.
   switch (g.shape) {
     case ColliderShape::Box:
-      t = RayBox(o, d, ToBt(g.halfExtents), n);
-      break;
+      btBoxShape(ToBt(g.halfExtents)).getAabb(pose, min, max);
+      return;
     case ColliderShape::Sphere:
-      t = RaySphere(o, d, btVector3(0, 0, 0), g.radius);
-      if (t >= 0) {
-        btVector3 p = o + d * t;
-        float len = p.length();
-        n = len > 1e-12f ? p / len : btVector3(0, 1, 0);
-      }
-      break;
-    case ColliderShape::Capsule:
-      t = RayCapsule(o, d, g.axis, g.halfHeight, g.radius, n);
-      break;
+      btSphereShape(g.radius).getAabb(pose, min, max);
+      return;
+    case ColliderShape::Capsule: {
+      float height = 2 * g.halfHeight;
+      if (g.axis == 0)
+        btCapsuleShapeX(g.radius, height).getAabb(pose, min, max);
+      else if (g.axis == 2)
+        btCapsuleShapeZ(g.radius, height).getAabb(pose, min, max);
+      else
+        btCapsuleShape(g.radius, height).getAabb(pose, min, max);
+      return;
+    }
   }
-  if (t >= 0) normal = basis * n;
-  return t;
+  min = max = pose.getOrigin();
 }
 
 }  // namespace physics_detail
@@ -218,27 +122,10 @@ ColliderGeometry Collider::WorldGeometry() const {
 }
 
 Bounds Collider::bounds() const {
-  ColliderGeometry g = WorldGeometry();
-  Vec3 c = worldCenter();
-  Quat r = worldRotation();
-  switch (g.shape) {
-    case ColliderShape::Box: {
-      Vec3 axes[3] = {r * Vec3{g.halfExtents.x, 0, 0}, r * Vec3{0, g.halfExtents.y, 0},
-                      r * Vec3{0, 0, g.halfExtents.z}};
-      Vec3 e;
-      for (auto& a : axes) e += Abs(a);
-      return {c, e};
-    }
-    case ColliderShape::Sphere:
-      return {c, {g.radius, g.radius, g.radius}};
-    case ColliderShape::Capsule: {
-      Vec3 local;
-      (g.axis == 0 ? local.x : g.axis == 1 ? local.y : local.z) = g.halfHeight;
-      Vec3 e = Abs(r * local) + Vec3{g.radius, g.radius, g.radius};
-      return {c, e};
-    }
-  }
-  return {c, {}};
+  btVector3 min, max;
+  physics_detail::ShapeAabb(WorldGeometry(), physics_detail::ToBt(worldCenter(), worldRotation()),
+                            min, max);
+  return Bounds::FromMinMax(physics_detail::ToEngine(min), physics_detail::ToEngine(max));
 }
 
 void Collider::Validate(ContentReport&) const {}

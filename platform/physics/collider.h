@@ -61,7 +61,8 @@ class Collider : public Component {
   // The world this collider is in; null when disabled or when there is none.
   PhysicsWorld* world() const { return world_; }
 
-  // World-space box around the shape as its transform places it now.
+  // World-space box around the shape as its transform places it now (Bullet's
+  // box for the shape: a turned capsule's encloses the capsule's own box).
   Bounds bounds() const;
   // The shape in world units for an entity scale (absolute values).
   virtual ColliderGeometry Geometry(const Vec3& scale) const = 0;

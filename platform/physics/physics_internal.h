@@ -25,7 +25,7 @@ enum class ObjectKind : uint8_t { Static, Trigger, Body };
 // What a Bullet collision object stands for (its user pointer).
 struct ObjectInfo {
   ObjectKind kind = ObjectKind::Static;
-  Collider* collider = nullptr;  // Static and Trigger
+  Collider* collider = nullptr;  // whose shape is the object's; null for a compound body
   Rigidbody* body = nullptr;     // Body; a Trigger's attached body
   uint32_t layerBits = 0;        // the layers of its colliders
   uint32_t maskBits = 0;         // the layers they collide with
@@ -135,10 +135,8 @@ class KinematicMotionState : public btMotionState {
   const BodyBinding& binding_;
 };
 
-// A ray against a shape at `pose`; the distance along the unit direction, or
-// a negative value for a miss (also when the origin is inside the shape).
-float RayShape(const btTransform& pose, const ColliderGeometry& g, const btVector3& origin,
-               const btVector3& direction, btVector3& normal);
+// The box around a collider's shape at `pose`, as Bullet bounds that shape.
+void ShapeAabb(const ColliderGeometry& g, const btTransform& pose, btVector3& min, btVector3& max);
 
 // The local offset of `child`'s shape (its centre) relative to `ancestor`'s
 // frame, through the hierarchy (exact while nothing between them moves).

@@ -1,5 +1,8 @@
 #include "platform/physics/physics_world.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -120,76 +123,70 @@ void InstallChildShapeFilter() {
 
 }  // namespace
 
-// Candidates from the broadphase, tested against the exact shapes.
-class RayQuery : public btBroadphaseRayCallback {
+// Bullet's closest-hit ray test with our filters: whole objects by kind and
+// layer (the layers of a body's parts, for a compound), then each part of a
+// compound by its own collider's layer. A ray that starts inside a collider
+// does not hit it: Bullet's convex cast reports a start within a millimetre
+// of the surface, outside or inside (within the shape's margin), as a hit at
+// fraction 0, so such a hit stands only if the shape's signed distance at the
+// origin says it is not inside.
+class RayQuery : public btCollisionWorld::ClosestRayResultCallback {
  public:
-  RayQuery(const btVector3& origin, const btVector3& direction, float length, float maxDistance,
-           uint32_t mask, bool triggers)
-      : origin_(origin),
-        direction_(direction),
-        maxDistance_(maxDistance),
-        mask_(mask),
-        triggers_(triggers) {
-    for (int i = 0; i < 3; ++i) {
-      m_rayDirectionInverse[i] = direction[i] == 0 ? BT_LARGE_FLOAT : 1 / direction[i];
-      m_signs[i] = m_rayDirectionInverse[i] < 0;
-    }
-    m_lambda_max = length;
+  RayQuery(const PhysicsWorld& world, const btVector3& from, const btVector3& to, uint32_t mask,
+           bool triggers)
+      : ClosestRayResultCallback(from, to), world_(world), mask_(mask), triggers_(triggers) {
+    // GJK's cast stops within a millimetre of the surface, curved ones
+    // included, where the default sub-simplex cast may stray by centimetres.
+    m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   }
 
-  bool process(const btBroadphaseProxy* proxy) override {
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     auto* info = object ? static_cast<const ObjectInfo*>(object->getUserPointer()) : nullptr;
-    if (!info) return true;
-    if (info->kind != ObjectKind::Body) {
-      Test(*info->collider, object->getWorldTransform(), info->body);
-      return true;
-    }
-    const BodyBinding& b = *info->body->binding_;
-    const btTransform& bodyPose = object->getWorldTransform();
-    if (b.direct) {
-      if (!b.solids.empty()) Test(*b.solids.front(), bodyPose, info->body);
-      return true;
-    }
-    for (size_t i = 0; i < b.solids.size(); ++i)
-      Test(*b.solids[i], bodyPose * b.compound->getChildTransform(static_cast<int>(i)), info->body);
-    return true;
+    if (!info) return false;
+    if (info->kind == ObjectKind::Trigger && !triggers_) return false;
+    return (info->layerBits & mask_) != 0;
   }
 
-  void Test(Collider& collider, const btTransform& pose, Rigidbody* body) {
-    const ColliderBinding& cb = *collider.binding_;
-    if (cb.trigger && !triggers_) return;
-    if (!LayerCollisionMatrix::Valid(cb.layer) || ((mask_ >> cb.layer) & 1u) == 0) return;
-    btVector3 normal;
-    float t = RayShape(pose, cb.geometry, origin_, direction_, normal);
-    if (t < 0 || t > maxDistance_) return;
-    if (hit_ && (t > best_ || (t == best_ && collider.serial() > hit_->serial()))) return;
-    hit_ = &collider;
-    body_ = body;
-    best_ = t;
-    normal_ = normal;
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override {
+    const btCollisionObject* object = result.m_collisionObject;
+    const auto& info = *static_cast<const ObjectInfo*>(object->getUserPointer());
+    // For a compound Bullet names the part hit by its child index.
+    int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+    Collider* collider = world_.ColliderOf(info, child);
+    if (!collider) return m_closestHitFraction;
+    const ColliderBinding& cb = *collider->binding_;
+    if ((cb.layerBits & mask_) == 0) return m_closestHitFraction;
+    if (result.m_hitFraction <= 0 && StartsInside(*object, cb)) return m_closestHitFraction;
+    collider_ = collider;
+    body_ = info.body;
+    return ClosestRayResultCallback::addSingleResult(result, normalInWorld);
   }
 
-  std::optional<RaycastHit> Result() const {
-    if (!hit_) return std::nullopt;
-    RaycastHit hit;
-    hit.collider = hit_;
-    hit.rigidbody = body_;
-    hit.distance = best_;
-    hit.point = ToEngine(origin_ + direction_ * best_);
-    hit.normal = ToEngine(normal_);
-    return hit;
-  }
+  Collider* collider() const { return collider_; }
+  Rigidbody* body() const { return body_; }
 
  private:
-  btVector3 origin_, direction_;
-  float maxDistance_;
+  // Deeper inside than this is inside; nearer the surface is on it.
+  static constexpr float kSurfaceTolerance = 1e-4f;
+
+  bool StartsInside(const btCollisionObject& object, const ColliderBinding& cb) const {
+    auto* shape = static_cast<const btConvexShape*>(cb.shape.get());
+    btTransform pose = object.getWorldTransform();
+    if (cb.inBody && cb.childIndex >= 0) {
+      const BodyBinding& bb = *cb.attached->binding_;
+      if (bb.compound) pose = pose * bb.compound->getChildTransform(cb.childIndex);
+    }
+    btGjkEpaSolver2::sResults unused;
+    return btGjkEpaSolver2::SignedDistance(m_rayFromWorld, 0, shape, pose, unused) <
+           -kSurfaceTolerance;
+  }
+
+  const PhysicsWorld& world_;
   uint32_t mask_;
   bool triggers_;
-  Collider* hit_ = nullptr;
+  Collider* collider_ = nullptr;
   Rigidbody* body_ = nullptr;
-  float best_ = 0;
-  btVector3 normal_;
 };
 
 }  // namespace physics_detail
@@ -406,6 +403,7 @@ void PhysicsWorld::Invalidate(Rigidbody& b) {
   auto& bb = *b.binding_;
   if (bb.inWorld) world_->removeRigidBody(bb.rigid.get());
   bb.inWorld = false;
+  bb.info.collider = nullptr;  // its solids may be changing
   bb.dirty = true;
   structureDirty_ = true;
 }
@@ -542,6 +540,7 @@ void PhysicsWorld::RebuildBody(Rigidbody& b) {
   btCollisionShape* shape = nullptr;
   bb.compound.reset();
   bb.direct = bb.solids.size() == 1 && bb.solids.front()->binding_->onBodyEntity;
+  bb.info.collider = bb.direct ? bb.solids.front() : nullptr;
   if (bb.direct) {
     auto& cb = *bb.solids.front()->binding_;
     cb.childIndex = -1;
@@ -646,6 +645,7 @@ void PhysicsWorld::SyncPoses() {
       if (bb.compound && cb.childIndex >= 0) {
         bb.compound->updateChildTransform(cb.childIndex, ToBt(p - bb.com, r), true);
         if (bb.rigid) bb.rigid->activate(true);
+        aabbsStale_ = true;
       }
     }
   }
@@ -826,7 +826,7 @@ void PhysicsWorld::Step(int64_t frameDelta) {
     ResolveStructure();
     float dt = fixedDeltaTime();
     for (int i = 0; i < steps; ++i) FixedStep(dt);
-    world_->updateAabbs();  // queries see the final poses
+    aabbsStale_ = true;  // the boxes are of the poses before the last step's motion
   }
   bool any = !events_.empty();
   try {
@@ -872,10 +872,8 @@ void PhysicsWorld::WriteBack() {
 }
 
 Collider* PhysicsWorld::ColliderOf(const ObjectInfo& info, int childIndex) const {
-  if (info.kind != ObjectKind::Body) return info.collider;
+  if (info.collider || info.kind != ObjectKind::Body) return info.collider;
   const BodyBinding& bb = *info.body->binding_;
-  if (bb.solids.empty()) return nullptr;
-  if (bb.direct) return bb.solids.front();
   if (childIndex < 0 || childIndex >= static_cast<int>(bb.solids.size())) return nullptr;
   return bb.solids[static_cast<size_t>(childIndex)];
 }
@@ -887,9 +885,11 @@ Vec3 PhysicsWorld::PreStepVelocityAt(const Rigidbody* body, const Vec3& point) c
   return bb.preStepLinear + Vec3::Cross(bb.preStepAngular, arm);
 }
 
+// Only which colliders touch is gathered for every pair; the contact points
+// (and the relative velocity) of a pair are read from the manifolds when its
+// contact begins, the only time they are delivered.
 void PhysicsWorld::CollectPairs() {
   touches_.clear();
-  contacts_.clear();
   current_.clear();
   int manifolds = dispatcher_->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
@@ -899,29 +899,27 @@ void PhysicsWorld::CollectPairs() {
     auto* info0 = static_cast<const ObjectInfo*>(m->getBody0()->getUserPointer());
     auto* info1 = static_cast<const ObjectInfo*>(m->getBody1()->getUserPointer());
     if (!info0 || !info1) continue;
+    auto compound = [](const ObjectInfo& info) {
+      return info.kind == ObjectKind::Body && !info.collider;
+    };
+    bool perPoint = compound(*info0) || compound(*info1);
     for (int p = 0; p < points; ++p) {
       const btManifoldPoint& pt = m->getContactPoint(p);
       if (pt.getDistance() > 0) continue;
       Collider* c0 = ColliderOf(*info0, pt.m_index0);
       Collider* c1 = ColliderOf(*info1, pt.m_index1);
       if (!c0 || !c1 || c0 == c1) continue;
-      Touch touch;
-      ContactPoint& cp = touch.contact;
-      cp.point = ToEngine((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-      cp.separation = pt.getDistance();
-      Vec3 normalOnB = ToEngine(pt.m_normalWorldOnB);  // from B toward A
-      if (c0->serial_ < c1->serial_) {
-        touch = {c0->serial_, c1->serial_, c0, c1, cp};
-        touch.contact.normal = normalOnB;
-      } else {
-        touch = {c1->serial_, c0->serial_, c1, c0, cp};
-        touch.contact.normal = -normalOnB;
-      }
-      touches_.push_back(touch);
+      if (c0->serial_ < c1->serial_)
+        touches_.push_back({c0->serial_, c1->serial_, c0, c1, i, perPoint ? p : -1, false});
+      else
+        touches_.push_back({c1->serial_, c0->serial_, c1, c0, i, perPoint ? p : -1, true});
+      if (!perPoint) break;
     }
   }
   std::sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) {
-    return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi;
+    if (x.lo != y.lo) return x.lo < y.lo;
+    if (x.hi != y.hi) return x.hi < y.hi;
+    return x.manifold != y.manifold ? x.manifold < y.manifold : x.point < y.point;
   });
   for (size_t i = 0; i < touches_.size();) {
     const Touch& first = touches_[i];
@@ -933,14 +931,29 @@ void PhysicsWorld::CollectPairs() {
     pair.bodyA = first.a->binding_->attached;
     pair.bodyB = first.b->binding_->attached;
     pair.trigger = first.a->binding_->trigger || first.b->binding_->trigger;
-    pair.contactBegin = static_cast<uint32_t>(contacts_.size());
-    for (; i < touches_.size() && touches_[i].lo == pair.lo && touches_[i].hi == pair.hi; ++i)
-      contacts_.push_back(touches_[i].contact);
-    pair.contactCount = static_cast<uint32_t>(contacts_.size()) - pair.contactBegin;
-    const Vec3& at = contacts_[pair.contactBegin].point;
-    pair.relativeVelocity =
-        PreStepVelocityAt(pair.bodyB.raw(), at) - PreStepVelocityAt(pair.bodyA.raw(), at);
+    pair.touchBegin = static_cast<uint32_t>(i);
+    while (i < touches_.size() && touches_[i].lo == pair.lo && touches_[i].hi == pair.hi) ++i;
+    pair.touchCount = static_cast<uint32_t>(i) - pair.touchBegin;
     current_.push_back(pair);
+  }
+}
+
+void PhysicsWorld::GatherContacts(const Pair& pair) {
+  for (uint32_t t = 0; t < pair.touchCount; ++t) {
+    const Touch& touch = touches_[pair.touchBegin + t];
+    const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(touch.manifold);
+    int begin = touch.point < 0 ? 0 : touch.point;
+    int end = touch.point < 0 ? m->getNumContacts() : touch.point + 1;
+    for (int p = begin; p < end; ++p) {
+      const btManifoldPoint& pt = m->getContactPoint(p);
+      if (pt.getDistance() > 0) continue;
+      ContactPoint cp;
+      cp.point = ToEngine((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+      cp.separation = pt.getDistance();
+      Vec3 normalOnB = ToEngine(pt.m_normalWorldOnB);  // from the second object toward the first
+      cp.normal = touch.aIsBody1 ? -normalOnB : normalOnB;
+      eventContacts_.push_back(cp);
+    }
   }
 }
 
@@ -957,17 +970,20 @@ void PhysicsWorld::DiffPairs() {
     e.bodyA = p.bodyA;
     e.bodyB = p.bodyB;
     if (begin && !p.trigger) {
-      e.contactCount = p.contactCount;
       e.contactsA = static_cast<uint32_t>(eventContacts_.size());
-      for (uint32_t k = 0; k < p.contactCount; ++k)
-        eventContacts_.push_back(contacts_[p.contactBegin + k]);
+      GatherContacts(p);
+      e.contactCount = static_cast<uint32_t>(eventContacts_.size()) - e.contactsA;
       e.contactsB = static_cast<uint32_t>(eventContacts_.size());
-      for (uint32_t k = 0; k < p.contactCount; ++k) {
-        ContactPoint flipped = contacts_[p.contactBegin + k];
+      for (uint32_t k = 0; k < e.contactCount; ++k) {
+        ContactPoint flipped = eventContacts_[e.contactsA + k];
         flipped.normal = -flipped.normal;
         eventContacts_.push_back(flipped);
       }
-      e.relativeVelocity = p.relativeVelocity;
+      if (e.contactCount > 0) {
+        const Vec3& at = eventContacts_[e.contactsA].point;
+        e.relativeVelocity =
+            PreStepVelocityAt(p.bodyB.raw(), at) - PreStepVelocityAt(p.bodyA.raw(), at);
+      }
     }
     events_.push_back(e);
   };
@@ -1079,13 +1095,17 @@ void PhysicsWorld::Deliver() {
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance,
                                                 uint32_t layerMask, QueryTriggers triggers) {
   EnsureStructure();
+  if (aabbsStale_) {
+    world_->updateAabbs();
+    aabbsStale_ = false;
+  }
   if (!(maxDistance >= 0)) return std::nullopt;
   btVector3 direction = ToBt(ray.direction);
   float length2 = direction.length2();
   if (!(length2 > 1e-24f) || !std::isfinite(length2)) return std::nullopt;
   direction /= std::sqrt(length2);
   btVector3 origin = ToBt(ray.origin);
-  // The segment tested: up to maxDistance, or to the far side of everything.
+  // The segment cast: up to maxDistance, or to the far side of everything.
   btVector3 worldMin, worldMax;
   broadphase_->getBroadphaseAabb(worldMin, worldMax);
   if (worldMin.x() > worldMax.x()) return std::nullopt;  // empty
@@ -1096,13 +1116,26 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistanc
                 (corner & 4) ? worldMax.z() : worldMin.z());
     reach = std::max(reach, (p - origin).length());
   }
-  // A little beyond maxDistance: a face exactly there has its box there too,
-  // which the broadphase would leave out; the exact test decides.
+  // A little beyond maxDistance: Bullet misses a surface at the very end of
+  // the segment, so the cast goes on and a hit past maxDistance is refused.
   float length = std::min(maxDistance * (1 + 1e-5f) + 1e-4f, reach + 1.0f);
-  RayQuery query(origin, direction, length, maxDistance, layerMask,
-                 triggers == QueryTriggers::Collide);
-  broadphase_->rayTest(origin, origin + direction * length, query);
-  return query.Result();
+  btVector3 to = origin + direction * length;
+  RayQuery query(*this, origin, to, layerMask, triggers == QueryTriggers::Collide);
+  world_->rayTest(origin, to, query);
+  if (!query.hasHit() || !query.collider()) return std::nullopt;
+  float distance = query.m_closestHitFraction * length;
+  // Rounding in the fraction is no reason to lose a surface at maxDistance.
+  if (distance > maxDistance) {
+    if (distance > maxDistance * (1 + 1e-6f)) return std::nullopt;
+    distance = maxDistance;
+  }
+  RaycastHit hit;
+  hit.collider = query.collider();
+  hit.rigidbody = query.body();
+  hit.distance = distance;
+  hit.point = ToEngine(origin + direction * distance);
+  hit.normal = ToEngine(query.m_hitNormalWorld);
+  return hit;
 }
 
 }  // namespace engine

@@ -107,9 +107,16 @@ class PhysicsWorld {
   uint64_t StepCount() const { return stepCount_; }
   int lastFrameSteps() const { return lastFrameSteps_; }
 
-  // The nearest collider the ray meets within maxDistance (a hit beyond it is
-  // a miss), among entities on layers in layerMask; triggers only when asked.
-  // A ray starting inside a collider does not hit that collider.
+  // The nearest collider the ray meets within maxDistance (a surface exactly
+  // there is a hit, one beyond it a miss), among colliders whose entities are
+  // on layers in layerMask (each part of a body by its own); triggers only
+  // when asked. A ray starting inside a collider does not hit that collider;
+  // one starting on its surface and heading in hits it at distance 0. Bullet's
+  // ray test finds the hit: flat faces exactly, curved surfaces (spheres,
+  // capsules) to within a millimetre short of them. It sees a box as Bullet's
+  // collision does, its edges and corners rounded by the box's margin (4 cm,
+  // or half the smallest half extent if less): a ray running along an edge
+  // closer to it than about 0.3 margins misses it.
   std::optional<RaycastHit> Raycast(const Ray& ray,
                                     float maxDistance = std::numeric_limits<float>::infinity(),
                                     uint32_t layerMask = kAllLayers,
@@ -150,14 +157,18 @@ class PhysicsWorld {
     Ref<Collider> a, b;       // a has serial lo
     Ref<Rigidbody> bodyA, bodyB;
     bool trigger = false;
-    uint32_t contactBegin = 0, contactCount = 0;  // in contacts_, as seen from a
-    Vec3 relativeVelocity;                        // b's velocity minus a's
+    uint32_t touchBegin = 0, touchCount = 0;  // in touches_, for the last step's pairs
   };
+  // Where two colliders touch in one of Bullet's manifolds of the last step:
+  // one point of it, or (between objects that are not compounds, whose
+  // manifold holds one pair of colliders) all its points at distance <= 0.
   struct Touch {
     uint64_t lo, hi;
     Collider* a;
     Collider* b;
-    ContactPoint contact;  // as seen from a
+    int manifold;   // its index in the dispatcher
+    int point;      // -1: all of them
+    bool aIsBody1;  // a is the manifold's second object
   };
   enum class EventKind : uint8_t {
     CollisionBegin,
@@ -218,6 +229,8 @@ class PhysicsWorld {
                        const char* notification, Call&& call);
   Collider* ColliderOf(const physics_detail::ObjectInfo& info, int childIndex) const;
   Vec3 PreStepVelocityAt(const Rigidbody* body, const Vec3& point) const;
+  // Appends a pair's contact points, as seen from a, to eventContacts_.
+  void GatherContacts(const Pair& pair);
 
   Scene& scene_;
   std::unique_ptr<physics_detail::OverlapFilter> filter_;  // outlives the Bullet world
@@ -239,6 +252,7 @@ class PhysicsWorld {
   int lastFrameSteps_ = 0;
   bool stepping_ = false;
   bool structureDirty_ = false;
+  bool aabbsStale_ = false;  // Bullet's boxes lag the poses (refreshed before a query)
 
   std::vector<Collider*> colliders_;  // in the order they joined
   std::vector<Rigidbody*> bodies_;    // parents before children (write-back order)
@@ -250,7 +264,6 @@ class PhysicsWorld {
   // Reused every step: steady state allocates nothing.
   std::vector<Touch> touches_;
   std::vector<Pair> previous_, current_;
-  std::vector<ContactPoint> contacts_;
   std::vector<Event> events_;
   std::vector<ContactPoint> eventContacts_;
   std::vector<Ref<Component>> handlerScratch_;

@@ -114,4 +114,15 @@ TEST(CourseRender, TheTestCourseLooksLikeItsReferenceScreenshot) {
       << differing << " pixels differ from the reference";
 }
 
+TEST(CourseRender, TheCrateFallsOntoTheTrackThroughRealContacts) {
+  TempDir data;
+  auto r = RunRunner({"--content", kCourse, "--headless", "--frames", "90", "--trace", "--data-dir",
+                      data.File("save")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // The landing zone's trigger saw the crate once, and nothing went wrong.
+  EXPECT_EQ(r.err.find("event CrateLanded"), r.err.rfind("event CrateLanded")) << r.err;
+  EXPECT_NE(r.err.find("event CrateLanded"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("exception"), std::string::npos) << r.out;
+}
+
 }  // namespace

@@ -41,7 +41,7 @@ TEST(Progress, ValuesWrittenFromTheCommandLineAreBackAfterARestart) {
   ASSERT_EQ(first.exitCode, 0) << first.err;
   EXPECT_EQ(data.Read("data.pv"),
             R"({"Coins":"{\"defaultValue\":0,\"val\":120}","LevelIndex":"{\"defaultValue\":0,)"
-            R"(\"val\":0}","SpeedUpgrade":"2"})");
+            R"(\"val\":0}","SpeedUpgrade":"2","DamageUpgrade":"0","FireRateUpgrade":"0"})");
   auto second = RunRunner({"--headless", "--frames", "3", "--data-dir", data.path()});
   ASSERT_EQ(second.exitCode, 0) << second.err;
   EXPECT_FALSE(Contains(second.out, "File does not exist"));

@@ -1,7 +1,7 @@
 #include "framework/core/lifecycle_events.h"
 
 #include "framework/core/dispatcher.h"
-#include "tests/framework/core/core_fixture.h"
+#include "tests/fixtures/core_fixture.h"
 
 #include <thread>
 

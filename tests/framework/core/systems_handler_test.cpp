@@ -2,7 +2,7 @@
 
 #include "framework/core/dispatcher.h"
 #include "framework/core/lifecycle_events.h"
-#include "tests/framework/core/core_fixture.h"
+#include "tests/fixtures/core_fixture.h"
 
 namespace MIRN::Systems::Core::Handler {
 namespace {

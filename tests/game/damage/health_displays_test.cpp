@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/damage/damage_types.h"
+#include "game/damage/slider_bar.h"
 #include "platform/core/console.h"
 #include "platform/engine/engine.h"
 #include "tests/game/damage/target_fixture.h"
@@ -48,6 +49,33 @@ TEST(HealthBar, StartsFullThenShowsTheHealthClampedToTheSlider) {
     EXPECT_EQ(slider->value(), 50) << "full when created";
     for (int hit : c.hits) damageable->TakeDamage(hit);
     EXPECT_EQ(slider->value(), c.shows);
+  }
+}
+
+// A slider on a plain transform drawn as a bar in the scene: the fill keeps
+// its left end and its length follows the value.
+TEST(SliderBar, TheFillFollowsTheSliderFromItsLeftEnd) {
+  RegisterDamageTypes(engine::TypeRegistry::Global());
+  engine::ScopedConsoleCapture console;
+  engine::Engine engine;
+  engine::Entity* bar = engine.scene().CreateEntity("Bar");
+  auto* slider = bar->AddComponent<engine::ui::Slider>();
+  slider->SetMaxValue(10);
+  slider->SetValue(10);
+  engine::Entity* fill = engine.scene().CreateEntity("Fill", &bar->transform());
+  auto* view = bar->AddComponent<SliderBar>();
+  view->_slider = slider;
+  view->_fill = &fill->transform();
+  view->_length = 2;
+  struct Case {
+    float value, length, centre;
+  } cases[] = {{10, 2, 0}, {5, 1, -0.5f}, {0, 0, -1}, {12, 2, 0}};
+  for (const Case& c : cases) {
+    slider->SetValue(c.value);
+    engine.Tick();
+    EXPECT_FLOAT_EQ(fill->transform().localScale().x, c.length) << c.value;
+    EXPECT_FLOAT_EQ(fill->transform().localPosition().x, c.centre) << c.value;
+    EXPECT_FLOAT_EQ(fill->transform().localPosition().x - c.length / 2, -1) << "left end stays";
   }
 }
 

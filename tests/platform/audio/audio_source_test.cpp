@@ -10,6 +10,7 @@
 #include "platform/core/console.h"
 #include "platform/scene/scene.h"
 #include "tests/platform/audio/audio_test_support.h"
+#include "tests/support/allocations/allocation_count.h"
 
 namespace engine {
 namespace {
@@ -261,7 +262,7 @@ TEST_P(AudioPlayback, PlayingAPooledSourceAgainAllocatesNothing) {
   source->SetEnabled(false);  // back into the pool
   source->SetEnabled(true);
 
-  const uint64_t before = audio_test::AllocationCount();
+  const uint64_t before = testing_support::AllocationsSoFar();
   for (int round = 0; round < 3; ++round) {
     source->SetVolume(0.5f + 0.1f * round);
     source->SetPitch(1.0f + 0.25f * round);
@@ -273,7 +274,7 @@ TEST_P(AudioPlayback, PlayingAPooledSourceAgainAllocatesNothing) {
   }
   source->Play();
   source->Stop();
-  EXPECT_EQ(audio_test::AllocationCount() - before, 0u);
+  EXPECT_EQ(testing_support::AllocationsSoFar() - before, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachOutput, AudioPlayback,

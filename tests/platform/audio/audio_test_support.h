@@ -54,7 +54,4 @@ DecodedSound ReadSound(const std::filesystem::path& file);
 // driver: a device that mixes into nothing, with no sound card needed.
 void UseOpenAlNullDriver();
 
-// Calls of the global operator new (every form) since the program started.
-uint64_t AllocationCount();
-
 }  // namespace engine::audio_test

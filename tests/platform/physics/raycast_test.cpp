@@ -43,8 +43,14 @@ TEST_F(Raycasts, TheNearestOfSeveralShapesIsHitWithItsSurfaceNormal) {
   hit = world.Raycast({0.9f, 0, 0}, {0, 0, 1});
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->collider, capsule);
-  // The cap's sphere centred at x = 0.5: z = 6 - sqrt(0.25 - 0.16).
-  EXPECT_NEAR(hit->distance, 6 - std::sqrt(0.25f - 0.16f), 1e-4f);
+  // The cap's sphere centred at (0.5, 0, 6) meets the ray at z = 6 - 0.3.
+  // Bullet's cast of a curved surface stops short of it by at most a
+  // millimetre, never beyond it.
+  const Vec3 cap{0.5f, 0, 6};
+  EXPECT_LE(hit->distance, 5.7f + 1e-5f);
+  EXPECT_GE((hit->point - cap).Length(), 0.5f - 1e-5f);
+  EXPECT_LE((hit->point - cap).Length(), 0.5f + 1e-3f);
+  ExpectNear(hit->normal, {0.8f, 0, -0.6f}, 1e-3f);
   hit = world.Raycast({0, 0, 0}, {0, 0, 1});
   EXPECT_NEAR(hit->distance, 5.5f, 1e-5f);
 
@@ -81,6 +87,58 @@ TEST_F(Raycasts, ARayStartingInsideAColliderDoesNotHitIt) {
   auto hit = world.Raycast({0, 0, 0}, {0, 0, 1});
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->collider, beyond);
+  // Just inside a face, heading deeper in or out through it.
+  EXPECT_FALSE(world.Raycast({0, 0, 1.99f}, {0, 0, -1}));
+  EXPECT_EQ(world.Raycast({0, 0, 1.99f}, {0, 0, 1})->collider, beyond);
+  // Inside a ball, off its centre, heading through the centre.
+  Make("Ball", {10, 0, 0})->AddComponent<SphereCollider>();
+  EXPECT_FALSE(world.Raycast({10, 0.3f, 0}, {0, -1, 0}));
+  EXPECT_FALSE(world.Raycast({10, 0.49f, 0}, {0, -1, 0}));
+  // Inside one part of a body, with another part of it ahead.
+  Entity* cart = Make("Cart", {20, 0, 0});
+  cart->AddComponent<Rigidbody>()->SetKinematic(true);
+  Make("Front", {20, 0, 0}, &cart->transform())->AddComponent<SphereCollider>();
+  auto* back = Make("Back", {20, -3, 0}, &cart->transform())->AddComponent<SphereCollider>();
+  hit = world.Raycast({20, 0.2f, 0}, {0, -1, 0});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, back);
+  EXPECT_NEAR(hit->distance, 2.7f, 1e-4f);
+  // On a surface is not inside: heading in, it is a hit right there.
+  hit = world.Raycast({0, 0, 5.5f}, {0, 0, 1});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, beyond);
+  EXPECT_NEAR(hit->distance, 0, 1e-6f);
+}
+
+TEST_F(Raycasts, EachPartOfABodyIsHitByItsOwnLayer) {
+  Entity* cart = Make("Cart", {0, 0, 0});
+  auto* body = cart->AddComponent<Rigidbody>();
+  body->SetKinematic(true);
+  Entity* bumper = Make("Bumper", {0, 0, 3}, &cart->transform());
+  bumper->SetLayer(5);
+  bumper->AddComponent<BoxCollider>();
+  auto* seat = Make("Seat", {0, 0, 6}, &cart->transform())->AddComponent<BoxCollider>();
+  Entity* sensor = Make("Sensor", {0, 0, 1}, &cart->transform());
+  auto* zone = sensor->AddComponent<SphereCollider>();
+  zone->SetTrigger(true);
+  const Ray ray{{0, 0, -5}, {0, 0, 1}};
+  auto hit = world.Raycast(ray);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->entity().name(), "Bumper");
+  EXPECT_EQ(hit->rigidbody, body);
+  EXPECT_NEAR(hit->distance, 7.5f, 1e-4f);
+  hit = world.Raycast(ray, 100, ~(1u << 5));
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, seat);
+  EXPECT_EQ(hit->rigidbody, body);
+  EXPECT_NEAR(hit->distance, 10.5f, 1e-4f);
+  EXPECT_FALSE(world.Raycast(ray, 100, 1u << 7)) << "no part on that layer";
+  // A trigger on a body's branch is its own object and still names the body.
+  hit = world.Raycast(ray, 100, kAllLayers, QueryTriggers::Collide);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, zone);
+  EXPECT_EQ(hit->rigidbody, body);
+  EXPECT_NEAR(hit->distance, 5.5f, 1e-4f);
 }
 
 TEST_F(Raycasts, PartsOfBodiesAreHitWhereTheBodyIsAfterTheStep) {
@@ -96,6 +154,21 @@ TEST_F(Raycasts, PartsOfBodiesAreHitWhereTheBodyIsAfterTheStep) {
   EXPECT_EQ(hit->collider, wheel);
   EXPECT_EQ(hit->rigidbody, body);
   EXPECT_NEAR(hit->distance, 10 - top, 1e-4f);
+}
+
+TEST_F(Raycasts, AFastBodyIsHitWhereTheLastStepLeftIt) {
+  Entity* puck = DynamicBox("Puck", {0, 0, 0});
+  auto* body = puck->GetComponent<Rigidbody>();
+  body->SetUseGravity(false);
+  body->SetVelocity({50, 0, 0});  // a metre a step: clear of where it was
+  Frames(1);
+  float x = puck->transform().position().x;
+  ASSERT_GT(x, 0.9f);
+  auto hit = world.Raycast({x + 0.3f, 5, 0}, {0, -1, 0});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->rigidbody, body);
+  EXPECT_NEAR(hit->distance, 4.5f, 1e-4f);
+  EXPECT_FALSE(world.Raycast({x - 0.9f, 5, 0}, {0, -1, 0})) << "nor where it was";
 }
 
 TEST_F(Raycasts, MovedStaticCollidersAreSeenAfterSyncTransformsOrTheNextStep) {

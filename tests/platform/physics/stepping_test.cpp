@@ -8,12 +8,13 @@
 #include "platform/core/console.h"
 #include "tests/platform/physics/physics_fixture.h"
 
-#include "tests/platform/physics/alloc_counter.h"
+#include "tests/support/allocations/allocation_count.h"
 
 namespace engine::physics_test {
 namespace {
 
 using Stepping = PhysicsTest;
+using testing_support::AllocationCount;
 
 TEST_F(Stepping, AGivenSequenceOfFrameTimesGivesAFixedNumberOfSteps) {
   // 60 frames of 1/60 s at 50 steps per second: exactly 50 steps, no drift.

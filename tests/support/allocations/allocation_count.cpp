@@ -1,10 +1,11 @@
-// Replaces the global operator new and delete (every form) of the audio test
-// program to count allocations; see AllocationCount.
+// Replaces the global operator new and delete (every form) of the program
+// that links it, to count allocations; see allocation_count.h.
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
-#include "tests/platform/audio/audio_test_support.h"
+#include "tests/support/allocations/allocation_count.h"
 
 namespace {
 std::atomic<uint64_t> g_allocations{0};
@@ -24,11 +25,14 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
 }
 }  // namespace
 
-namespace engine::audio_test {
-uint64_t AllocationCount() {
+namespace testing_support {
+uint64_t AllocationsSoFar() {
   return g_allocations.load(std::memory_order_relaxed);
 }
-}  // namespace engine::audio_test
+void CountAllocation() {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace testing_support
 
 void* operator new(std::size_t size) {
   return Allocate(size);

@@ -1,0 +1,26 @@
+#include "game/movement/upgraded_move_speed.h"
+
+#include "platform/core/reflection.h"
+#include "platform/ui/entity_path.h"
+
+namespace mirn_project_base::mirn_game::Scripts::Movement {
+
+void UpgradedMoveSpeed::Describe(engine::TypeBuilder<UpgradedMoveSpeed>& t) {
+  t.Field("_baseSpeed", &UpgradedMoveSpeed::_baseSpeed);
+  t.Field("_speedUpgrade", &UpgradedMoveSpeed::_speedUpgrade);
+}
+
+void UpgradedMoveSpeed::OnCreated() {
+  auto* move = GetComponent<ForwardMove>();
+  if (!move) return;
+  auto* track = _speedUpgrade.get();
+  move->_moveSpeed = _baseSpeed * (track ? track->CurrentLevelValue() : 1.0f);
+}
+
+void UpgradedMoveSpeed::Validate(engine::ContentReport& report) const {
+  if (!GetComponent<ForwardMove>())
+    report.Error(engine::ui::EntityPath(entity()),
+                 "UpgradedMoveSpeed needs a ForwardMove on its entity");
+}
+
+}  // namespace mirn_project_base::mirn_game::Scripts::Movement

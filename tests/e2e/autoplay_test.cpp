@@ -1,0 +1,70 @@
+// The built-in player plays the shipped game headless: it presses, steers,
+// meets the level's outcome and taps the result screen's button; --levels
+// ends the run, the progress it made is saved and the next run goes on from it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/e2e/run_runner.h"
+
+namespace {
+
+using testing_support::RunRunner;
+using testing_support::TempDir;
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The saved level counter: {"LevelIndex":"{\"defaultValue\":0,\"val\":N}", ...}.
+int SavedLevel(const TempDir& data) {
+  std::string file = data.Read("data.pv");
+  size_t key = file.find("\"LevelIndex\"");
+  size_t val = file.find("val\\\":", key);
+  if (key == std::string::npos || val == std::string::npos) return -1;
+  return std::stoi(file.substr(val + 6));
+}
+
+TEST(Autoplay, PlaysLevelsThroughThePointerAndKeepsItsProgress) {
+  TempDir data;
+  auto r = RunRunner({"--headless", "--autoplay", "--levels", "3", "--frames", "20000", "--seed",
+                      "7", "--trace", "--data-dir", data.path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // Three levels ended, each after a press, and each result screen was answered.
+  EXPECT_GE(Count(r.err, "] autoplay press"), 3);
+  const int continued = Count(r.err, "] autoplay tap continue");
+  const int retried = Count(r.err, "] autoplay tap try again");
+  EXPECT_EQ(continued + retried, 3) << r.err;
+  EXPECT_NE(r.out.find("runner: " + std::to_string(continued) + " levels completed, " +
+                       std::to_string(retried) + " failed"),
+            std::string::npos)
+      << r.out;
+  // Each continue raised the counter and asked for a save.
+  EXPECT_EQ(SavedLevel(data), continued);
+
+  // The next run starts at the saved level.
+  auto next = RunRunner({"--headless", "--frames", "5", "--trace", "--data-dir", data.path()});
+  ASSERT_EQ(next.exitCode, 0) << next.err;
+  EXPECT_NE(next.err.find("] level " + std::to_string(continued) + " spawned"), std::string::npos)
+      << next.err;
+}
+
+TEST(Autoplay, ARunRepeatsExactlyWithTheSameSeed) {
+  TempDir a, b;
+  auto first = RunRunner({"--headless", "--autoplay", "--levels", "2", "--frames", "12000",
+                          "--seed", "3", "--trace", "--data-dir", a.path()});
+  auto second = RunRunner({"--headless", "--autoplay", "--levels", "2", "--frames", "12000",
+                           "--seed", "3", "--trace", "--data-dir", b.path()});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  // The traces match line for line but for the data folder's name.
+  auto strip = [](std::string text, const std::string& folder) {
+    for (size_t at; (at = text.find(folder)) != std::string::npos;) text.erase(at, folder.size());
+    return text;
+  };
+  EXPECT_EQ(strip(first.err, a.path()), strip(second.err, b.path()));
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+#include "game/obstacles/course.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/obstacles/obstacle_types.h"
+#include "platform/assets/content_loader.h"
+#include "platform/assets/entity_template.h"
+#include "platform/core/random.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "tests/fixtures/core_fixture.h"
+
+namespace mirn_project_base::mirn_game::Scripts::Obstacles {
+namespace {
+
+using engine::Vec3;
+using Names = std::vector<std::string>;
+
+// A level whose course is laid out by a generator 5 units along; three
+// segment kinds (one of them slides), a finish.
+constexpr const char* kContent = R"({
+  "templates": [
+    {"name": "Ramp"}, {"name": "Wall"}, {"name": "Gap"},
+    {"name": "Slider", "transform": {"localPosition": {"x": 7, "y": 7, "z": 7}},
+     "components": [{"type": "MovingObstacle", "_slideAxis": {"x": 1, "y": 0, "z": 0},
+                     "_slideDistance": 2, "_slidePeriod": 2}]},
+    {"name": "Scaled", "transform": {"localScale": {"x": 2, "y": 1, "z": 1}}},
+    {"name": "Finish"},
+    {"name": "Level", "children": [
+      {"name": "Course", "transform": {"localPosition": {"x": 0, "y": 0, "z": 5}},
+       "components": [{"type": "ObstacleGenerator", "_obstacleSegments": ["Ramp", "Wall", "Gap"],
+                       "_levelDoneTrigger": "Finish", "_numberOfSegments": 7,
+                       "_segmentSize": 10, "_segmentSpace": 2}]}
+    ]}
+  ]
+})";
+
+void ExpectNear(const Vec3& actual, const Vec3& expected, const std::string& what) {
+  EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
+  EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
+  EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
+}
+
+class CourseTest : public testing_support::CoreFixture {
+ protected:
+  void SetUp() override {
+    RegisterObstacleTypes(engine::TypeRegistry::Global());
+    loader.Load({{"course.json", kContent}});
+    assets.EnableAll();
+    engine::Random::Shared().Seed(11);
+  }
+  engine::Entity* Template(const char* name) {
+    return assets.Find<engine::EntityTemplate>(name)->root();
+  }
+  ObstacleGenerator& TemplateGenerator() {
+    return *Template("Level")
+                ->transform()
+                .Find("Course")
+                ->entity()
+                .GetComponent<ObstacleGenerator>();
+  }
+  // A copy of the level; the course is under its "Course".
+  engine::Transform& SpawnCourse() {
+    engine::Entity* level = engine.scene().Instantiate(*Template("Level"));
+    return *level->transform().Find("Course");
+  }
+  static Names ChildNames(const engine::Transform& course) {
+    Names names;
+    for (engine::Transform* child : course.children()) names.push_back(child->entity().name());
+    return names;
+  }
+
+  engine::ContentLoader loader{assets};
+};
+
+TEST_F(CourseTest, SegmentsRepeatOneShuffledOrderAtEachPitchAndTheFinishFollows) {
+  engine::Transform& course = SpawnCourse();
+  Names names = ChildNames(course);
+  ASSERT_EQ(names.size(), 8u) << "7 segments and the finish";
+  EXPECT_EQ(names.back(), "Finish");
+  Names cycle(names.begin(), names.begin() + 3);
+  EXPECT_TRUE(std::is_permutation(cycle.begin(), cycle.end(), Names{"Ramp", "Wall", "Gap"}.begin()))
+      << "each kind once in the order";
+  for (size_t i = 0; i < 7; ++i) {
+    EXPECT_EQ(names[i], cycle[i % 3]) << "segment " << i;
+    ExpectNear(course.children()[i]->localPosition(), {0, 0, 12.0f * static_cast<float>(i)},
+               "segment " + std::to_string(i));
+  }
+  ExpectNear(course.children()[7]->localPosition(), {0, 0, 84}, "the finish one pitch on");
+  ExpectNear(course.children()[7]->position(), {0, 0, 89}, "from the generator at z 5");
+}
+
+TEST_F(CourseTest, EveryOrderOfTheKindsComesUpAcrossLevelInstances) {
+  std::set<Names> orders;
+  for (int i = 0; i < 200; ++i) {
+    engine::Transform& course = SpawnCourse();
+    Names names = ChildNames(course);
+    orders.insert(Names(names.begin(), names.begin() + 3));
+    engine.scene().DestroyImmediate(&course.root()->entity());
+  }
+  EXPECT_EQ(orders.size(), 6u) << "a fresh shuffle each time, none left out";
+}
+
+TEST_F(CourseTest, TheCountDecidesHowManySegmentsAndWhereTheFinishIs) {
+  struct Case {
+    int segments;
+    float size, space;
+    size_t children;
+    float finishZ;
+  } cases[] = {
+      {0, 10, 2, 1, 0},  // the finish alone, at the generator
+      {1, 10, 2, 2, 12},
+      {2, 4, 0, 3, 8},
+      {4, 3, 1.5f, 5, 18},
+  };
+  for (const Case& c : cases) {
+    ObstacleGenerator& generator = TemplateGenerator();
+    generator._numberOfSegments = c.segments;
+    generator._segmentSize = c.size;
+    generator._segmentSpace = c.space;
+    engine::Transform& course = SpawnCourse();
+    ASSERT_EQ(course.childCount(), c.children) << c.segments << " segments";
+    EXPECT_EQ(course.children().back()->entity().name(), "Finish");
+    ExpectNear(course.children().back()->localPosition(), {0, 0, c.finishZ},
+               std::to_string(c.segments) + " segments");
+  }
+}
+
+TEST_F(CourseTest, SegmentsGoAlongTheGeneratorsForwardKeepingTheirOwnWorldRotationAndScale) {
+  ObstacleGenerator& generator = TemplateGenerator();
+  generator._obstacleSegments = {Template("Scaled")};
+  generator._numberOfSegments = 2;
+  generator.transform().SetLocalRotation(engine::Quat::Euler({0, 90, 0}));  // turned right
+  engine::Transform& turned = SpawnCourse();
+  engine::Transform& second = *turned.children()[1];
+  ExpectNear(second.position(), {12, 0, 5}, "one pitch along the generator's forward (+x)");
+  ExpectNear(second.lossyScale(), {2, 1, 1}, "its own scale");
+  ExpectNear(second.rotation() * Vec3{0, 0, 1}, {0, 0, 1}, "its own rotation, not turned");
+}
+
+TEST_F(CourseTest, TheWholeCourseExistsWhenTheLevelCopyReturns) {
+  // Segments made while the level is copied are created and enabled too.
+  ObstacleGenerator& generator = TemplateGenerator();
+  generator._obstacleSegments = {Template("Slider")};
+  generator._numberOfSegments = 3;
+  engine::Transform& course = SpawnCourse();
+  ASSERT_EQ(course.childCount(), 4u);
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_TRUE(
+        course.children()[i]->entity().GetComponent<MovingObstacle>()->IsActiveAndEnabled());
+}
+
+// Moving obstacles --------------------------------------------------------------
+
+TEST_F(CourseTest, AMovingObstacleSlidesAboutWhereItIsOnGameTime) {
+  engine::Entity* e = engine.scene().CreateEntity("Blade");
+  e->transform().SetPosition({1, 2, 3});
+  auto* moving = e->AddComponent<MovingObstacle>();
+  moving->_slideAxis = {0, 0, 4};  // any length: a direction
+  moving->_slideDistance = 2;
+  moving->_slidePeriod = 2;
+  struct Step {
+    int frames;  // 1/60 s each
+    float z;
+  } steps[] = {{30, 5}, {30, 3}, {30, 1}, {30, 3}, {15, 3 + 2 * 0.70710678f}};
+  int total = 0;
+  for (const Step& s : steps) {
+    Frames(s.frames);
+    total += s.frames;
+    ExpectNear(e->transform().position(), {1, 2, s.z},
+               "after " + std::to_string(total) + " frames");
+  }
+  engine.clock().timeScale = 0;
+  Frames(20);
+  ExpectNear(e->transform().position(), {1, 2, 3 + 2 * 0.70710678f}, "game time stopped");
+}
+
+TEST_F(CourseTest, AMovingObstacleSpinsByDegreesPerSecond) {
+  engine::Entity* e = engine.scene().CreateEntity("Fan");
+  e->AddComponent<MovingObstacle>()->_spin = {0, 90, 0};
+  Frames(60);
+  ExpectNear(e->transform().forward(), {1, 0, 0}, "a quarter turn in a second");
+  Frames(60);
+  ExpectNear(e->transform().forward(), {0, 0, -1}, "half a turn in two");
+}
+
+TEST_F(CourseTest, ASlidingSegmentSlidesAboutItsPlaceOnTheCourse) {
+  ObstacleGenerator& generator = TemplateGenerator();
+  generator._obstacleSegments = {Template("Slider")};
+  generator._numberOfSegments = 2;
+  engine::Transform& course = SpawnCourse();
+  engine::Transform& second = *course.children()[1];
+  ExpectNear(second.localPosition(), {0, 0, 12}, "placed");
+  Frames(30);  // a quarter of its period: at its farthest
+  ExpectNear(second.localPosition(), {2, 0, 12}, "slid 2 along x from its place");
+  Frames(30);
+  ExpectNear(second.localPosition(), {0, 0, 12}, "back at its place");
+}
+
+TEST_F(CourseTest, AKinematicSliderIsFollowedByThePhysicsWorld) {
+  engine::Entity* e = engine.scene().CreateEntity("Door");
+  e->SetActive(false);
+  e->AddComponent<engine::BoxCollider>();
+  e->AddComponent<engine::Rigidbody>()->SetKinematic(true);
+  auto* moving = e->AddComponent<MovingObstacle>();
+  moving->_slideDistance = 3;
+  moving->_slidePeriod = 4;
+  e->SetActive(true);
+  Frames(60);  // a quarter period: x = 3
+  engine.physics().SyncTransforms();
+  auto hit = engine.physics().Raycast(Vec3{3, 10, 0}, Vec3{0, -1, 0});
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(&hit->collider->entity(), e);
+  EXPECT_FALSE(engine.physics().Raycast(Vec3{0, 10, 0}, Vec3{0, -1, 0}).has_value())
+      << "no longer at the start";
+}
+
+}  // namespace
+}  // namespace mirn_project_base::mirn_game::Scripts::Obstacles
