@@ -1,19 +1,23 @@
 // Counts heap allocations, so a benchmark can show that a path allocates nothing.
 //
-// alloc_counter.cpp replaces the global operator new and delete (every form)
-// with versions that count and pass on to malloc and free; the replacement
-// holds for the whole benchmark executable. The counter is not synchronised:
-// read it from the benchmark's own thread.
+// The count comes from the allocation counter the test programs use
+// (tests/support/allocations), which replaces the global operator new and
+// delete for the whole benchmark executable. Read it from the benchmark's own
+// thread.
 #pragma once
 
 #include <cstdint>
 
 #include <benchmark/benchmark.h>
 
+#include "tests/support/allocations/allocation_count.h"
+
 namespace bench {
 
 // Allocations made through operator new since the program started.
-uint64_t AllocationCount();
+inline uint64_t AllocationCount() {
+  return testing_support::AllocationsSoFar();
+}
 
 // Reports allocations per iteration as the counter `allocs_per_iter`. Construct
 // it just before the timed loop; call Report after it.

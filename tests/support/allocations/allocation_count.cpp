@@ -1,5 +1,6 @@
 // Replaces the global operator new and delete (every form) of the program
-// that links it, to count allocations; see allocation_count.h.
+// that links it (a test program or the benchmarks), to count allocations;
+// see allocation_count.h.
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -8,16 +9,24 @@
 #include "tests/support/allocations/allocation_count.h"
 
 namespace {
+// Relaxed load and store, not an atomic increment: counting must not add a
+// locked instruction to the allocations a benchmark measures. A count made on
+// another thread at the same moment may be lost; the tests and benchmarks
+// count on their own thread.
 std::atomic<uint64_t> g_allocations{0};
 
+void Count() {
+  g_allocations.store(g_allocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
 void* Allocate(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  Count();
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
 
 void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  Count();
   auto align = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
   std::size_t rounded = (size + align - 1) / align * align;
   if (void* p = std::aligned_alloc(align, rounded ? rounded : align)) return p;
@@ -30,7 +39,7 @@ uint64_t AllocationsSoFar() {
   return g_allocations.load(std::memory_order_relaxed);
 }
 void CountAllocation() {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  Count();
 }
 }  // namespace testing_support
 

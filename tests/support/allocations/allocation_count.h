@@ -2,7 +2,7 @@
 // "no allocation in steady state". allocation_count.cpp replaces the global
 // operator new and delete (every form) of the program that links the
 // test_allocation_count library, so only the test programs that measure
-// allocations link it. Allocators outside operator new (Bullet's) report
+// allocations link it, and the benchmarks. Allocators outside operator new (Bullet's) report
 // through CountAllocation. Main thread only for AllocationCount.
 #pragma once
 
