@@ -16,6 +16,7 @@
 #include "platform/ui/pointer_driver.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_event_system.h"
+#include "tests/fixtures/core_fixture.h"
 
 namespace MIRN::Systems::Input {
 namespace {
@@ -29,14 +30,10 @@ constexpr const char* kContent = R"({
   ]
 })";
 
-class CustomInputTest : public ::testing::Test {
+class CustomInputTest : public testing_support::CoreFixture {
  protected:
-  void Frames(int n) { engine.Tick(n); }
-
-  engine::ScopedConsoleCapture console;
-  engine::Engine engine;
-  engine::AssetDatabase assets{&engine};
   void SetUp() override {
+    CoreFixture::SetUp();
     RegisterInputTypes(engine::TypeRegistry::Global());
     loader.Load({{"input.json", kContent}});
     assets.EnableAll();

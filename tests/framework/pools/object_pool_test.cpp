@@ -11,6 +11,7 @@
 #include "platform/assets/content_loader.h"
 #include "platform/core/console.h"
 #include "platform/engine/engine.h"
+#include "tests/fixtures/core_fixture.h"
 
 namespace MIRN::Systems::Pools {
 namespace {
@@ -24,14 +25,10 @@ constexpr const char* kContent = R"({
   ]
 })";
 
-class PoolTest : public ::testing::Test {
+class PoolTest : public testing_support::CoreFixture {
  protected:
-  void Frames(int n) { engine.Tick(n); }
-
-  engine::ScopedConsoleCapture console;
-  engine::Engine engine;
-  engine::AssetDatabase assets{&engine};
   void SetUp() override {
+    CoreFixture::SetUp();
     RegisterPoolTypes(engine::TypeRegistry::Global());
     loader.Load({{"pool.json", kContent}});
     assets.EnableAll();
