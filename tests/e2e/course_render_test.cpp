@@ -25,17 +25,8 @@ using testing_support::TempDir;
 constexpr const char* kCourse = "tests/content/course";
 constexpr const char* kReference = "tests/content/course/reference.png";
 
-// A windowed run; Mesa's GL leaks inside Mesa when it is torn down, so
-// sanitizer builds check it for everything but leaks.
-RunResult RunWindowed(const std::vector<std::string>& args) {
-#if defined(__SANITIZE_ADDRESS__)
-  const char* options = std::getenv("ASAN_OPTIONS");
-  return RunRunner(args,
-                   {{"ASAN_OPTIONS", std::string(options ? options : "") + ":detect_leaks=0"}});
-#else
-  return RunRunner(args);
-#endif
-}
+using testing_support::FellBackToHeadless;
+using testing_support::RunWindowed;
 
 bool IsGround(Rgba8 p) {
   return p.g > p.r + 30 && p.g > p.b + 30;
@@ -52,7 +43,7 @@ TEST(CourseRender, TheTestCourseLooksLikeItsReferenceScreenshot) {
   // 45 frames: the sparkles are under way (when the engine steps particles).
   auto r = RunWindowed({"--content", kCourse, "--frames", "45", "--seed", "7", "--screenshot",
                         data.File("course.png"), "--data-dir", data.File("save")});
-  if (r.err.find("running headless") != std::string::npos) GTEST_SKIP() << r.err;
+  if (FellBackToHeadless(r)) GTEST_SKIP() << r.err;
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::string png = data.Read("course.png");
   auto shot = engine::DecodeImage(png);

@@ -124,4 +124,18 @@ std::string TempDir::Read(const std::string& name) const {
   return s.str();
 }
 
+RunResult RunWindowed(const std::vector<std::string>& args) {
+#if defined(__SANITIZE_ADDRESS__)
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return RunRunner(args,
+                   {{"ASAN_OPTIONS", std::string(options ? options : "") + ":detect_leaks=0"}});
+#else
+  return RunRunner(args);
+#endif
+}
+
+bool FellBackToHeadless(const RunResult& r) {
+  return r.err.find("running headless") != std::string::npos;
+}
+
 }  // namespace testing_support

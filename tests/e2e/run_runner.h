@@ -29,6 +29,12 @@ const std::string& RunnerPath();
 // Runs the runner with `args` (no shell involved).
 RunResult RunRunner(const std::vector<std::string>& args, const EnvChanges& env = {});
 
+// A run that may open a window. Mesa's GL leaks inside Mesa when it is torn
+// down, so sanitizer builds check these runs for everything but leaks.
+RunResult RunWindowed(const std::vector<std::string>& args);
+// True when the runner could open no window and said it runs headless.
+bool FellBackToHeadless(const RunResult& r);
+
 // A fresh empty folder under the test's temporary directory, removed with the object.
 class TempDir {
  public:

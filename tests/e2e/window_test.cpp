@@ -19,21 +19,8 @@ using testing_support::RunResult;
 using testing_support::RunRunner;
 using testing_support::TempDir;
 
-// A run that may open a window. Mesa's GL leaks inside Mesa when it is torn
-// down, so sanitizer builds check these runs for everything but leaks.
-RunResult RunWindowed(const std::vector<std::string>& args) {
-#if defined(__SANITIZE_ADDRESS__)
-  const char* options = std::getenv("ASAN_OPTIONS");
-  return RunRunner(args,
-                   {{"ASAN_OPTIONS", std::string(options ? options : "") + ":detect_leaks=0"}});
-#else
-  return RunRunner(args);
-#endif
-}
-
-bool FellBackToHeadless(const RunResult& r) {
-  return r.err.find("running headless") != std::string::npos;
-}
+using testing_support::FellBackToHeadless;
+using testing_support::RunWindowed;
 
 // The pixel at a point of the 1080 x 1920 reference screen (top-left origin).
 engine::Rgba8 AtReference(const engine::PixelImage& shot, int x, int y) {
