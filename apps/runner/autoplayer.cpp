@@ -63,51 +63,42 @@ bool ReferencePoint(engine::Scene& scene, engine::Entity& element, engine::Vec2&
 // LevelWatch -------------------------------------------------------------------
 
 LevelWatch::LevelWatch(engine::Scene& scene) {
+  using engine::Callback;
   if (UI_Handler* handler = HandlerOf(scene)) {
-    started_ = handler->_levelStarted_Event.get();
-    complete_ = handler->_levelComplete_Event.get();
-    failed_event_ = handler->_levelFailed_Event.get();
+    subscriptions_.Subscribe(handler->_levelStarted_Event.get(),
+                             Callback<>::Bind<&LevelWatch::OnStarted>(this));
+    subscriptions_.Subscribe(handler->_levelComplete_Event.get(),
+                             Callback<>::Bind<&LevelWatch::OnComplete>(this));
+    subscriptions_.Subscribe(handler->_levelFailed_Event.get(),
+                             Callback<>::Bind<&LevelWatch::OnFailed>(this));
+    hasLevels_ = handler->_levelComplete_Event || handler->_levelFailed_Event;
   }
-  if (auto* e = started_.get())
-    e->Subscribe(engine::Callback<>::Bind<&LevelWatch::OnStarted>(this));
-  if (auto* e = complete_.get())
-    e->Subscribe(engine::Callback<>::Bind<&LevelWatch::OnComplete>(this));
-  if (auto* e = failed_event_.get())
-    e->Subscribe(engine::Callback<>::Bind<&LevelWatch::OnFailed>(this));
 }
 
 LevelWatch::~LevelWatch() {
-  if (auto* e = started_.get())
-    e->Unsubscribe(engine::Callback<>::Bind<&LevelWatch::OnStarted>(this));
-  if (auto* e = complete_.get())
-    e->Unsubscribe(engine::Callback<>::Bind<&LevelWatch::OnComplete>(this));
-  if (auto* e = failed_event_.get())
-    e->Unsubscribe(engine::Callback<>::Bind<&LevelWatch::OnFailed>(this));
+  subscriptions_.Clear();
 }
 
 // AutoPlayer -------------------------------------------------------------------
 
 AutoPlayer::AutoPlayer(engine::Engine& engine, engine::ui::PointerDriver& pointer)
     : engine_(engine), pointer_(pointer) {
-  if (UI_Handler* handler = HandlerOf(engine.scene())) {
-    started_ = handler->_levelStarted_Event.get();
-    complete_ = handler->_levelComplete_Event.get();
-    failed_ = handler->_levelFailed_Event.get();
-  }
   using engine::Callback;
-  if (auto* e = started_.get()) e->Subscribe(Callback<>::Bind<&AutoPlayer::OnLevelStarted>(this));
-  if (auto* e = complete_.get()) e->Subscribe(Callback<>::Bind<&AutoPlayer::OnLevelEnded>(this));
-  if (auto* e = failed_.get()) e->Subscribe(Callback<>::Bind<&AutoPlayer::OnLevelEnded>(this));
+  if (UI_Handler* handler = HandlerOf(engine.scene())) {
+    subscriptions_.Subscribe(handler->_levelStarted_Event.get(),
+                             Callback<>::Bind<&AutoPlayer::OnLevelStarted>(this));
+    subscriptions_.Subscribe(handler->_levelComplete_Event.get(),
+                             Callback<>::Bind<&AutoPlayer::OnLevelEnded>(this));
+    subscriptions_.Subscribe(handler->_levelFailed_Event.get(),
+                             Callback<>::Bind<&AutoPlayer::OnLevelEnded>(this));
+  }
   // Start-up spawned the first level before the player existed.
   phase_ = Phase::AboutToRun;
   phaseFrame_ = engine.clock().frameCount();
 }
 
 AutoPlayer::~AutoPlayer() {
-  using engine::Callback;
-  if (auto* e = started_.get()) e->Unsubscribe(Callback<>::Bind<&AutoPlayer::OnLevelStarted>(this));
-  if (auto* e = complete_.get()) e->Unsubscribe(Callback<>::Bind<&AutoPlayer::OnLevelEnded>(this));
-  if (auto* e = failed_.get()) e->Unsubscribe(Callback<>::Bind<&AutoPlayer::OnLevelEnded>(this));
+  subscriptions_.Clear();
 }
 
 void AutoPlayer::OnLevelStarted() {

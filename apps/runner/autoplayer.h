@@ -14,6 +14,7 @@
 
 #include "framework/core/events.h"
 #include "platform/core/object.h"
+#include "platform/core/subscriptions.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/pointer_driver.h"
 
@@ -29,7 +30,7 @@ class LevelWatch : public engine::Object {
   int levelsEnded() const { return completed_ + failed_; }
   int completed() const { return completed_; }
   int failed() const { return failed_; }
-  bool hasLevels() const { return complete_ || failed_event_; }
+  bool hasLevels() const { return hasLevels_; }
 
  private:
   // A level ends once, at its first outcome: several body parts entering the
@@ -43,7 +44,8 @@ class LevelWatch : public engine::Object {
     ++count;
   }
 
-  engine::Ref<MIRN::Systems::Core::Events::SimpleEvent> started_, complete_, failed_event_;
+  engine::Subscriptions subscriptions_;
+  bool hasLevels_ = false;
   int completed_ = 0;
   int failed_ = 0;
   bool ended_ = false;
@@ -71,7 +73,7 @@ class AutoPlayer : public engine::Object {
 
   engine::Engine& engine_;
   engine::ui::PointerDriver& pointer_;
-  engine::Ref<MIRN::Systems::Core::Events::SimpleEvent> started_, complete_, failed_;
+  engine::Subscriptions subscriptions_;
   Phase phase_ = Phase::WaitingForLevel;
   uint64_t phaseFrame_ = 0;  // the frame the phase began
   float pointerX_ = 540;
