@@ -10,9 +10,7 @@
 #include "platform/scene/scene.h"
 
 namespace engine {
-namespace physics_detail {
-std::string PhysicsPath(const Entity& entity);
-}
+namespace physics_detail {}
 
 void BonePhysics::Describe(TypeBuilder<BonePhysics>& t) {
   t.Field("spring", &BonePhysics::spring);
@@ -35,7 +33,7 @@ void BonePhysics::OnDisabled() {
 }
 
 void BonePhysics::Validate(ContentReport& report) const {
-  std::string where = physics_detail::PhysicsPath(entity());
+  std::string where = entity().path();
   Rigidbody* body = GetComponent<Rigidbody>();
   if (!body)
     report.Error(where, "BonePhysics needs a Rigidbody on its entity");

@@ -13,8 +13,6 @@
 namespace engine {
 namespace physics_detail {
 
-std::string PhysicsPath(const Entity& entity);
-
 btTransform EntityPose(const Transform& t) {
   return ToBt(t.position(), t.rotation());
 }
@@ -151,9 +149,9 @@ ColliderGeometry BoxCollider::Geometry(const Vec3& scale) const {
 
 void BoxCollider::Validate(ContentReport& report) const {
   if (size_.x < 0 || size_.y < 0 || size_.z < 0)
-    report.Error(physics_detail::PhysicsPath(entity()),
-                 "BoxCollider: size must not be negative, got (" + std::to_string(size_.x) + ", " +
-                     std::to_string(size_.y) + ", " + std::to_string(size_.z) + ")");
+    report.Error(entity().path(), "BoxCollider: size must not be negative, got (" +
+                                      std::to_string(size_.x) + ", " + std::to_string(size_.y) +
+                                      ", " + std::to_string(size_.z) + ")");
 }
 
 void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
@@ -174,7 +172,7 @@ ColliderGeometry SphereCollider::Geometry(const Vec3& scale) const {
 
 void SphereCollider::Validate(ContentReport& report) const {
   if (radius_ < 0)
-    report.Error(physics_detail::PhysicsPath(entity()),
+    report.Error(entity().path(),
                  "SphereCollider: radius must not be negative, got " + std::to_string(radius_));
 }
 
@@ -213,7 +211,7 @@ ColliderGeometry CapsuleCollider::Geometry(const Vec3& scale) const {
 }
 
 void CapsuleCollider::Validate(ContentReport& report) const {
-  std::string where = physics_detail::PhysicsPath(entity());
+  std::string where = entity().path();
   if (radius_ < 0)
     report.Error(where,
                  "CapsuleCollider: radius must not be negative, got " + std::to_string(radius_));

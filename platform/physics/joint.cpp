@@ -10,9 +10,7 @@
 #include "platform/scene/scene.h"
 
 namespace engine {
-namespace physics_detail {
-std::string PhysicsPath(const Entity& entity);
-}
+namespace physics_detail {}
 
 void Joint::Describe(TypeBuilder<Joint>& t) {
   t.Field("connectedBody", &Joint::connectedBody);
@@ -48,7 +46,7 @@ void Joint::OnDisabled() {
 }
 
 void Joint::Validate(ContentReport& report) const {
-  std::string where = physics_detail::PhysicsPath(entity());
+  std::string where = entity().path();
   Rigidbody* own = body();
   if (!connectedBody.raw())
     report.Error(where, std::string(kind()) + " needs its \"connectedBody\"");
@@ -73,7 +71,7 @@ void CharacterJoint::Describe(TypeBuilder<CharacterJoint>& t) {
 
 void CharacterJoint::Validate(ContentReport& report) const {
   Joint::Validate(report);
-  std::string where = physics_detail::PhysicsPath(entity());
+  std::string where = entity().path();
   struct {
     const char* name;
     float value;

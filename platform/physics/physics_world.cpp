@@ -22,13 +22,6 @@ namespace engine {
 namespace physics_detail {
 
 // "Root/Arm/Hand": an entity's place in its tree, for content errors.
-std::string PhysicsPath(const Entity& entity) {
-  std::string path = entity.name();
-  for (Transform* t = entity.transform().parent(); t; t = t->parent())
-    path = t->entity().name() + "/" + path;
-  return path;
-}
-
 namespace {
 
 constexpr int64_t kNanosPerSecond = 1'000'000'000;

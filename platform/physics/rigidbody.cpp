@@ -9,9 +9,7 @@
 #include "platform/scene/scene.h"
 
 namespace engine {
-namespace physics_detail {
-std::string PhysicsPath(const Entity& entity);
-}
+namespace physics_detail {}
 
 using physics_detail::ToBt;
 using physics_detail::ToEngine;
@@ -159,7 +157,7 @@ void Rigidbody::WakeUp() {
 #undef ENGINE_LIVE_BODY
 
 void Rigidbody::Validate(ContentReport& report) const {
-  std::string where = physics_detail::PhysicsPath(entity());
+  std::string where = entity().path();
   if (!isKinematic_ && !(mass_ > 0))
     report.Error(where, "Rigidbody: mass must be positive on a body that is not kinematic, got " +
                             std::to_string(mass_));

@@ -14,6 +14,13 @@ Entity::Entity(Scene& scene, std::string name) : scene_(&scene) {
 
 Entity::~Entity() = default;
 
+std::string Entity::path() const {
+  std::string out = name();
+  for (const Transform* t = transform_->parent(); t; t = t->parent())
+    out = t->entity().name() + "/" + out;
+  return out;
+}
+
 bool Entity::activeInHierarchy() const {
   for (const Entity* e = this; e;
        e = e->transform_->parent() ? &e->transform_->parent()->entity() : nullptr)

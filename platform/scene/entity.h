@@ -31,6 +31,9 @@ class Entity : public Object {
   int32_t layer() const { return layer_; }
   void SetLayer(int32_t layer) { layer_ = layer; }
 
+  // Its place in its tree, "Canvas/Screen/Button", for messages.
+  std::string path() const;
+
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const;
   void SetActive(bool active);

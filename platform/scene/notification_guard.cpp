@@ -17,20 +17,12 @@ std::string TypeName(const Object& o) {
   return typeid(o).name();
 }
 
-// "Level/Player/Arm", from the root down.
-std::string PathOf(const Entity& entity) {
-  std::string path = entity.name();
-  for (const Transform* t = entity.transform().parent(); t; t = t->parent())
-    path = t->entity().name() + "/" + path;
-  return path;
-}
-
 // "Level/Player/Arm (BonePhysics)" for a component, the path for an entity,
 // the name and type for an asset.
 std::string Describe(const Object* owner) {
   if (auto* c = dynamic_cast<const Component*>(owner))
-    return PathOf(c->entity()) + " (" + TypeName(*c) + ")";
-  if (auto* e = dynamic_cast<const Entity*>(owner)) return PathOf(*e);
+    return c->entity().path() + " (" + TypeName(*c) + ")";
+  if (auto* e = dynamic_cast<const Entity*>(owner)) return e->path();
   return owner->name() + " (" + TypeName(*owner) + ")";
 }
 

@@ -1,5 +1,6 @@
 // EntityPath: an entity's place in its tree, "Canvas/Screen/Button", for the
-// messages of content checks.
+// messages of content checks (Entity::path, under the name the UI and
+// framework checks use).
 #pragma once
 
 #include <string>
