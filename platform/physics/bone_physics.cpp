@@ -10,7 +10,6 @@
 #include "platform/scene/scene.h"
 
 namespace engine {
-namespace physics_detail {}
 
 void BonePhysics::Describe(TypeBuilder<BonePhysics>& t) {
   t.Field("spring", &BonePhysics::spring);

@@ -10,7 +10,6 @@
 #include "platform/scene/scene.h"
 
 namespace engine {
-namespace physics_detail {}
 
 void Joint::Describe(TypeBuilder<Joint>& t) {
   t.Field("connectedBody", &Joint::connectedBody);
