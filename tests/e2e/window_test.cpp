@@ -91,7 +91,7 @@ TEST(Window, TheLevelIsDrawnUnderTheGameplayScreen) {
   ASSERT_TRUE(shot) << "not a PNG";
   // The runner's blue shirt in the middle, the beige lane below the prompt,
   // the grey menu button (tapped at 940, 110 in the screens test) top right.
-  engine::Rgba8 shirt = AtReference(*shot, 540, 1200);
+  engine::Rgba8 shirt = AtReference(*shot, 540, 1090);
   engine::Rgba8 lane = AtReference(*shot, 540, 1780);
   engine::Rgba8 menu = AtReference(*shot, 1000, 80);  // clear of the label
   EXPECT_GT(shirt.b, std::max(shirt.r, shirt.g) + 60);
