@@ -1,5 +1,4 @@
 // runner: plays the game's content. See options.h for the command line.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,9 +7,13 @@
 #include <optional>
 
 #include "apps/runner/autoplayer.h"
+#include "apps/runner/check.h"
+#include "apps/runner/content_set.h"
 #include "apps/runner/embedded_content.h"
+#include "apps/runner/exit_status.h"
 #include "apps/runner/game_types.h"
 #include "apps/runner/options.h"
+#include "apps/runner/types_listing.h"
 #include "framework/core/systems_handler.h"
 #include "framework/storage/app_data_folder.h"
 #include "framework/storage/encryption_settings.h"
@@ -20,7 +23,6 @@
 #include "platform/app/window_backend.h"
 #include "platform/app/window_pointer_input.h"
 #include "platform/assets/content_loader.h"
-#include "platform/audio/audio_clip.h"
 #include "platform/core/console.h"
 #include "platform/core/random.h"
 #include "platform/core/trace.h"
@@ -31,114 +33,9 @@
 #include "platform/ui/pointer_driver.h"
 #include "platform/ui/ui_event_system.h"
 
-namespace {
-
-constexpr int kBadContent = 2;
-constexpr int kFailed = 1;
-
-struct LoadedContent {
-  engine::AssetDatabase assets;
-  engine::ContentLoader loader{assets};
-  engine::ContentReport report;
-};
-
-// Decodes the sound files that the content's clips name: from the content
-// folder, or, for the shipped content, from the bytes built into the runner.
-void LoadClipFiles(LoadedContent& content, const std::optional<std::filesystem::path>& folder) {
-  if (folder) {
-    engine::LoadAudioClipFiles(content.assets, *folder, content.report);
-    return;
-  }
-  const auto embedded = runner::EmbeddedSoundFiles();
-  for (engine::AudioClip* clip : content.assets.FindAll<engine::AudioClip>()) {
-    if (clip->file().empty()) continue;  // its Validate reports it
-    const std::string file =
-        std::filesystem::path(clip->file()).lexically_normal().generic_string();
-    auto it = std::find_if(embedded.begin(), embedded.end(),
-                           [&](const runner::EmbeddedFile& f) { return f.name == file; });
-    std::string error = "is not part of the shipped content";
-    if (it == embedded.end() || !clip->LoadFromMemory(it->bytes, error))
-      content.report.Error(clip->name(), "AudioClip \"" + clip->name() + "\": the sound file \"" +
-                                             clip->file() + "\" " + error);
-  }
-}
-
-// Loads and checks content, with the clips' sound files; prints errors (and,
-// when asked, warnings) on standard error. False when the content must be
-// refused.
-bool Load(LoadedContent& content, const std::vector<engine::ContentFile>& files, bool showWarnings,
-          const std::optional<std::filesystem::path>& folder) {
-  try {
-    content.loader.Load(files);
-  } catch (const engine::ContentError& e) {
-    std::fprintf(stderr, "runner: bad content: %s\n", e.what());
-    return false;
-  }
-  LoadClipFiles(content, folder);
-  content.loader.Validate(content.report);
-  for (auto& entry : content.report.entries()) {
-    if (!entry.error && !showWarnings) continue;
-    std::fprintf(stderr, "runner: %s: %s: %s\n", entry.error ? "error" : "warning",
-                 entry.where.c_str(), entry.message.c_str());
-  }
-  return !content.report.hasErrors();
-}
-
-// Whether a clip of the loaded content names `file` (a path relative to the
-// content folder): such a sound file is read with its clip.
-bool NamedByAClip(const engine::AssetDatabase& assets, const std::string& file) {
-  for (const engine::AudioClip* clip : assets.FindAll<engine::AudioClip>())
-    if (!clip->file().empty() &&
-        std::filesystem::path(clip->file()).lexically_normal().generic_string() == file)
-      return true;
-  return false;
-}
-
-int Check(const std::string& dir) {
-  std::vector<engine::ContentFile> files;
-  std::vector<std::string> ignored;
-  try {
-    files = engine::ContentLoader::ReadFolder(dir, &ignored);
-  } catch (const engine::ContentError& e) {
-    std::fprintf(stderr, "runner: bad content: %s\n", e.what());
-    return kBadContent;
-  }
-  LoadedContent content;
-  const bool good = Load(content, files, true, dir);
-  for (auto& name : ignored) {
-    if (NamedByAClip(content.assets, name)) continue;
-    const std::string extension = std::filesystem::path(name).extension().string();
-    if (extension == ".wav" || extension == ".ogg")
-      std::fprintf(stderr, "runner: warning: %s: no AudioClip names this sound file\n",
-                   name.c_str());
-    else
-      std::fprintf(stderr, "runner: warning: %s: not read (content files end in .json)\n",
-                   name.c_str());
-  }
-  if (!good) return kBadContent;
-  std::fprintf(stderr, "runner: %s: %zu files, content is good\n", dir.c_str(), files.size());
-  return 0;
-}
-
-// Prints every type content may name, with its fields and operations, for
-// the people who author content.
-int ListTypes() {
-  const char* kinds[] = {"asset", "entity", "component", "record", "other"};
-  for (const engine::TypeInfo* type : engine::TypeRegistry::Global().All()) {
-    if (!type->CanCreate() && type->kind() != engine::TypeKind::Record) continue;
-    std::printf("%s (%s%s%s)\n", type->name().c_str(), kinds[static_cast<int>(type->kind())],
-                type->menuPath().empty() ? "" : ", menu ", type->menuPath().c_str());
-    for (const engine::FieldInfo* field : type->AllFields())
-      std::printf("  %s: %s\n", field->name.c_str(), field->valueDescription().c_str());
-    for (const engine::MethodInfo* method : type->AllMethods())
-      std::printf("  %s(%s)\n", method->name.c_str(), method->argDescription().c_str());
-  }
-  return 0;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
+  using runner::kBadContent;
+  using runner::kFailed;
   std::string error;
   auto options = runner::ParseOptions(argc, argv, error);
   if (!options) {
@@ -150,8 +47,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   runner::RegisterGameTypes();
-  if (options->listTypes) return ListTypes();
-  if (options->checkDir) return Check(*options->checkDir);
+  if (options->listTypes) return runner::ListTypes();
+  if (options->checkDir) return runner::CheckContent(*options->checkDir);
 
   std::vector<engine::ContentFile> files;
   try {
@@ -161,8 +58,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "runner: bad content: %s\n", e.what());
     return kBadContent;
   }
-  auto content = std::make_unique<LoadedContent>();
-  if (!Load(*content, files, false, options->contentDir)) return kBadContent;
+  auto content = std::make_unique<runner::LoadedContent>();
+  if (!runner::LoadContent(*content, files, false, options->contentDir)) return kBadContent;
 
   // Every log line of the game goes to standard output, whatever its
   // severity, one line per call; the runner's own messages go to standard error.
