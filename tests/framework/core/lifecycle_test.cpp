@@ -65,18 +65,20 @@ TEST_F(LifecycleTest, AwakeThenStartThenPauseResumeAndQuit) {
                             ": Pause event invoked with value: False", ": Quit event invoked"}));
 }
 
-TEST_F(LifecycleTest, DuplicateWarnsAndIsDestroyedAtTheEndOfTheFrame) {
+TEST_F(LifecycleTest, DuplicateWarnsRaisesNothingAndIsDestroyedAtTheEndOfTheFrame) {
   EXPECT_EQ(LifecycleEvents::Instance(), nullptr);
   engine::Entity* first = MakeLifecycle("First");
   engine::Entity* second = MakeLifecycle("Second");
   engine::Ref<engine::Entity> secondRef(second);
-  EXPECT_EQ(Lines(),
-            (Texts{": Awake event invoked", ": Destroying this instance because I found another.",
-                   ": Awake event invoked"}));
+  EXPECT_EQ(Lines(), (Texts{": Awake event invoked",
+                            ": Destroying this instance because I found another."}));
   EXPECT_EQ(console.sink().lines()[1].severity, engine::Severity::Warning);
   EXPECT_TRUE(secondRef);
+  // Still there during its first frame, yet it raises no start event: the
+  // start-up it would trigger runs once.
   Frames(1);
   EXPECT_FALSE(secondRef);
+  EXPECT_EQ(raised, (Texts{"Awake", "Start"}));
   EXPECT_EQ(LifecycleEvents::Instance(), first->GetComponent<LifecycleEvents>());
 }
 
