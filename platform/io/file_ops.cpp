@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <stdio.h>
+
+#include <cerrno>
 #include <cstdio>
 
 namespace engine::io {
@@ -33,6 +36,19 @@ int FileOps::Close(int fd) {
 
 int FileOps::Rename(const char* from, const char* to) {
   return std::rename(from, to);
+}
+
+int FileOps::RenameNoReplace(const char* from, const char* to) {
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (::link(from, to) != 0) return -1;
+  if (::unlink(from) != 0) {
+    const int error = errno;
+    ::unlink(to);
+    errno = error;
+    return -1;
+  }
+  return 0;
 }
 
 FileOps& FileOps::Current() {

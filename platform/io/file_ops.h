@@ -1,7 +1,7 @@
-// FileOps: the system calls through which engine::io changes files (open, write, fsync,
-// close, rename). The default passes each to the operating system; a test installs its
-// own for a scope (ScopedFileOps) to fail one step and watch what the callers make of
-// it. Each returns what the system call returns and sets errno on failure.
+// FileOps: the system calls through which engine::io opens and changes files (open, write,
+// fsync, close, rename, and a rename that never replaces a file). The default passes each to the
+// operating system; a test installs its own for a scope (ScopedFileOps) to fail one step and watch
+// what the callers make of it. Each returns what the system call returns and sets errno on failure.
 // Process-wide: install only while no other thread works with files.
 #pragma once
 
@@ -19,6 +19,9 @@ class FileOps {
   virtual int Fsync(int fd);
   virtual int Close(int fd);
   virtual int Rename(const char* from, const char* to);
+  // Fails with EEXIST when `to` exists. Where the file system has no such rename, a second
+  // link and the removal of the first do the same.
+  virtual int RenameNoReplace(const char* from, const char* to);
 
   // The operations in force: the installed ones, else the system's.
   static FileOps& Current();

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <signal.h>
-#include <stdio.h>
 
 #include <atomic>
 #include <cerrno>
@@ -115,20 +114,6 @@ bool IsRunningOtherProcess(pid_t pid) {
   return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
-// Renames without replacing: 0, or the errno (EEXIST when `to` is taken).
-int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // File systems without the flag: a second link, then dropping the first, never replaces.
-  if (::link(from.c_str(), to.c_str()) != 0) return errno;
-  if (::unlink(from.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(to.c_str());
-    return error;
-  }
-  return 0;
-}
-
 }  // namespace
 
 Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
@@ -219,7 +204,8 @@ Result<std::filesystem::path> MoveAside(const std::filesystem::path& file, std::
   for (unsigned n = 1;; ++n) {
     std::filesystem::path aside = file;
     aside += "." + std::string(tag) + "-" + std::to_string(n);
-    const int error = RenameNoReplace(file, aside);
+    const int error =
+        FileOps::Current().RenameNoReplace(file.c_str(), aside.c_str()) == 0 ? 0 : errno;
     if (error == 0) return aside;
     if (error != EEXIST) {
       return Result<std::filesystem::path>::Failure("cannot move " + file.string() + " aside to " +

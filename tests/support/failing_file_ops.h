@@ -12,7 +12,7 @@
 
 namespace testing_support {
 
-enum class FileStep { Open, Write, Fsync, Close, Rename };
+enum class FileStep { Open, Write, Fsync, Close, Rename, RenameNoReplace };
 
 inline const char* StepName(FileStep step) {
   switch (step) {
@@ -26,6 +26,8 @@ inline const char* StepName(FileStep step) {
       return "close";
     case FileStep::Rename:
       return "rename";
+    case FileStep::RenameNoReplace:
+      return "rename without replacing";
   }
   return "?";
 }
@@ -58,6 +60,10 @@ class FailingFileOps : public engine::io::FileOps {
   }
   int Rename(const char* from, const char* to) override {
     return Fails(FileStep::Rename) ? -1 : FileOps::Rename(from, to);
+  }
+
+  int RenameNoReplace(const char* from, const char* to) override {
+    return Fails(FileStep::RenameNoReplace) ? -1 : FileOps::RenameNoReplace(from, to);
   }
 
   int Calls(FileStep step) const {

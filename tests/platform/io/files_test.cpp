@@ -161,7 +161,7 @@ TEST(Files, EachFailingStepOfAnAtomicWriteKeepsTheOldFileOrWarns) {
   } cases[] = {
       {FileStep::Open, 0, false},  {FileStep::Write, 0, false},  {FileStep::Fsync, 0, false},
       {FileStep::Close, 0, false}, {FileStep::Rename, 0, false}, {FileStep::Open, 1, true},
-      {FileStep::Fsync, 1, true},
+      {FileStep::Fsync, 1, true},  {FileStep::Close, 1, true},
   };
   for (const Case& c : cases) {
     TempFolder folder;
