@@ -105,9 +105,9 @@ bool StorageSystem::Save() {
 }
 
 void StorageSystem::Validate(engine::ContentReport& report) const {
-  _gameData.Validate(report, name());
+  _gameData.Validate(report, AuthoredAt());
   if (auto path = engine::io::DataFolder("/").Resolve(fileName); !path)
-    report.Error(name() + "/fileName", path.Message());
+    report.Error(AuthoredAt() + "/fileName", path.Message());
   for (size_t i = 0; i < onSaveEvents.size(); ++i)
     if (!onSaveEvents[i])
       report.Error(name() + "/onSaveEvents/" + std::to_string(i), "names no event");

@@ -342,11 +342,16 @@ TEST(StorageContent, RefusesAVariableListedTwiceAndAFileNameOutsideTheFolder) {
   for (auto& e : report.entries())
     if (e.error) errors.push_back(e.where + ": " + e.message);
   ASSERT_EQ(errors.size(), 4u);
-  EXPECT_NE(errors[0].find("StorageSystem/_gameData/_dataVariables/1: \"Coins\" is listed twice"),
+  EXPECT_NE(errors[0].find("storage.json:/assets/2/_gameData/_dataVariables/1: \"Coins\" is "
+                           "listed twice"),
             std::string::npos)
       << errors[0];
-  EXPECT_NE(errors[1].find("_dataVariables/2: names no variable"), std::string::npos) << errors[1];
-  EXPECT_NE(errors[2].find("StorageSystem/fileName"), std::string::npos) << errors[2];
+  EXPECT_NE(errors[1].find("storage.json:/assets/2/_gameData/_dataVariables/2: names no variable"),
+            std::string::npos)
+      << errors[1];
+  EXPECT_EQ(errors[2],
+            "storage.json:/assets/2/fileName: file name \"../data.pv\" must not "
+            "contain \"..\"");
   EXPECT_NE(errors[3].find("SaveHandler/_save_Event"), std::string::npos) << errors[3];
 }
 
