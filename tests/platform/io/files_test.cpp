@@ -176,6 +176,9 @@ TEST(Files, EachFailingStepOfAnAtomicWriteKeepsTheOldFileOrWarns) {
     ASSERT_TRUE(ops.Failed()) << where;
     EXPECT_EQ(status.ok, c.written) << where;
     EXPECT_TRUE(status.message.ends_with(": Input/output error")) << where << status.message;
+    if (c.step == FileStep::Open && c.nth == 0) {  // where a read-only folder fails
+      EXPECT_NE(status.message.find("cannot create its temporary file"), std::string::npos);
+    }
     EXPECT_EQ(ReadWholeFile(folder / "data.pv").Value(), c.written ? fresh : old) << where;
     EXPECT_EQ(folder.EntryNames(), std::set<std::string>{"data.pv"}) << where;
     if (c.written) {
