@@ -374,6 +374,7 @@ void ContentLoader::Load(const std::vector<ContentFile>& files) {
         owned->SetName(a["name"].get<std::string>());
         AssetObject* raw = owned.get();
         addAsset(std::move(owned));
+        raw->SetAuthoredAt(files[f].name + ":" + ctx.Pointer());
         assets_.push_back({raw, &type, &a, files[f].name, ctx.Pointer()});
       }
     }
