@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,8 +45,9 @@ std::string RunInChild(const std::string& bytes) {
   if (child < 0) return "cannot fork";
   if (child == 0) {
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    std::fflush(nullptr);
-    _exit(0);
+    // A normal exit: the target's static objects clean up (temporary
+    // folders) and the leak checker of a sanitised build looks at this input.
+    std::exit(0);
   }
   int status = 0;
   if (waitpid(child, &status, 0) != child) return "lost the child process";
