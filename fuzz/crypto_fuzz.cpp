@@ -4,10 +4,14 @@
 // back exactly the text the encoder writes for what it decoded, encryption
 // is undone by decryption, and a decryption that succeeds re-encrypts to
 // the same cipher bytes (one IV, so one cipher text per plain text). The
-// text ciphers fail only with StorageError and return valid UTF-8.
+// text ciphers fail only with StorageError and return valid UTF-8. The
+// input's lines are also the six key settings and their environment
+// overrides: a setting refused is named, but its value never shows in the
+// message (it may be most of a key).
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/storage/encryption_settings.h"
 #include "framework/storage/encryption_system_aes.h"
@@ -26,6 +31,7 @@
 #include "platform/io/aes_cbc.h"
 #include "platform/io/base64.h"
 #include "platform/io/data_folder.h"
+#include "platform/io/hex.h"
 
 namespace {
 
@@ -82,6 +88,46 @@ void CheckTextCipher(const MIRN::Systems::Storage::AesTextCipher& cipher, std::s
   }
 }
 
+bool IsHexDigits(std::string_view text) {
+  return !text.empty() &&
+         text.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
+}
+
+// Lines 0 to 5 are the settings' texts, lines 6 to 11 the environment's
+// overrides of them.
+void CheckKeySettings(std::string_view text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; lines.size() < 12;) {
+    const size_t end = text.find('\n', start);
+    lines.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  lines.resize(12);
+  MIRN::Systems::Storage::EncryptionSettings settings;
+  std::string* fields[] = {&settings.key1,    &settings.key2,   &settings.vector1,
+                           &settings.vector2, &settings.aesKey, &settings.aesVector};
+  for (size_t i = 0; i < 6; ++i) *fields[i] = lines[i];
+  const char* variables[] = {"RUNNER_KEY1",    "RUNNER_KEY2",    "RUNNER_VECTOR1",
+                             "RUNNER_VECTOR2", "RUNNER_AES_KEY", "RUNNER_AES_VECTOR"};
+  auto environment = [&](std::string_view name) -> std::optional<std::string> {
+    for (size_t i = 0; i < 6; ++i)
+      if (name == variables[i] && !lines[6 + i].empty()) return lines[6 + i];
+    return std::nullopt;
+  };
+  auto keys = settings.Resolve(environment);
+  if (keys) {
+    const std::string& key1 = lines[6].empty() ? lines[0] : lines[6];
+    std::string lower = key1;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (engine::io::ToHex(keys.Value().key1) != lower) Fail("key1 was not read as its hex text");
+    return;
+  }
+  for (const auto& line : lines)
+    if (line.size() >= 8 && IsHexDigits(line) && keys.Message().find(line) != std::string::npos)
+      Fail("a refused key setting shows its value in the message");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -109,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!opened || !Same(opened.Value(), bytes)) Fail("AES does not decrypt what it encrypted");
 
   CheckTextCipher(MIRN::Systems::Core::EncryptionSystem_AES(kKey, kIv), text);
+  CheckKeySettings(text);
   std::FILE* file = std::fopen((store.root / "data.pv").c_str(), "wb");
   if (!file || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0)
     Fail("cannot write the data file");
