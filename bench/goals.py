@@ -71,5 +71,10 @@ GOALS = [
     # Damage (bench/damage_bench.cpp): 1,000 damageables hit once per frame (flash, health
     # variable, bar) against a hand-written loop doing the same writes
     Goal("damage_1000_hits_vs_hand_loop", "BM_Damage1000Hits_Ours", "BM_Damage1000Hits_HandLoop", "<=", 2.0),
+    # Soak (bench/soak_bench.cpp): peak resident memory of the runner after 1,000 autoplayed
+    # levels against the figure after 100 (one run, so the name carries its settings)
+    Goal("soak_memory_growth",
+         Counter("BM_AutoplayMemory1000Levels/iterations:1/repeats:1/real_time", "rss_growth"),
+         None, "<=", 1.05),
 
 ]
