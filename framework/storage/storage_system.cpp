@@ -49,6 +49,7 @@ bool StorageSystem::Save() {
     _storageUtility.WriteFile(fileName, text);
   } catch (const StorageError& e) {
     Log::Error(std::string("Progress not saved: ") + e.what());
+    onSaveFailed.Fire(e.what());
     return false;
   }
   if (engine::Trace::enabled())

@@ -45,7 +45,15 @@ void TweenAnimation::Validate(engine::ContentReport& report) const {
                  "TweenAnimation of the graphic alpha needs an Image or a Text");
 }
 
+bool TweenAnimation::MotionReduced() const {
+  engine::Engine* e = scene().engineIfAny();
+  return e && e->motion().reduced;
+}
+
 void TweenAnimation::Restart() {
+  // A flourish (a pulse, a bump) is left out with reduced motion; one that
+  // is running stops at its start value.
+  if (MotionReduced()) return Rewind();
   if (tween_.IsActive())
     tween_.Restart();
   else
@@ -53,6 +61,7 @@ void TweenAnimation::Restart() {
 }
 
 void TweenAnimation::Play() {
+  if (MotionReduced()) return Rewind();
   if (tween_.IsActive())
     tween_.Play();
   else
@@ -65,7 +74,7 @@ void TweenAnimation::Rewind() {
 
 bool TweenAnimation::Make() {
   engine::Engine* e = scene().engineIfAny();
-  if (!e) return false;
+  if (!e || e->motion().reduced) return false;
   auto& tweens = e->tweens();
   engine::Transform& t = transform();
   switch (animationType) {

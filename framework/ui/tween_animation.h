@@ -5,6 +5,7 @@
 // The tween is kept after it finishes, so Restart rewinds it to its start and
 // plays it forward again (a display's change animation, an animateable's
 // flourish). With autoPlay it first plays when the component is enabled.
+// With the engine's reduced motion it does not play: Restart and Play rewind.
 #pragma once
 
 #include <string>
@@ -49,6 +50,7 @@ class TweenAnimation : public engine::Component {
 
  private:
   bool Make();
+  bool MotionReduced() const;
   engine::Tween tween_;
   bool warnedNoTarget_ = false;
 };
