@@ -121,6 +121,11 @@ int main(int argc, char** argv) {
     window = engine::SdlWindow::Open({}, whyNot);
     if (!window) std::fprintf(stderr, "runner: no window (%s); running headless\n", whyNot.c_str());
   }
+  if (window && !window->renderer().fontMetrics())
+    std::fputs(
+        "runner: no font for the texts (fontconfig finds none); install one, such as "
+        "Debian's fonts-dejavu-core\n",
+        stderr);
   if (!window) window = std::make_unique<engine::HeadlessWindow>();
   if (options->screenshot && !window->hasWindow()) {
     std::fputs("runner: --screenshot needs a window, and none could be opened\n", stderr);

@@ -1,5 +1,6 @@
 #include "platform/render/font_face.h"
 
+#include <fontconfig/fontconfig.h>
 #include <stb/stb_truetype.h>
 
 #include <array>
@@ -26,6 +27,43 @@ struct FontFace::Impl {
 
 FontFace::FontFace(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 FontFace::~FontFace() = default;
+
+std::string FontFace::FindFile(const std::string& family, std::string& error,
+                               const std::string& configFile) {
+  FcConfig* config = nullptr;  // null: the system's configuration
+  if (!configFile.empty()) {
+    config = FcConfigCreate();
+    if (!config ||
+        !FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(configFile.c_str()),
+                              FcTrue) ||
+        !FcConfigBuildFonts(config)) {
+      if (config) FcConfigDestroy(config);
+      error = "fontconfig cannot read its configuration " + configFile;
+      return {};
+    }
+  } else if (!FcInit()) {
+    error = "fontconfig cannot read its configuration";
+    return {};
+  }
+  std::string path;
+  if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()))) {
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+        path = reinterpret_cast<const char*>(file);
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+  }
+  if (config) FcConfigDestroy(config);
+  if (path.empty())
+    error = "fontconfig finds no font for \"" + family +
+            "\" (install one, such as Debian's fonts-dejavu-core)";
+  return path;
+}
 
 std::shared_ptr<FontFace> FontFace::Load(const std::string& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
