@@ -24,7 +24,7 @@ void MotionPreference::OnDisabled() {
 void MotionPreference::Apply() {
   engine::Engine* e = engineIfAny();
   auto* v = _reducedMotion.get();
-  if (e && v) e->motion().reduced = v->Value();
+  if (e && v) e->motion().SetReduced(v->Value());
 }
 
 void MotionPreference::Validate(engine::ContentReport& report) const {

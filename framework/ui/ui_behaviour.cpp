@@ -149,7 +149,7 @@ engine::TweenEngine* UIBehaviour::BeginTransition() {
   engine::Engine* e = scene().engineIfAny();
   if (!e) return nullptr;
   // With reduced motion every screen changes by fading only.
-  reducedMotion_ = e->motion().reduced;
+  reducedMotion_ = e->motion().reduced();
   shownTransition_ = reducedMotion_ ? ScreenTransition::Fade : transition;
   return &e->uiTweens();
 }

@@ -62,7 +62,7 @@ void DamageableHitMaterialEffect::Validate(engine::ContentReport& report) const 
 }
 
 void DamageableHitMaterialEffect::OnHit(int) {
-  if (_scheduler && _engine->motion().reduced) return;  // no flash
+  if (_scheduler && _engine->motion().reduced()) return;  // no flash
   engine::Material* hit = _material.get();
   for (const engine::Ref<engine::Renderer>& ref : _renderers) {
     engine::Renderer* renderer = ref.get();
@@ -122,7 +122,7 @@ void DamageableHitScaleEffect::Validate(engine::ContentReport& report) const {
 }
 
 void DamageableHitScaleEffect::OnHit(int) {
-  if (auto* e = scene().engineIfAny(); e && e->motion().reduced) return;  // no pulse
+  if (auto* e = scene().engineIfAny(); e && e->motion().reduced()) return;  // no pulse
   Damageable* damageable = _damageable.get();
   if (!damageable || damageable->IsDead()) return;
   // Completing a yoyo of two loops puts the scale back where that pulse

@@ -38,6 +38,7 @@
 #include <functional>
 
 #include "platform/audio/audio_device.h"
+#include "platform/core/callback_list.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/camera_rig.h"
 #include "platform/render/particle_simulation.h"
@@ -61,9 +62,20 @@ struct DeviceSettings {
 // How much the game may move for the player's comfort, read by everything
 // that animates for show. With `reduced`, screens change by fading only and
 // hit pulses, flashes and floating rises are left out; what the game needs
-// to play (the course, the runner, physics) moves as always.
-struct MotionSettings {
-  bool reduced = false;
+// to play (the course, the runner, physics) moves as always. onChanged fires
+// with the new value when it changes, for animations already running.
+class MotionSettings {
+ public:
+  bool reduced() const { return reduced_; }
+  void SetReduced(bool reduced) {
+    if (reduced == reduced_) return;
+    reduced_ = reduced;
+    onChanged.Fire(reduced);
+  }
+  CallbackList<bool> onChanged;
+
+ private:
+  bool reduced_ = false;
 };
 
 struct EngineSettings {
@@ -129,7 +141,9 @@ class Engine {
   };
   void RunStage(FrameStage stage);
 
-  // The scene is declared first so that it is destroyed last: routine frames
+  // Before the scene: components that listen to it are torn down first.
+  MotionSettings motion_;
+  // The scene is declared next so that it is destroyed late: routine frames
   // and tween callbacks may still name its objects while they are torn down.
   Scene scene_{true};
   Clock clock_;
@@ -137,7 +151,6 @@ class Engine {
   TweenEngine tweens_;
   Scheduler uiScheduler_;
   TweenEngine uiTweens_;
-  MotionSettings motion_;
   PhysicsWorld physics_;  // after the scene: destroyed before it
   AudioDevice audio_;
   ParticleSimulation particles_{scene_};

@@ -210,9 +210,9 @@ TEST_F(ShippedGame, SettingsSwitchSoundMusicAndMotionAndShowTheirState) {
   EXPECT_EQ(group("Master/Music")->volume(), 0.0f);
   Tap(kSound[0], kSound[1]);
   EXPECT_EQ(group("Master/SFX")->volume(), sfx) << "back to its own volume";
-  EXPECT_FALSE(engine.motion().reduced);
+  EXPECT_FALSE(engine.motion().reduced());
   Tap(kReducedMotion[0], kReducedMotion[1]);
-  EXPECT_TRUE(engine.motion().reduced);
+  EXPECT_TRUE(engine.motion().reduced());
   EXPECT_EQ(label("ReducedMotion"), "Reduced motion On");
 }
 
@@ -227,8 +227,13 @@ TEST_F(ShippedGame, WithReducedMotionScreensFadeInPlaceWithoutPopIns) {
   engine.Tick(40);
   Tap(kResume[0], kResume[1]);
   ASSERT_EQ(Current(), "Gameplay");
+  auto* hint = engine.scene().FindEntity("Hint", true);
   assets.Find<MIRN::Systems::Core::ReactiveVariables::BoolVariable>("ReducedMotion")
       ->SetValue(true);
+  // The prompt's pulse, which was running, settles and stays.
+  const engine::Vec3 settled = hint->transform().localScale();
+  engine.Tick(20);
+  EXPECT_EQ(hint->transform().localScale(), settled);
   finger->Tap(kPause[0], kPause[1]);
   engine.Tick(2);
   EXPECT_EQ(panel->localScale(), (engine::Vec3{1, 1, 1}));

@@ -124,7 +124,7 @@ TEST_F(Messages, ATextDriftsLinearlyStaysOneFrameAtItsEndAndIsThenRemoved) {
 }
 
 TEST_F(Messages, WithReducedMotionATextFadesWhereItAppearedWithoutRising) {
-  engine.motion().reduced = true;
+  engine.motion().SetReduced(true);
   Message::Instance()->ShowMessage("+5 coins", 1);
   auto* text = Copy(0)->GetComponent<engine::ui::Text>();
   for (int frame = 0; frame < 4; ++frame) {

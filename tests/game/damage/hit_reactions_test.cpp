@@ -37,7 +37,7 @@ TEST_F(TargetTest, TheFlashLastsUntilATenthOfASecondAfterTheLastHitThenEverySlot
 }
 
 TEST_F(TargetTest, WithReducedMotionAHitNeitherFlashesNorPulsesButStillSparks) {
-  engine.motion().reduced = true;
+  engine.motion().SetReduced(true);
   engine::Entity* target = Spawn();
   Damageable& damageable = DamageableOf(target);
   const engine::Vec3 scale = target->transform().localScale();
