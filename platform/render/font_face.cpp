@@ -30,19 +30,22 @@ FontFace::~FontFace() = default;
 
 std::string FontFace::FindFile(const std::string& family, std::string& error,
                                const std::string& configFile) {
-  FcConfig* config = nullptr;  // null: the system's configuration
-  if (!configFile.empty()) {
-    config = FcConfigCreate();
-    if (!config ||
-        !FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(configFile.c_str()),
+  // A configuration of its own, destroyed after the look-up: fontconfig's
+  // global one would live (and be reported as leaked) until the process ends.
+  FcConfig* config = nullptr;
+  if (configFile.empty()) {
+    config = FcInitLoadConfigAndFonts();
+  } else if ((config = FcConfigCreate())) {
+    if (!FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(configFile.c_str()),
                               FcTrue) ||
         !FcConfigBuildFonts(config)) {
-      if (config) FcConfigDestroy(config);
-      error = "fontconfig cannot read its configuration " + configFile;
-      return {};
+      FcConfigDestroy(config);
+      config = nullptr;
     }
-  } else if (!FcInit()) {
-    error = "fontconfig cannot read its configuration";
+  }
+  if (!config) {
+    error = "fontconfig cannot read its configuration" +
+            (configFile.empty() ? std::string() : " " + configFile);
     return {};
   }
   std::string path;
@@ -58,7 +61,7 @@ std::string FontFace::FindFile(const std::string& family, std::string& error,
     }
     FcPatternDestroy(pattern);
   }
-  if (config) FcConfigDestroy(config);
+  FcConfigDestroy(config);
   if (path.empty())
     error = "fontconfig finds no font for \"" + family +
             "\" (install one, such as Debian's fonts-dejavu-core)";
