@@ -17,6 +17,7 @@
 #include "framework/core/systems_handler.h"
 #include "framework/storage/app_data_folder.h"
 #include "framework/storage/encryption_settings.h"
+#include "framework/storage/storage_system.h"
 #include "framework/variables/variable.h"
 #include "platform/app/application.h"
 #include "platform/app/sdl_window.h"
@@ -39,11 +40,15 @@ int main(int argc, char** argv) {
   std::string error;
   auto options = runner::ParseOptions(argc, argv, error);
   if (!options) {
-    std::fprintf(stderr, "runner: %s\n%s", error.c_str(), runner::Usage());
+    std::fprintf(stderr, "runner: %s\n(runner --help lists the options)\n", error.c_str());
     return kBadContent;
   }
   if (options->help) {
-    std::fputs(runner::Usage(), stdout);
+    std::fputs(runner::Usage().c_str(), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("runner %s\n", runner::Version());
     return 0;
   }
   runner::RegisterGameTypes();
@@ -69,6 +74,14 @@ int main(int argc, char** argv) {
       std::fwrite(line.data(), 1, line.size(), stderr);
       std::fputc('\n', stderr);
     });
+  // A save that fails is logged with the rest; it is also said on standard
+  // error, so that a player who only watches the terminal's errors sees it.
+  for (auto* storage : content->assets.FindAll<StorageSystem>())
+    storage->onSaveFailed.Add({nullptr, storage, [storage](std::string_view reason) {
+                                 std::fprintf(stderr, "runner: progress not saved (%s): %.*s\n",
+                                              storage->fileName.c_str(),
+                                              static_cast<int>(reason.size()), reason.data());
+                               }});
   if (options->seed) engine::Random::Shared().Seed(*options->seed);
   if (options->dataDir)
     MIRN::Systems::Storage::AppDataFolder::Set(engine::io::DataFolder(*options->dataDir));
@@ -113,6 +126,11 @@ int main(int argc, char** argv) {
     window = engine::SdlWindow::Open({}, whyNot);
     if (!window) std::fprintf(stderr, "runner: no window (%s); running headless\n", whyNot.c_str());
   }
+  if (window && !window->renderer().fontMetrics())
+    std::fputs(
+        "runner: no font for the texts (fontconfig finds none); install one, such as "
+        "Debian's fonts-dejavu-core\n",
+        stderr);
   if (!window) window = std::make_unique<engine::HeadlessWindow>();
   if (options->screenshot && !window->hasWindow()) {
     std::fputs("runner: --screenshot needs a window, and none could be opened\n", stderr);
@@ -183,6 +201,13 @@ int main(int argc, char** argv) {
         engine::Trace::Write("tap " + std::to_string(static_cast<int>(tap.x)) + " " +
                              std::to_string(static_cast<int>(tap.y)));
       pointer.Tap(tap.x, tap.y);
+    });
+
+  // Keys from the command line: escape is back, as on the window.
+  for (const auto& key : options->keys)
+    app.InputAt(key.frame, [events] {
+      if (engine::Trace::enabled()) engine::Trace::Write("key escape");
+      events->PressBack();
     });
 
   // The built-in player, and the count of levels played for --levels.

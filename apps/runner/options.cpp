@@ -1,5 +1,6 @@
 #include "apps/runner/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -21,13 +22,53 @@ bool ParseFloat(std::string_view text, float& out) {
 
 }  // namespace
 
-const char* Usage() {
-  return "usage: runner [--headless] [--frames N] [--content DIR] [--data-dir DIR] [--seed N]\n"
-         "              [--trace] [--set NAME=VALUE]... [--pause-at-frame N]\n"
-         "              [--resume-at-frame M] [--tap-at-frame N X Y]... [--screenshot FILE]\n"
-         "              [--autoplay] [--levels N]\n"
-         "       runner --check DIR\n"
-         "       runner --types\n";
+// One line per option: what --help prints and the README's table repeats
+// (a test compares the two). Keep the flags in the order of the README.
+namespace {
+struct OptionHelp {
+  const char* flag;
+  const char* text;
+};
+constexpr OptionHelp kOptionHelp[] = {
+    {"--headless", "no window; frames run on the hand-driven clock at 60 frames per second"},
+    {"--frames N", "stop after N frames"},
+    {"--content DIR", "play the content folder DIR instead of the shipped one"},
+    {"--check DIR", "check a content folder and exit 0 (good) or 2 (errors, on standard error)"},
+    {"--types", "list every type content files may name, with its fields and operations"},
+    {"--trace", "write what happens (events raised, variables written, ...) to standard error"},
+    {"--data-dir DIR", "keep the saved progress in DIR (default: $XDG_DATA_HOME/runner)"},
+    {"--set NAME=VALUE", "write a variable after start-up (for example --set Coins=120)"},
+    {"--pause-at-frame N", "pause the application at frame N"},
+    {"--resume-at-frame M", "resume the application at frame M (after --pause-at-frame)"},
+    {"--tap-at-frame N X Y", "tap pixel X, Y of a 1080 x 1920 screen (origin top left) at frame N"},
+    {"--key-at-frame N KEY", "press KEY (escape: back, closes a popup) at frame N"},
+    {"--seed N", "seed the random numbers so that a run repeats exactly"},
+    {"--autoplay", "a built-in player plays through the same pointer path as a finger"},
+    {"--levels N", "end the run once N levels have ended (completed or failed)"},
+    {"--screenshot FILE", "write a PNG of the last frame to FILE (needs a window)"},
+    // Options of further run modes go here, one line each.
+    {"--version", "print the runner's version and exit"},
+    {"--help", "print this help and exit"},
+};
+}  // namespace
+
+std::string Usage() {
+  std::string text =
+      "usage: runner [OPTION]...      play the shipped content (or --content DIR)\n"
+      "       runner --check DIR      check a content folder\n"
+      "       runner --types          list the authorable types\n"
+      "options:\n";
+  size_t width = 0;
+  for (const auto& o : kOptionHelp) width = std::max(width, std::string_view(o.flag).size());
+  for (const auto& o : kOptionHelp) {
+    std::string flag = o.flag;
+    text += "  " + flag + std::string(width + 2 - flag.size(), ' ') + o.text + "\n";
+  }
+  return text;
+}
+
+const char* Version() {
+  return RUNNER_VERSION;
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
@@ -58,6 +99,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.listTypes = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--frames" || a == "--seed" || a == "--pause-at-frame" ||
                a == "--resume-at-frame" || a == "--levels") {
       if (!need(i, 1, a) || !number(a, argv[i + 1], n)) return std::nullopt;
@@ -102,6 +145,15 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       }
       i += 3;
       o.taps.push_back(tap);
+    } else if (a == "--key-at-frame") {
+      if (!need(i, 2, a) || !number(a, argv[i + 1], n)) return std::nullopt;
+      std::string_view key = argv[i + 2];
+      if (key != "escape") {
+        error = "--key-at-frame knows the key \"escape\", got \"" + std::string(key) + "\"";
+        return std::nullopt;
+      }
+      i += 2;
+      o.keys.push_back({n, KeyPress::Key::Escape});
     } else {
       error = "unknown option \"" + std::string(a) + "\"";
       return std::nullopt;

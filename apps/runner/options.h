@@ -2,9 +2,11 @@
 //
 //   runner [--headless] [--frames N] [--content DIR] [--data-dir DIR] [--seed N]
 //          [--trace] [--set NAME=VALUE]... [--pause-at-frame N] [--resume-at-frame M]
-//          [--tap-at-frame N X Y]... [--screenshot FILE] [--autoplay] [--levels N]
+//          [--tap-at-frame N X Y]... [--key-at-frame N KEY]... [--screenshot FILE]
+//          [--autoplay] [--levels N]
 //   runner --check DIR
 //   runner --types        lists every authorable type with its fields
+//   runner --version | --help
 //
 // Frames count from 1. Tap coordinates are pixels of a 1080 x 1920 screen,
 // origin at the top left. --screenshot writes a PNG of the last frame and
@@ -26,6 +28,13 @@ struct Tap {
   float x, y;
 };
 
+// A key pressed at a frame; escape is the only key the game hears (back).
+struct KeyPress {
+  enum class Key { Escape };
+  uint64_t frame;
+  Key key;
+};
+
 struct Options {
   bool headless = false;
   std::optional<uint64_t> frames;
@@ -38,15 +47,20 @@ struct Options {
   std::optional<uint64_t> pauseAtFrame;
   std::optional<uint64_t> resumeAtFrame;
   std::vector<Tap> taps;
+  std::vector<KeyPress> keys;
   std::optional<std::string> screenshot;
   bool autoplay = false;
   std::optional<uint64_t> levels;
   bool help = false;
+  bool version = false;
   bool listTypes = false;
 };
 
 // Parses argv; on a bad command line returns nothing and sets `error`.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
-const char* Usage();
+// The usage lines and one line per option.
+std::string Usage();
+// The project's version ("0.1.0").
+const char* Version();
 
 }  // namespace runner

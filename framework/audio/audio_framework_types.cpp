@@ -1,6 +1,7 @@
 #include "framework/audio/audio_framework_types.h"
 
 #include "framework/audio/audio_data.h"
+#include "framework/audio/audio_group_switch.h"
 #include "framework/audio/audio_system.h"
 #include "framework/audio/event_sound.h"
 #include "framework/core/core_types.h"
@@ -18,6 +19,7 @@ void RegisterAudioFrameworkTypes(engine::TypeRegistry& r) {
       .MenuPath("MIRN/Systems/Audio/AudioSystem");
   r.Register<AudioData, engine::AssetObject>("AudioData").MenuPath("MIRN/Systems/Audio/AudioData");
   r.Register<EventSound, engine::Component>("EventSound");
+  r.Register<AudioGroupSwitch, engine::AssetObject>("AudioGroupSwitch");
 }
 
 }  // namespace MIRN::Systems::Audio

@@ -95,6 +95,7 @@ bool StorageSystem::Save() {
     warning = _storageUtility.WriteFile(fileName, text);
   } catch (const StorageError& e) {
     Log::Error(std::string("Progress not saved: ") + e.what());
+    onSaveFailed.Fire(e.what());
     return false;
   }
   _gameData.AnnounceSaved();

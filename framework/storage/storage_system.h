@@ -3,20 +3,24 @@
 // notifying them, and reports itself initialised twice; while enabled, every
 // event of onSaveEvents rewrites the file atomically (temporary file, sync,
 // rename: a crash never truncates it). A failed read or write logs an error
-// naming the file and the reason, and the game goes on; Save returns false.
-// Loading first removes the temporary files of interrupted saves (one log
-// line). A file that exists but cannot be read or holds no usable data is
-// moved aside ("data.pv.corrupt-N") before anything can be written over it;
-// when even that fails, every save of the run is refused with an error.
+// naming the file and the reason, and the game goes on; Save returns false
+// and fires onSaveFailed with that reason (the runner repeats it on standard
+// error, where a player sees it). Loading first removes the temporary files
+// of interrupted saves (one log line). A file that exists but cannot be read
+// or holds no usable data is moved aside ("data.pv.corrupt-N") before
+// anything can be written over it; when even that fails, every save of the
+// run is refused with an error.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/core/events.h"
 #include "framework/core/mirn_system.h"
 #include "framework/storage/persistent_storage.h"
 #include "framework/storage/stored_game_data.h"
+#include "platform/core/callback_list.h"
 
 class StorageSystem : public MIRN::Systems::Core::MirnSystem {
  public:
@@ -36,6 +40,8 @@ class StorageSystem : public MIRN::Systems::Core::MirnSystem {
   StoredGameData& gameData() { return _gameData; }
   std::vector<engine::Ref<MIRN::Systems::Core::Events::SimpleEvent>> onSaveEvents;
   std::string fileName = "data.pv";
+  // Fired with the reason after a write that failed (not authored).
+  engine::CallbackList<std::string_view> onSaveFailed;
   MIRNUtility_PersistentStorage& storageUtility() { return _storageUtility; }
 
  private:

@@ -46,7 +46,8 @@ engine::Routine Message::Float(std::string message, float time) {
   }
   float elapsed = 0;
   const engine::Vec3 start = copy->transform().position();
-  const engine::Vec3 end = start + direction * movingSize;
+  // With reduced motion the text fades where it appeared, without rising.
+  const engine::Vec3 end = e.motion().reduced() ? start : start + direction * movingSize;
   for (;;) {
     if (!alive) co_return;  // destroyed by someone else
     if (elapsed > time) {

@@ -10,10 +10,11 @@ namespace MIRN::Systems::UI {
 using engine::ui::Image;
 
 namespace {
-// A tween of the image's colour alpha, with the tween engine's default ease.
+// A tween of the image's colour alpha, with the tween engine's default ease,
+// on the interface's time (a backdrop fades in while the game is stopped).
 engine::Tween FadeImage(Image& image, float alpha, float seconds) {
   Image* i = &image;
-  return image.scene().engine().tweens().To(
+  return image.scene().engine().uiTweens().To(
       i, [i] { return i->alpha(); }, [i](float a) { i->SetAlpha(a); }, alpha, seconds);
 }
 }  // namespace

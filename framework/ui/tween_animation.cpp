@@ -32,7 +32,24 @@ void TweenAnimation::Describe(engine::TypeBuilder<TweenAnimation>& t) {
 }
 
 void TweenAnimation::OnEnabled() {
+  if (engine::Engine* e = scene().engineIfAny())
+    subscriptions().Add(*this, e->motion().onChanged,
+                        engine::Callback<bool>::Bind<&TweenAnimation::OnMotionChanged>(this));
   if (autoPlay && !tween_.IsActive()) Play();
+}
+
+void TweenAnimation::OnMotionChanged(bool reduced) {
+  if (reduced) {
+    Settle();
+  } else if (autoPlay && !tween_.IsActive()) {
+    Play();
+  }
+}
+
+void TweenAnimation::Settle() {
+  // At its end value, where a bump or a pulse comes to rest.
+  if (tween_.IsActive()) tween_.Complete();
+  tween_.Kill();
 }
 
 void TweenAnimation::Validate(engine::ContentReport& report) const {
@@ -45,7 +62,15 @@ void TweenAnimation::Validate(engine::ContentReport& report) const {
                  "TweenAnimation of the graphic alpha needs an Image or a Text");
 }
 
+bool TweenAnimation::MotionReduced() const {
+  engine::Engine* e = scene().engineIfAny();
+  return e && e->motion().reduced();
+}
+
 void TweenAnimation::Restart() {
+  // A flourish (a pulse, a bump) is left out with reduced motion; one that
+  // is running settles at its end.
+  if (MotionReduced()) return Settle();
   if (tween_.IsActive())
     tween_.Restart();
   else
@@ -53,6 +78,7 @@ void TweenAnimation::Restart() {
 }
 
 void TweenAnimation::Play() {
+  if (MotionReduced()) return Settle();
   if (tween_.IsActive())
     tween_.Play();
   else
@@ -65,7 +91,7 @@ void TweenAnimation::Rewind() {
 
 bool TweenAnimation::Make() {
   engine::Engine* e = scene().engineIfAny();
-  if (!e) return false;
+  if (!e || e->motion().reduced()) return false;
   auto& tweens = e->tweens();
   engine::Transform& t = transform();
   switch (animationType) {

@@ -5,6 +5,9 @@
 // The tween is kept after it finishes, so Restart rewinds it to its start and
 // plays it forward again (a display's change animation, an animateable's
 // flourish). With autoPlay it first plays when the component is enabled.
+// With the engine's reduced motion it does not play: Restart and Play, and
+// the switch to reduced motion, put a running tween at its end and drop it;
+// switched back, an autoPlay tween plays again.
 #pragma once
 
 #include <string>
@@ -49,6 +52,9 @@ class TweenAnimation : public engine::Component {
 
  private:
   bool Make();
+  bool MotionReduced() const;
+  void OnMotionChanged(bool reduced);
+  void Settle();
   engine::Tween tween_;
   bool warnedNoTarget_ = false;
 };

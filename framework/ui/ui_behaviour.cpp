@@ -148,7 +148,11 @@ void UIBehaviour::InstantShow() {
 engine::TweenEngine* UIBehaviour::BeginTransition() {
   AssignReferences();
   engine::Engine* e = scene().engineIfAny();
-  return e ? &e->tweens() : nullptr;
+  if (!e) return nullptr;
+  // With reduced motion every screen changes by fading only.
+  reducedMotion_ = e->motion().reduced();
+  shownTransition_ = reducedMotion_ ? ScreenTransition::Fade : transition;
+  return &e->uiTweens();
 }
 
 engine::Tween UIBehaviour::SlideContent(engine::TweenEngine& tweens, engine::Transform& content,
@@ -173,13 +177,13 @@ void UIBehaviour::ActivateContent() {
   if (content) {
     engine::Transform& t = content->transform();
     t.SetLocalPosition(_inactivePoint);
-    if (transition == ScreenTransition::Fade)
+    if (shownTransition_ == ScreenTransition::Fade)
       InstantShow();
     else
       SlideContent(tweens, t, _activePoint, _activePoint).SetEase(Ease::Linear);
   }
   if (GroupFader* fader = _canvasGroup.get()) FadeGroup(tweens, *fader, 1.0f).SetEase(Ease::Linear);
-  if (content && transition == ScreenTransition::Scale)
+  if (content && shownTransition_ == ScreenTransition::Scale)
     tweens.LocalScale(content->transform(), Vec3{1, 1, 1}, time).SetEase(Ease::Linear);
 
   if (!animateablesCollected_) {
@@ -192,6 +196,10 @@ void UIBehaviour::ActivateContent() {
     UIAnimateable* a = ref.get();
     if (!a) continue;
     engine::Transform& t = a->transform();
+    if (reducedMotion_) {  // no pop-in
+      t.SetLocalScale(Vec3{1, 1, 1});
+      continue;
+    }
     t.SetLocalScale(Vec3{0, 0, 0});
     engine::Ref<engine::Entity> owner = &a->entity();
     tweens.LocalScale(t, Vec3{1, 1, 1}, time)
@@ -214,23 +222,23 @@ void UIBehaviour::DeactivateContent() {
   engine::Entity* content = _content.get();
   if (content) {
     InstantShow();
-    if (transition == ScreenTransition::Fade)
+    if (shownTransition_ == ScreenTransition::Fade)
       InstantHide();
     else  // leaves on the side opposite to the one it came from, then is parked
       SlideContent(tweens, content->transform(), -_inactivePoint, _inactivePoint)
           .SetEase(Ease::Linear);
   }
   GroupFader* fader = _canvasGroup.get();
-  if (fader && transition == ScreenTransition::Dissolve)
+  if (fader && shownTransition_ == ScreenTransition::Dissolve)
     FadeGroup(tweens, *fader, 0.0f).SetAutoKill(true);
-  if (content && transition == ScreenTransition::Scale)
+  if (content && shownTransition_ == ScreenTransition::Scale)
     tweens.LocalScale(content->transform(), Vec3{0, 0, 0}, time)
         .SetEase(Ease::Linear)
         .SetAutoKill(true);
   for (auto& c : comps)
     if (auto* comp = c.get()) comp->Deactivated();
   engine::Ref<GroupFader> faderRef = fader;
-  scene().engine().scheduler().CallDelayed(time, [faderRef] {
+  scene().engine().uiScheduler().CallDelayed(time, [faderRef] {
     if (GroupFader* f = faderRef.get()) f->SetAlpha(0);
   });
 }

@@ -5,7 +5,10 @@
 // moves, the group fader fades, UIAnimateable children pop in, add-ons are
 // told, onOpen / onClose fire. All motion is tweens (nothing per frame);
 // tweens of an earlier change are not stopped, each completion putting the
-// content at its own end point.
+// content at its own end point. The tweens and the delayed alpha reset run
+// on the interface's unscaled time, so screens open and close while the
+// game's time is stopped. With the engine's reduced motion every transition
+// is a Fade and animateables do not pop in.
 #pragma once
 
 #include <cstdint>
@@ -106,6 +109,9 @@ class UIBehaviour : public engine::Component {
   engine::Ref<engine::ui::RectTransform> _canvas;
   std::vector<engine::Ref<UIAnimateable>> _animateables;
   bool referencesAssigned_ = false;
+  // The transition the change under way shows (Fade with reduced motion).
+  ScreenTransition shownTransition_ = ScreenTransition::Fade;
+  bool reducedMotion_ = false;
   bool animateablesCollected_ = false;
   bool warnedNoContent_ = false;
 };

@@ -1,12 +1,15 @@
 #include "framework/ui/ui_types.h"
 
 #include "framework/references/references_types.h"
+#include "framework/ui/back_action.h"
 #include "framework/ui/bool_variable_activator.h"
 #include "framework/ui/change_state_on_event.h"
 #include "framework/ui/event_button.h"
 #include "framework/ui/message.h"
+#include "framework/ui/motion_preference.h"
 #include "framework/ui/popup_event_button.h"
 #include "framework/ui/radial_image.h"
+#include "framework/ui/stop_time_in_states.h"
 #include "framework/ui/tween_animation.h"
 #include "framework/ui/ui_animateable.h"
 #include "framework/ui/ui_behaviour.h"
@@ -64,6 +67,7 @@ void RegisterUiFrameworkTypes(engine::TypeRegistry& r) {
   r.Register<UIStateButton, ButtonElement>("UIStateButton");
   r.Register<UIText_FloatVariableDisplay, TextElement>("UIText_FloatVariableDisplay");
   r.Register<UIText_IntVariableDisplay, TextElement>("UIText_IntVariableDisplay");
+  r.Register<UIText_BoolVariableDisplay, TextElement>("UIText_BoolVariableDisplay");
   r.Register<Text_FloatVariableDisplay, Component>("Text_FloatVariableDisplay");
   r.Register<RadialImage, engine::ui::Image>("RadialImage");
 
@@ -91,6 +95,11 @@ void RegisterUiFrameworkTypes(engine::TypeRegistry& r) {
   r.Register<Utility::Singleton<Message>, Component>("Singleton<Message>");
   r.Register<Message, Utility::Singleton<Message>>("Message");
   r.Register<Utility::BoolVariableActivator, Component>("BoolVariableActivator");
+
+  // Player comforts: back, the game's time behind a popup, reduced motion.
+  r.Register<BackAction, Component>("BackAction");
+  r.Register<StopTimeInStates, Component>("StopTimeInStates");
+  r.Register<MotionPreference, AssetObject>("MotionPreference");
 }
 
 }  // namespace MIRN::Systems::UI

@@ -85,6 +85,26 @@ void UIText_IntVariableDisplay::UpdateText() {
   if (auto* animation = _onChangeAnimation.get()) animation->Restart();
 }
 
+// UIText_BoolVariableDisplay ----------------------------------------------------
+
+void UIText_BoolVariableDisplay::Describe(engine::TypeBuilder<UIText_BoolVariableDisplay>& t) {
+  t.Field("_variable", &UIText_BoolVariableDisplay::_variable);
+  t.Field("_onText", &UIText_BoolVariableDisplay::_onText);
+  t.Field("_offText", &UIText_BoolVariableDisplay::_offText);
+  t.Method("UpdateText", &UIText_BoolVariableDisplay::UpdateText);
+}
+
+void UIText_BoolVariableDisplay::OnEnabled() {
+  VariableDisplay::OnEnabled();
+  UpdateText();
+}
+
+void UIText_BoolVariableDisplay::UpdateText() {
+  auto* v = VariableOrWarn("UIText_BoolVariableDisplay");
+  if (!v) return;
+  SetText(v->Value() ? _onText : _offText);
+}
+
 // Text_FloatVariableDisplay -----------------------------------------------------
 
 void Text_FloatVariableDisplay::Describe(engine::TypeBuilder<Text_FloatVariableDisplay>& t) {

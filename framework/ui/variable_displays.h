@@ -3,7 +3,8 @@
 // changes), UIText_IntVariableDisplay ("<context><number>", also when enabled,
 // restarting its change animation each time) and Text_FloatVariableDisplay (a
 // world text; `_context` is a format with the value as {0}; changes only).
-// Floats are written as ToDisplayText does, ints as plain digits. Without a
+// UIText_BoolVariableDisplay shows `_onText` or `_offText` (when enabled and
+// on changes). Floats are written as ToDisplayText does, ints as plain digits. Without a
 // variable: a content error, and at run time one warning and no text.
 #pragma once
 
@@ -85,6 +86,20 @@ class UIText_IntVariableDisplay
 
  protected:
   const char* kindName() const override { return "an int"; }
+};
+
+class UIText_BoolVariableDisplay
+    : public VariableDisplay<TextElement, Core::ReactiveVariables::BoolVariable> {
+ public:
+  static void Describe(engine::TypeBuilder<UIText_BoolVariableDisplay>& t);
+  void OnEnabled() override;
+  void UpdateText() override;
+
+  std::string _onText = "On";
+  std::string _offText = "Off";
+
+ protected:
+  const char* kindName() const override { return "a bool"; }
 };
 
 class Text_FloatVariableDisplay

@@ -8,6 +8,10 @@
 
 namespace MIRN::Systems::Core::ReactiveVariables {
 
+void BoolVariable::Describe(engine::TypeBuilder<BoolVariable>& t) {
+  t.Method("Toggle", &BoolVariable::Toggle);
+}
+
 void IntVariable::Describe(engine::TypeBuilder<IntVariable>& t) {
   t.Method("Add", &IntVariable::Add);
 }

@@ -2,6 +2,7 @@
 // ReactiveVariable<T> (bool, int, float, text, Vec2, Vec3). IntVariable and
 // FloatVariable add Add(amount) for authored wiring (a coin pick-up adding
 // to the currency); an int sum beyond the int range stops at its end.
+// BoolVariable adds Toggle (a switch on a settings screen).
 #pragma once
 
 #include <string>
@@ -11,7 +12,11 @@
 
 namespace MIRN::Systems::Core::ReactiveVariables {
 
-class BoolVariable : public ReactiveVariable<bool> {};
+class BoolVariable : public ReactiveVariable<bool> {
+ public:
+  static void Describe(engine::TypeBuilder<BoolVariable>& t);
+  void Toggle() { SetValue(!Value()); }
+};
 
 class IntVariable : public ReactiveVariable<int> {
  public:

@@ -23,6 +23,7 @@ void DamageableHitMaterialEffect::OnCreated() {
   _damageable = GetComponent<Damageable>();
   engine::Engine* e = scene().engineIfAny();
   _scheduler = e ? &e->scheduler() : nullptr;
+  _engine = e;
   _defaultMaterials.clear();
   _slotCounts.clear();
   for (const engine::Ref<engine::Renderer>& ref : _renderers) {
@@ -61,6 +62,7 @@ void DamageableHitMaterialEffect::Validate(engine::ContentReport& report) const 
 }
 
 void DamageableHitMaterialEffect::OnHit(int) {
+  if (_scheduler && _engine->motion().reduced()) return;  // no flash
   engine::Material* hit = _material.get();
   for (const engine::Ref<engine::Renderer>& ref : _renderers) {
     engine::Renderer* renderer = ref.get();
@@ -120,6 +122,7 @@ void DamageableHitScaleEffect::Validate(engine::ContentReport& report) const {
 }
 
 void DamageableHitScaleEffect::OnHit(int) {
+  if (auto* e = scene().engineIfAny(); e && e->motion().reduced()) return;  // no pulse
   Damageable* damageable = _damageable.get();
   if (!damageable || damageable->IsDead()) return;
   // Completing a yoyo of two loops puts the scale back where that pulse

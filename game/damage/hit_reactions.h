@@ -7,11 +7,12 @@
 //       material stays, or the death material that replaced it). The restore
 //       waits in a routine bound to the entity; a hit while it waits moves
 //       its deadline on. One still pending when the effect is disabled is
-//       done at once instead of being lost.
+//       done at once instead of being lost. No flash with reduced motion.
 //   DamageableHitScaleEffect     pulses the local scale by `_relativeScale`
 //       (out in 0.1 s and back in 0.1 s: a relative yoyo tween of two loops,
 //       the tween engine's default ease) on every hit that leaves it alive; a
 //       pulse still running is first completed, so the scale never drifts.
+//       No pulse with reduced motion (the engine's motion settings).
 //   DamageableHitParticle        on every hit, the killing one too, takes an
 //       effect from `_particlePool` and puts it at the entity's position; the
 //       effect returns itself when it stops (ParticlePoolInsert).
@@ -29,6 +30,10 @@
 #include "platform/time/routine.h"
 #include "platform/time/scheduler.h"
 #include "platform/time/tween.h"
+
+namespace engine {
+class Engine;
+}
 
 namespace mirn_project_base::mirn_game::Scripts::Damage {
 
@@ -54,6 +59,7 @@ class DamageableHitMaterialEffect : public engine::Component {
   // What every hit touches comes first, next to the authored fields, so
   // that a hit reads as few cache lines as it can.
   engine::Scheduler* _scheduler = nullptr;  // the engine's; none in a bare scene
+  engine::Engine* _engine = nullptr;        // for its motion setting
   engine::Ticks _restoreAt = 0;             // when it is due: 0.1 s after the last hit
   bool _restorePending = false;
   engine::RoutineHandle _delayRoutine;  // the pending restore

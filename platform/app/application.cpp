@@ -88,6 +88,7 @@ void Application::PumpWindow() {
       case Kind::PointerDown:
       case Kind::PointerMove:
       case Kind::PointerUp:
+      case Kind::Back:
         if (windowInput_ && !paused()) windowInput_(e);
         break;
     }

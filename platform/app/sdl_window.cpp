@@ -174,6 +174,11 @@ std::vector<WindowEvent> SdlWindow::PollEvents() {
       case SDL_MOUSEMOTION:
         if (e.motion.windowID == id) pointer(Kind::PointerMove, e.motion.x, e.motion.y);
         break;
+      case SDL_KEYDOWN:
+        if (e.key.windowID == id && !e.key.repeat &&
+            (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+          out.push_back(WindowEvent::BackPressed());
+        break;
       default:
         break;  // touches arrive as SDL's mouse events too
     }

@@ -4,7 +4,8 @@
 // the user asked to close the window, the window became inactive (minimised
 // or lost the focus) or active again, it was resized, and the pointer (the
 // left mouse button, or a finger) went down, moved or went up, in window
-// coordinates with the origin at the top left. It owns the render backend
+// coordinates with the origin at the top left, and the user pressed back
+// (the Escape key, or a phone's back key; held keys do not repeat it). It owns the render backend
 // that draws into it; Present shows the frame just drawn. Sizes are the
 // window's (what pointer coordinates use) and the drawable's, in pixels
 // (what the renderer and the UI use); they differ on high-density screens.
@@ -20,7 +21,15 @@
 namespace engine {
 
 struct WindowEvent {
-  enum class Kind { CloseRequested, ActiveChanged, Resized, PointerDown, PointerMove, PointerUp };
+  enum class Kind {
+    CloseRequested,
+    ActiveChanged,
+    Resized,
+    PointerDown,
+    PointerMove,
+    PointerUp,
+    Back
+  };
   Kind kind = Kind::CloseRequested;
   bool active = true;  // ActiveChanged: the window is active now
   Vec2 position;       // pointer events: window coordinates, origin top left
@@ -28,6 +37,7 @@ struct WindowEvent {
   Vec2 drawableSize;
 
   static WindowEvent Close() { return Of(Kind::CloseRequested); }
+  static WindowEvent BackPressed() { return Of(Kind::Back); }
   static WindowEvent Active(bool active) {
     WindowEvent e = Of(Kind::ActiveChanged);
     e.active = active;

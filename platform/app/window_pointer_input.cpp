@@ -40,6 +40,9 @@ void WindowPointerInput::Handle(const WindowEvent& event) {
     case Kind::Resized:
       Resize(event.windowSize, event.drawableSize);
       break;
+    case Kind::Back:
+      events->PressBack();
+      break;
     case Kind::ActiveChanged:
       if (!event.active && driver_.pressed()) {
         if (events->enabled() && events->isPointerDown()) {

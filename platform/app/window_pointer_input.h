@@ -3,7 +3,8 @@
 // The pointer's down, move and up (window coordinates, origin top left) go to
 // a PointerDriver, converted to the drawable's pixels; a resize gives the
 // event system (and through it every canvas) and the cameras the drawable's
-// new size. It starts with the window's sizes at construction. The window
+// new size. Back goes to the event system's PressBack. It starts with the
+// window's sizes at construction. The window
 // going inactive in the middle of a press cancels the press the way the event
 // system ends one when it is disabled: pointer up and end of drag, no click.
 // Events for an event system that is gone are ignored. Main thread only.

@@ -37,23 +37,29 @@ class Console {
   static void ResetSinks();
 };
 
-// Writes lines to a stdio stream. When the stream is a terminal, the mark-up
-// <color=#RRGGBB>...</color> becomes 24-bit terminal colours; otherwise the
-// text is written unchanged.
+// Writes lines to a stdio stream. When the stream is a terminal, the log's
+// mark-up becomes terminal escapes: <color=#RRGGBB> (or #RRGGBBAA, or a
+// colour name such as red) ... </color> a 24-bit colour, <b> bold, <i>
+// italic. Anything else (a pipe, a file, NO_COLOR set, TERM=dumb) gets the
+// exact text, mark-up included: tools and tests read it. Each stream is
+// judged on its own.
 class TerminalSink : public ConsoleSink {
  public:
   // Info lines go to `out`, warnings and errors to `err`.
   TerminalSink(std::FILE* out = stdout, std::FILE* err = stderr);
   void Write(Severity severity, std::string_view line) override;
-  void SetColourOverride(bool colour) { colour_ = colour; }
+  void SetColourOverride(bool colour) { colourOut_ = colourErr_ = colour; }
 
   // The line with colour mark-up turned into terminal escapes.
   static std::string RenderColourMarkup(std::string_view line);
+  // Whether lines written to `stream` show colours (see above).
+  static bool ShowsColour(std::FILE* stream);
 
  private:
   std::FILE* out_;
   std::FILE* err_;
-  bool colour_;
+  bool colourOut_;
+  bool colourErr_;
 };
 
 // Keeps every line; for tests and for tools that check the log.

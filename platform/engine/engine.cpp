@@ -26,6 +26,8 @@ void Engine::Tick() {
   audio_.Update(clock_.deltaTicks());
   scheduler_.BeginFrame(now);
   tweens_.BeginFrame();
+  uiScheduler_.BeginFrame(clock_.unscaledNow());
+  uiTweens_.BeginFrame();
 
   RunStage(FrameStage::Input);
   physics_.Step(clock_.deltaTicks());
@@ -33,6 +35,7 @@ void Engine::Tick() {
   scene_.DeliverFirstFrames();
   scene_.DeliverUpdates();
   scheduler_.RunUpdate(now);
+  uiScheduler_.RunUpdate(clock_.unscaledNow());
   if (!slowUpdateStarted_ || now >= nextSlowUpdate_) {
     // The first frame runs it; later ones keep that phase and skip missed runs.
     Ticks interval = std::max<Ticks>(slowUpdateInterval, 1);
@@ -42,6 +45,7 @@ void Engine::Tick() {
     scheduler_.RunSlowUpdate(now);
   }
   tweens_.UpdateTicks(clock_.deltaTicks());
+  uiTweens_.UpdateTicks(clock_.unscaledDeltaTicks());
   particles_.Update(clock_.deltaTime());
   cameraRig_.Update(clock_.deltaTime());
   scene_.RunDestructionPass();

@@ -14,9 +14,10 @@
 //      notifications                            FrameStage::Physics callbacks)
 //   3. first-frame notifications               (Scene::DeliverFirstFrames)
 //   4. every-frame notifications               (Scene::DeliverUpdates)
-//   5. per-frame routines and delayed calls    (Scheduler::RunUpdate)
+//   5. per-frame routines and delayed calls    (Scheduler::RunUpdate), then
+//      the interface's                          (uiScheduler)
 //   6. the slow-update segment, when due       (Scheduler::RunSlowUpdate)
-//   7. tweens                                  (TweenEngine::UpdateTicks)
+//   7. tweens, then the interface's            (TweenEngine::UpdateTicks)
 //   8. particle effects, then their stopped    (ParticleSimulation::Update)
 //      notifications
 //   9. the camera rig: virtual cameras, then   (CameraRig::Update)
@@ -25,6 +26,11 @@
 //  11. render                                  (FrameStage::Render callbacks)
 // Each notification, routine resume, tween callback and stage callback runs
 // under the notification guard: an exception is logged and the frame goes on.
+//
+// Game time is the clock's scaled time: a clock.timeScale of 0 stops the game
+// (physics, movement, routines, tweens, particles). The interface keeps its
+// own tweens and scheduler on unscaled time (uiTweens, uiScheduler), so that
+// screens still open and close while the game is stopped behind a popup.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +38,7 @@
 #include <functional>
 
 #include "platform/audio/audio_device.h"
+#include "platform/core/callback_list.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/camera_rig.h"
 #include "platform/render/particle_simulation.h"
@@ -50,6 +57,25 @@ struct DeviceSettings {
   int targetFrameRate = -1;  // -1: the platform's default
   bool neverSleep = false;   // keep the screen awake
   bool multiTouch = true;
+};
+
+// How much the game may move for the player's comfort, read by everything
+// that animates for show. With `reduced`, screens change by fading only and
+// hit pulses, flashes and floating rises are left out; what the game needs
+// to play (the course, the runner, physics) moves as always. onChanged fires
+// with the new value when it changes, for animations already running.
+class MotionSettings {
+ public:
+  bool reduced() const { return reduced_; }
+  void SetReduced(bool reduced) {
+    if (reduced == reduced_) return;
+    reduced_ = reduced;
+    onChanged.Fire(reduced);
+  }
+  CallbackList<bool> onChanged;
+
+ private:
+  bool reduced_ = false;
 };
 
 struct EngineSettings {
@@ -73,6 +99,11 @@ class Engine {
   Clock& clock() { return clock_; }
   Scheduler& scheduler() { return scheduler_; }
   TweenEngine& tweens() { return tweens_; }
+  // Tweens and delayed calls of the interface: advanced by unscaled time.
+  TweenEngine& uiTweens() { return uiTweens_; }
+  Scheduler& uiScheduler() { return uiScheduler_; }
+  MotionSettings& motion() { return motion_; }
+  const MotionSettings& motion() const { return motion_; }
   AudioDevice& audio() { return audio_; }
   PhysicsWorld& physics() { return physics_; }
   ParticleSimulation& particles() { return particles_; }
@@ -110,12 +141,16 @@ class Engine {
   };
   void RunStage(FrameStage stage);
 
-  // The scene is declared first so that it is destroyed last: routine frames
+  // Before the scene: components that listen to it are torn down first.
+  MotionSettings motion_;
+  // The scene is declared next so that it is destroyed late: routine frames
   // and tween callbacks may still name its objects while they are torn down.
   Scene scene_{true};
   Clock clock_;
   Scheduler scheduler_;
   TweenEngine tweens_;
+  Scheduler uiScheduler_;
+  TweenEngine uiTweens_;
   PhysicsWorld physics_;  // after the scene: destroyed before it
   AudioDevice audio_;
   ParticleSimulation particles_{scene_};

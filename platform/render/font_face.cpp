@@ -1,5 +1,6 @@
 #include "platform/render/font_face.h"
 
+#include <fontconfig/fontconfig.h>
 #include <stb/stb_truetype.h>
 
 #include <array>
@@ -26,6 +27,46 @@ struct FontFace::Impl {
 
 FontFace::FontFace(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 FontFace::~FontFace() = default;
+
+std::string FontFace::FindFile(const std::string& family, std::string& error,
+                               const std::string& configFile) {
+  // A configuration of its own, destroyed after the look-up: fontconfig's
+  // global one would live (and be reported as leaked) until the process ends.
+  FcConfig* config = nullptr;
+  if (configFile.empty()) {
+    config = FcInitLoadConfigAndFonts();
+  } else if ((config = FcConfigCreate())) {
+    if (!FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(configFile.c_str()),
+                              FcTrue) ||
+        !FcConfigBuildFonts(config)) {
+      FcConfigDestroy(config);
+      config = nullptr;
+    }
+  }
+  if (!config) {
+    error = "fontconfig cannot read its configuration" +
+            (configFile.empty() ? std::string() : " " + configFile);
+    return {};
+  }
+  std::string path;
+  if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()))) {
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+        path = reinterpret_cast<const char*>(file);
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+  }
+  FcConfigDestroy(config);
+  if (path.empty())
+    error = "fontconfig finds no font for \"" + family +
+            "\" (install one, such as Debian's fonts-dejavu-core)";
+  return path;
+}
 
 std::shared_ptr<FontFace> FontFace::Load(const std::string& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);

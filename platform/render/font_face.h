@@ -5,6 +5,7 @@
 // (BasicText, through the FontMetrics interface) and drawing agree. A code
 // point the font lacks measures and draws as the font's missing-glyph box.
 // Nothing a call does changes the face: it may be shared by every text.
+// FindFile asks fontconfig for an installed font, so no path is fixed.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +39,15 @@ struct GlyphBitmap {
 
 class FontFace final : public ui::FontMetrics {
  public:
-  // Debian's fonts-dejavu-core.
-  static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  // The font family asked of fontconfig when no font file is named.
+  static constexpr const char* kDefaultFamily = "sans-serif";
+
+  // The file of the installed font that fontconfig matches to `family`
+  // (a fontconfig pattern such as "sans-serif" or "DejaVu Sans:bold"); empty,
+  // with the reason in `error`, when it finds none. `configFile` names a
+  // fontconfig configuration to use instead of the system's (for tests).
+  static std::string FindFile(const std::string& family, std::string& error,
+                              const std::string& configFile = "");
 
   // Reads and checks the font file; null with the reason when it cannot.
   static std::shared_ptr<FontFace> Load(const std::string& path, std::string& error);

@@ -273,8 +273,11 @@ struct GlRenderBackend::Impl {
     }
 
     std::string fontError;
-    font = FontFace::Load(settings.fontPath, fontError);
-    if (!font) Console::Warning("GlRenderBackend: " + fontError + "; texts are not drawn");
+    std::string fontPath = settings.fontPath.empty()
+                               ? FontFace::FindFile(FontFace::kDefaultFamily, fontError)
+                               : settings.fontPath;
+    if (!fontPath.empty()) font = FontFace::Load(fontPath, fontError);
+    if (!font) Console::Error("GlRenderBackend: no font: " + fontError + "; texts are not drawn");
     return true;
   }
 

@@ -33,7 +33,8 @@ class GlRenderBackend final : public RenderBackend {
  public:
   struct Settings {
     ColorRGBA clearColor{0.10f, 0.12f, 0.16f, 1};
-    std::string fontPath = FontFace::kDefaultPath;
+    // The font file for texts; empty: the one fontconfig finds for sans-serif.
+    std::string fontPath;
   };
 
   // Needs a current context of a supported version; null with the reason otherwise.

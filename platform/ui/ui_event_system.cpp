@@ -222,6 +222,12 @@ void UiEventSystem::Move(Vec2 position) {
     Send<IDragHandler>(data_.pointerDrag.get(), [&](IDragHandler& h) { h.OnDrag(data_); });
 }
 
+bool UiEventSystem::PressBack() {
+  BackPress press;
+  onBack.Fire(press);
+  return press.handled;
+}
+
 void UiEventSystem::PointerUp(Vec2 position, PointerButton button) {
   if (RefuseNested("a release") || !IsActiveAndEnabled() || !down_ || button != data_.button)
     return;

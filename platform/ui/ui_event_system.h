@@ -28,10 +28,16 @@
 // button than the pressing one, are ignored. Disabling the system
 // ends a press in progress with OnPointerUp and OnEndDrag, without a click.
 // Pointer input fed from inside a handler is refused with a warning.
+//
+// Back (the Escape key, a phone's back key) is not aimed at an element:
+// PressBack fires onBack with one BackPress that every listener sees, in the
+// order they subscribed; the first to act marks it handled and the later
+// ones leave it alone, so one press goes back one step.
 #pragma once
 
 #include <vector>
 
+#include "platform/core/callback_list.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/reflection_fwd.h"
@@ -47,6 +53,11 @@ struct RaycastResult {
   Ref<Canvas> canvas;
   Entity* entity() const;
   explicit operator bool() const { return static_cast<bool>(graphic); }
+};
+
+// One press of back, shared by the listeners of a UiEventSystem's onBack.
+struct BackPress {
+  bool handled = false;
 };
 
 class UiEventSystem : public Component {
@@ -68,6 +79,10 @@ class UiEventSystem : public Component {
   bool isPointerDown() const { return down_; }
   // The record of the current (or last) press.
   const PointerEventData& pointerData() const { return data_; }
+
+  // Fires onBack; true when a listener handled the press.
+  bool PressBack();
+  CallbackList<BackPress&> onBack;
 
   // Every element under the point, topmost first; and the topmost alone.
   std::vector<RaycastResult> RaycastAll(Vec2 screenPoint) const;

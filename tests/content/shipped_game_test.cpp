@@ -1,8 +1,8 @@
 // The shipped content played through the pointer, the way a player plays it:
 // start-up spawns the first level under the gameplay screen with the prompt,
 // a press hides the prompt and runs, the level's outcome opens its screen,
-// continue moves on (and saves), try again repeats the level, the menu opens
-// the popup over gameplay.
+// continue moves on (and saves), try again repeats the level, the pause
+// button opens the pause popup (the game's time stops) and its settings.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -21,10 +21,13 @@
 #include "game/movement/forward_move.h"
 #include "platform/assets/content_loader.h"
 #include "platform/assets/entity_template.h"
+#include "platform/audio/audio_mixer.h"
 #include "platform/core/console.h"
 #include "platform/engine/engine.h"
 #include "platform/io/data_folder.h"
+#include "platform/ui/group_fader.h"
 #include "platform/ui/pointer_driver.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_event_system.h"
 
 namespace {
@@ -46,7 +49,7 @@ class ShippedGame : public ::testing::Test {
     for (auto& e : report.entries()) ADD_FAILURE() << e.where << ": " << e.message;
     assets.EnableAll();
     loader.InstantiateScene(engine.scene());
-    auto* events = engine.scene().CreateEntity("Events")->AddComponent<engine::ui::UiEventSystem>();
+    events = engine.scene().CreateEntity("Events")->AddComponent<engine::ui::UiEventSystem>();
     finger = std::make_unique<engine::ui::PointerDriver>(*events, engine::Vec2{1080, 1920},
                                                          engine::ui::ScreenOrigin::TopLeft);
     engine.Tick(40);  // start-up has run and the gameplay screen faded in
@@ -86,6 +89,7 @@ class ShippedGame : public ::testing::Test {
   engine::AssetDatabase assets{&engine};
   engine::ContentLoader loader{assets};
   std::unique_ptr<engine::ui::PointerDriver> finger;
+  engine::ui::UiEventSystem* events = nullptr;
 };
 
 TEST_F(ShippedGame, StartsOnTheFirstLevelWithThePromptAndAPressRuns) {
@@ -136,13 +140,108 @@ TEST_F(ShippedGame, ContinueMovesOnAndSavesTryAgainRepeatsTheLevel) {
   EXPECT_EQ(Level()->name(), "Level2");
 }
 
-TEST_F(ShippedGame, TheMenuOpensThePopupOverGameplayAndItsButtonClosesIt) {
-  Tap(940, 110);
-  EXPECT_EQ(Current(), "Popup");
-  EXPECT_EQ(OpenScreens(), "Gameplay Popup");
-  Tap(540, 1150);
+// Where the shipped canvas puts its buttons, in pixels of a 1080 x 1920
+// screen, origin top left.
+constexpr float kPause[] = {940, 110}, kResume[] = {540, 990}, kSettings[] = {540, 1170},
+                kSound[] = {810, 750}, kMusic[] = {810, 910}, kReducedMotion[] = {810, 1070},
+                kBack[] = {540, 1330};
+
+TEST_F(ShippedGame, PauseStopsTheGameBehindThePopupWhileItsScreensStillAnimate) {
+  Tap(kPause[0], kPause[1]);
+  EXPECT_EQ(Current(), "Pause");
+  EXPECT_EQ(OpenScreens(), "Gameplay Pause");
+  EXPECT_EQ(engine.clock().timeScale, 0.0f);
+  // The popup faded in on the interface's time, while game time stood still.
+  auto* pause = engine.scene().FindEntity("Pause", true)->GetComponent<engine::ui::GroupFader>();
+  EXPECT_EQ(pause->alpha(), 1.0f);
+  const engine::Ticks stoppedAt = engine.clock().now();
+  engine.Tick(30);
+  EXPECT_EQ(engine.clock().now(), stoppedAt);
+  Tap(kResume[0], kResume[1]);
   EXPECT_EQ(Current(), "Gameplay");
   EXPECT_EQ(OpenScreens(), "Gameplay");
+  EXPECT_EQ(engine.clock().timeScale, 1.0f);
+  EXPECT_GT(engine.clock().now(), stoppedAt);
+}
+
+TEST_F(ShippedGame, EscapeGoesBackOneStepFromSettingsToPauseToGameplay) {
+  auto back = [&] {
+    events->PressBack();
+    engine.Tick(40);
+    return Current();
+  };
+  EXPECT_EQ(back(), "Pause") << "back during play pauses";
+  Tap(kSettings[0], kSettings[1]);
+  EXPECT_EQ(Current(), "Settings");
+  EXPECT_EQ(OpenScreens(), "Gameplay Settings");
+  EXPECT_EQ(engine.clock().timeScale, 0.0f);
+  EXPECT_EQ(back(), "Pause");
+  EXPECT_EQ(OpenScreens(), "Gameplay Pause");
+  EXPECT_EQ(back(), "Gameplay");
+  EXPECT_EQ(engine.clock().timeScale, 1.0f);
+  // The settings' own back button returns to the pause popup too.
+  Tap(kPause[0], kPause[1]);
+  Tap(kSettings[0], kSettings[1]);
+  Tap(kBack[0], kBack[1]);
+  EXPECT_EQ(Current(), "Pause");
+}
+
+TEST_F(ShippedGame, SettingsSwitchSoundMusicAndMotionAndShowTheirState) {
+  using MIRN::Systems::Core::ReactiveVariables::BoolVariable;
+  auto* mixer = assets.Find<engine::AudioMixer>("Mixer");
+  auto group = [&](const char* path) { return mixer->FindMatchingGroups(path).front(); };
+  const float sfx = group("Master/SFX")->volume(), music = group("Master/Music")->volume();
+  ASSERT_GT(sfx, 0);
+  ASSERT_GT(music, 0);
+  Tap(kPause[0], kPause[1]);
+  Tap(kSettings[0], kSettings[1]);
+  auto label = [&](const char* row) {
+    engine::Entity* e = engine.scene().FindEntity(row, true);
+    return e->GetComponentInChildren<engine::ui::Text>(true)->text() + " " +
+           e->transform().Find("Switch/Label")->entity().GetComponent<engine::ui::Text>()->text();
+  };
+  EXPECT_EQ(label("Sound"), "Sound On");
+  Tap(kSound[0], kSound[1]);
+  EXPECT_FALSE(assets.Find<BoolVariable>("SoundOn")->Value());
+  EXPECT_EQ(group("Master/SFX")->volume(), 0.0f);
+  EXPECT_EQ(group("Master/Music")->volume(), music);
+  EXPECT_EQ(label("Sound"), "Sound Off");
+  Tap(kMusic[0], kMusic[1]);
+  EXPECT_EQ(group("Master/Music")->volume(), 0.0f);
+  Tap(kSound[0], kSound[1]);
+  EXPECT_EQ(group("Master/SFX")->volume(), sfx) << "back to its own volume";
+  EXPECT_FALSE(engine.motion().reduced());
+  Tap(kReducedMotion[0], kReducedMotion[1]);
+  EXPECT_TRUE(engine.motion().reduced());
+  EXPECT_EQ(label("ReducedMotion"), "Reduced motion On");
+}
+
+TEST_F(ShippedGame, WithReducedMotionScreensFadeInPlaceWithoutPopIns) {
+  auto* panel = engine.scene().FindEntity("Pause", true)->transform().Find("Content/Panel");
+  auto* content = engine.scene().FindEntity("Pause", true)->transform().Find("Content");
+  // Normally the popup slides in and its panel pops in.
+  finger->Tap(kPause[0], kPause[1]);
+  engine.Tick(2);
+  EXPECT_LT(panel->localScale().x, 1.0f);
+  EXPECT_NE(content->localPosition(), (engine::Vec3{0, 0, 0}));
+  engine.Tick(40);
+  Tap(kResume[0], kResume[1]);
+  ASSERT_EQ(Current(), "Gameplay");
+  auto* hint = engine.scene().FindEntity("Hint", true);
+  assets.Find<MIRN::Systems::Core::ReactiveVariables::BoolVariable>("ReducedMotion")
+      ->SetValue(true);
+  // The prompt's pulse, which was running, settles and stays.
+  const engine::Vec3 settled = hint->transform().localScale();
+  engine.Tick(20);
+  EXPECT_EQ(hint->transform().localScale(), settled);
+  finger->Tap(kPause[0], kPause[1]);
+  engine.Tick(2);
+  EXPECT_EQ(panel->localScale(), (engine::Vec3{1, 1, 1}));
+  EXPECT_EQ(content->localPosition(), (engine::Vec3{0, 0, 0}));
+  EXPECT_LT(
+      engine.scene().FindEntity("Pause", true)->GetComponent<engine::ui::GroupFader>()->alpha(),
+      1.0f)
+      << "it still fades";
 }
 
 }  // namespace

@@ -43,7 +43,9 @@ TEST(Progress, ValuesWrittenFromTheCommandLineAreBackAfterARestart) {
   ASSERT_EQ(first.exitCode, 0) << first.err;
   EXPECT_EQ(data.Read("data.pv"),
             R"({"Coins":"{\"defaultValue\":0,\"val\":120}","LevelIndex":"{\"defaultValue\":0,)"
-            R"(\"val\":0}","SpeedUpgrade":"2","DamageUpgrade":"0","FireRateUpgrade":"0"})");
+            R"(\"val\":0}","SpeedUpgrade":"2","DamageUpgrade":"0","FireRateUpgrade":"0",)"
+            R"("SoundOn":"{\"defaultValue\":true,\"val\":true}","MusicOn":"{\"defaultValue\":)"
+            R"(true,\"val\":true}","ReducedMotion":"{\"defaultValue\":false,\"val\":false}"})");
   auto second = RunRunner({"--headless", "--frames", "3", "--data-dir", data.path()});
   ASSERT_EQ(second.exitCode, 0) << second.err;
   EXPECT_FALSE(Contains(second.out, "File does not exist"));
@@ -68,6 +70,9 @@ TEST(Progress, ASaveThatCannotBeWrittenIsAnErrorAndTheGameGoesOn) {
   auto r = RunRunner({"--headless", "--frames", "3", "--data-dir", data.File("not-a-folder")});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(Contains(r.out, "not-a-folder")) << r.out;
+  // Also said where a player sees errors.
+  EXPECT_TRUE(Contains(r.err, "runner: progress not saved (data.pv): ")) << r.err;
+  EXPECT_TRUE(Contains(r.err, "not-a-folder")) << r.err;
 }
 
 TEST(Progress, ASetValueThatDoesNotParseIsRefusedBeforeStartLikeAnUnknownName) {

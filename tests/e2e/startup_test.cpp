@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 
 #include "tests/e2e/run_runner.h"
 
@@ -108,23 +112,46 @@ TEST(Check, BadContentStopsTheGameWithStatusTwoAndWritesNothing) {
 
 namespace {
 
-// The shipped canvas: a tap on the gameplay screen's "Complete" button (top
-// left pixels of a 1080 x 1920 screen) switches to the level-complete screen,
-// and its "Next" button back.
-TEST(Screens, TheMenuOpensThePopupOverGameplayAndItsButtonClosesIt) {
+// The shipped canvas: the pause button (top right, in pixels of a 1080 x 1920
+// screen, origin top left) opens the pause popup and stops the game's time;
+// Resume closes it; escape opens it again and closes it.
+TEST(Screens, PauseOpensThePopupAndStopsTimeResumeAndEscapeCloseIt) {
   TempDir data;
-  auto r = RunRunner({"--headless", "--frames", "120", "--trace", "--data-dir", data.path(),
-                      "--tap-at-frame", "10", "940", "110", "--tap-at-frame", "80", "540", "1150"});
+  auto r = RunRunner({"--headless",
+                      "--frames",
+                      "200",
+                      "--trace",
+                      "--data-dir",
+                      data.path(),
+                      "--tap-at-frame",
+                      "10",
+                      "940",
+                      "110",
+                      "--tap-at-frame",
+                      "80",
+                      "540",
+                      "990",
+                      "--key-at-frame",
+                      "120",
+                      "escape",
+                      "--key-at-frame",
+                      "160",
+                      "escape"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<std::string> ui;
   for (auto& line : r.errLines())
     if (line.find("] ui state ") != std::string::npos ||
-        line.find("] screen ") != std::string::npos)
+        line.find("] screen ") != std::string::npos ||
+        line.find("] game time") != std::string::npos)
       ui.push_back(line);
   EXPECT_EQ(ui, (std::vector<std::string>{
                     "[frame 1] ui state Gameplay", "[frame 1] screen Gameplay opened",
-                    "[frame 10] ui state Popup", "[frame 10] screen Popup opened",
-                    "[frame 80] ui state Gameplay", "[frame 80] screen Popup closed"}));
+                    "[frame 10] ui state Pause", "[frame 10] game time stopped",
+                    "[frame 10] screen Pause opened", "[frame 80] ui state Gameplay",
+                    "[frame 80] game time runs", "[frame 80] screen Pause closed",
+                    "[frame 120] ui state Pause", "[frame 120] game time stopped",
+                    "[frame 120] screen Pause opened", "[frame 160] ui state Gameplay",
+                    "[frame 160] game time runs", "[frame 160] screen Pause closed"}));
 }
 
 }  // namespace
@@ -147,12 +174,69 @@ TEST(CommandLine, BadOptionsAreRefusedWithAReason) {
        "--screenshot needs a window; it cannot be used with --headless"},
       {{"--screenshot", "/no/such/folder/shot.png"},
        "--screenshot: there is no folder \"/no/such/folder\""},
+      {{"--key-at-frame", "3", "space"}, "--key-at-frame knows the key \"escape\", got \"space\""},
   };
   for (auto& c : cases) {
     auto r = RunRunner(c.args);
     EXPECT_EQ(r.exitCode, 2) << c.reason;
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
   }
+}
+
+// The flags a text names: every "--word" in it.
+std::set<std::string> FlagsIn(const std::string& text) {
+  std::set<std::string> flags;
+  std::regex flag(R"(--[a-z][a-z-]*)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), flag); it != std::sregex_iterator();
+       ++it)
+    flags.insert(it->str());
+  return flags;
+}
+
+std::string ReadSourceFile(const std::string& name) {
+  std::ifstream in(name);  // the tests run in the source folder
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(CommandLine, HelpGivesEveryOptionOneLineAndTheReadmeTableAgrees) {
+  auto r = RunRunner({"--help"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // One line per option: "  --flag ARGS  what it does".
+  std::set<std::string> helped;
+  for (const auto& line : r.outLines()) {
+    std::smatch m;
+    if (std::regex_match(line, m, std::regex(R"(  (--[a-z-]+)( [A-Z=]+)*  +\S.*)"))) {
+      EXPECT_TRUE(helped.insert(m[1]).second) << "two lines for " << m[1];
+    }
+  }
+  // The parser knows every flag the help names (given last and without its
+  // values, it runs one frame or asks for them).
+  TempDir data;
+  for (const auto& flag : helped) {
+    auto known = RunRunner({"--headless", "--frames", "1", "--data-dir", data.path(), flag});
+    EXPECT_EQ(known.err.find("unknown option"), std::string::npos) << flag << ": " << known.err;
+  }
+  // The README's option table: the first cell of each row.
+  std::set<std::string> documented;
+  std::string readme = ReadSourceFile("README.md");
+  ASSERT_FALSE(readme.empty());
+  std::regex row(R"(\n\| (`--[^|]*)\|)");
+  for (auto it = std::sregex_iterator(readme.begin(), readme.end(), row);
+       it != std::sregex_iterator(); ++it)
+    for (const auto& flag : FlagsIn((*it)[1])) documented.insert(flag);
+  EXPECT_EQ(helped, documented);
+  EXPECT_EQ(FlagsIn(r.out), helped) << "a flag named in the help has no line of its own";
+}
+
+TEST(CommandLine, VersionIsTheProjectVersion) {
+  std::smatch m;
+  std::string cmake = ReadSourceFile("CMakeLists.txt");
+  ASSERT_TRUE(std::regex_search(cmake, m, std::regex(R"(project\(\S+ VERSION ([0-9.]+))")));
+  auto r = RunRunner({"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "runner " + m[1].str() + "\n");
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST(Window, TapsInReferencePixelsHitTheSameButtonsInTheSmallerWindow) {
                         "10", "940", "110"});
   if (FellBackToHeadless(r)) GTEST_SKIP() << r.err;
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.err.find("[frame 10] ui state Popup"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("[frame 10] ui state Pause"), std::string::npos) << r.err;
 }
 
 TEST(Window, AScreenshotThatCannotBeWrittenFailsWithStatusOne) {

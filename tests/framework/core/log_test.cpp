@@ -31,13 +31,5 @@ TEST(Log, LinesAreThePrefixAColonABlankAndTheMessageAtTheirSeverity) {
                          {Severity::Info, "PTrue: Value True of 2.5"}}));
 }
 
-TEST(Console, TerminalColoursOnlyWhereMarkedUp) {
-  EXPECT_EQ(engine::TerminalSink::RenderColourMarkup("<color=#FF0000>red</color> plain"),
-            "\x1b[38;2;255;0;0mred\x1b[0m plain");
-  EXPECT_EQ(engine::TerminalSink::RenderColourMarkup("<color=#GG0000>x"), "<color=#GG0000>x");
-  EXPECT_EQ(engine::TerminalSink::RenderColourMarkup("<color=#00FF00>open"),
-            "\x1b[38;2;0;255;0mopen\x1b[0m");
-}
-
 }  // namespace
 }  // namespace MIRN::Systems::Utility

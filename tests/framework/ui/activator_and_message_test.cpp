@@ -123,6 +123,17 @@ TEST_F(Messages, ATextDriftsLinearlyStaysOneFrameAtItsEndAndIsThenRemoved) {
   EXPECT_EQ(Copy(0), nullptr);
 }
 
+TEST_F(Messages, WithReducedMotionATextFadesWhereItAppearedWithoutRising) {
+  engine.motion().SetReduced(true);
+  Message::Instance()->ShowMessage("+5 coins", 1);
+  auto* text = Copy(0)->GetComponent<engine::ui::Text>();
+  for (int frame = 0; frame < 4; ++frame) {
+    EXPECT_EQ(Rise(0), 0.0f) << frame;
+    Frames(1);
+  }
+  EXPECT_NEAR(text->alpha(), 0.0f, 1e-6f) << "it still fades out";
+}
+
 TEST_F(Messages, TwoMessagesFloatIndependentlyAndAZeroDurationEndsAtOnce) {
   Message::Instance()->ShowMessage("a", 1);
   Message::Instance()->ShowMessage("b", 0);

@@ -36,6 +36,23 @@ TEST_F(TargetTest, TheFlashLastsUntilATenthOfASecondAfterTheLastHitThenEverySlot
   EXPECT_EQ(Look(target), kFlashed) << "and it flashes again";
 }
 
+TEST_F(TargetTest, WithReducedMotionAHitNeitherFlashesNorPulsesButStillSparks) {
+  engine.motion().SetReduced(true);
+  engine::Entity* target = Spawn();
+  Damageable& damageable = DamageableOf(target);
+  const engine::Vec3 scale = target->transform().localScale();
+  damageable.TakeDamage(1);
+  int sparksOut = 0;
+  for (engine::Transform* spark : engine.scene().FindEntity("Sparks", true)->transform().children())
+    sparksOut += spark->entity().activeSelf() ? 1 : 0;
+  EXPECT_EQ(sparksOut, 1) << "the hit's spark is not a pulse, flash or rise";
+  for (int frame = 0; frame < 12; ++frame) {
+    EXPECT_EQ(Look(target), kNormal) << "frame " << frame;
+    EXPECT_EQ(target->transform().localScale(), scale) << "frame " << frame;
+    Frames(1);
+  }
+}
+
 TEST_F(TargetTest, TheKillingHitFlashesAndSparksButDoesNotPulseAndTheDeathMaterialStays) {
   engine::Entity* target = Spawn();
   Damageable& damageable = DamageableOf(target);

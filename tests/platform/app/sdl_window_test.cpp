@@ -231,6 +231,18 @@ TEST_F(SdlWindowTest, SdlEventsBecomeWindowEvents) {
   windowEvent(SDL_WINDOWEVENT_MINIMIZED);
   windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);  // still minimised: still inactive
   windowEvent(SDL_WINDOWEVENT_RESTORED);
+  auto key = [&](SDL_Keycode sym, Uint8 repeat) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = id;
+    e.key.repeat = repeat;
+    e.key.keysym.sym = sym;
+    push(e);
+  };
+  key(SDLK_ESCAPE, 0);
+  key(SDLK_ESCAPE, 1);  // held: not repeated
+  key(SDLK_SPACE, 0);   // not a key the game hears
+  key(SDLK_AC_BACK, 0);
   windowEvent(SDL_WINDOWEVENT_CLOSE);
 
   std::vector<std::string> seen;
@@ -251,12 +263,15 @@ TEST_F(SdlWindowTest, SdlEventsBecomeWindowEvents) {
       case Kind::CloseRequested:
         seen.push_back("close");
         break;
+      case Kind::Back:
+        seen.push_back("back");
+        break;
       case Kind::Resized:
         break;
     }
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"down 30,40", "move 35,45", "up 36,46", "inactive",
-                                            "active", "close"}));
+                                            "active", "back", "back", "close"}));
 }
 
 }  // namespace

@@ -186,3 +186,32 @@ TEST(Engine, AThrowingRoutineOrUpdateIsLoggedAndTheFramesGoOn) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// With the clock's scale at 0 the game stands still while the interface's
+// tweens and delayed calls go on by unscaled time.
+TEST(Engine, AStoppedClockFreezesGameTweensAndCallsButNotTheInterfaces) {
+  Engine e;
+  float game = 0, ui = 0;
+  bool gameCalled = false, uiCalled = false;
+  e.tweens().To(nullptr, &game, 1.0f, 0.5f).SetEase(Ease::Linear);
+  e.uiTweens().To(nullptr, &ui, 1.0f, 0.5f).SetEase(Ease::Linear);
+  e.scheduler().CallDelayed(0.25f, [&] { gameCalled = true; });
+  e.uiScheduler().CallDelayed(0.25f, [&] { uiCalled = true; });
+  e.clock().timeScale = 0;
+  e.Tick(15);  // a quarter of a second
+  EXPECT_EQ(game, 0.0f);
+  EXPECT_FALSE(gameCalled);
+  EXPECT_FLOAT_EQ(ui, 0.5f);
+  EXPECT_TRUE(uiCalled);
+  e.clock().timeScale = 1;
+  e.Tick(15);
+  EXPECT_FLOAT_EQ(game, 0.5f);
+  EXPECT_TRUE(gameCalled);
+  EXPECT_FLOAT_EQ(ui, 1.0f);
+}
+
+}  // namespace
+}  // namespace engine

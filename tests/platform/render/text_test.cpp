@@ -21,12 +21,13 @@ namespace {
 
 std::shared_ptr<FontFace> DefaultFont() {
   std::string error;
-  return FontFace::Load(FontFace::kDefaultPath, error);
+  std::string path = FontFace::FindFile(FontFace::kDefaultFamily, error);
+  return path.empty() ? nullptr : FontFace::Load(path, error);
 }
 
 TEST(FontFace, MeasuresWithTheFontsOwnAdvancesScaledByTheSize) {
   auto font = DefaultFont();
-  if (!font) GTEST_SKIP() << "no font at " << FontFace::kDefaultPath;
+  if (!font) GTEST_SKIP() << "fontconfig finds no font";
   EXPECT_GT(font->Advance(U'W', 36), 2 * font->Advance(U'i', 36));
   EXPECT_FLOAT_EQ(font->Advance(U'W', 72), 2 * font->Advance(U'W', 36));
   EXPECT_FLOAT_EQ(font->Advance(U'\u00e9', 36), font->Advance(U'e', 36));  // beyond ASCII
@@ -44,6 +45,23 @@ TEST(FontFace, MeasuresWithTheFontsOwnAdvancesScaledByTheSize) {
   EXPECT_EQ(font->Rasterize(U' ', 32).width, 0);
 }
 
+TEST(FontFace, FontconfigFindsAFontForAFamilyOrSaysWhyNot) {
+  std::string error;
+  std::string path = FontFace::FindFile(FontFace::kDefaultFamily, error);
+  if (path.empty()) GTEST_SKIP() << error;  // a machine without fonts
+  EXPECT_NE(FontFace::Load(path, error), nullptr) << path << ": " << error;
+  // A configuration that lists no font folder finds nothing, and says so.
+  std::string config = ::testing::TempDir() + "no-fonts.conf";
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  error.clear();
+  EXPECT_EQ(FontFace::FindFile("sans-serif", error, config), "");
+  EXPECT_EQ(error,
+            "fontconfig finds no font for \"sans-serif\" (install one, such as Debian's "
+            "fonts-dejavu-core)");
+  EXPECT_EQ(FontFace::FindFile("sans-serif", error, ::testing::TempDir() + "missing.conf"), "");
+  EXPECT_NE(error.find("fontconfig cannot read its configuration"), std::string::npos) << error;
+}
+
 TEST(FontFace, AMissingOrBrokenFileIsRefusedWithItsName) {
   std::string error;
   EXPECT_EQ(FontFace::Load("/no/such/font.ttf", error), nullptr);
@@ -56,7 +74,7 @@ TEST(FontFace, AMissingOrBrokenFileIsRefusedWithItsName) {
 
 TEST(FontFace, BasicTextWrapsWithTheRealAdvancesOfItsDisplaysFont) {
   auto font = DefaultFont();
-  if (!font) GTEST_SKIP() << "no font at " << FontFace::kDefaultPath;
+  if (!font) GTEST_SKIP() << "fontconfig finds no font";
   ui::RegisterUiTypes(TypeRegistry::Global());
   Scene scene;
   Entity* e =
