@@ -27,7 +27,8 @@ const char* Usage() {
          "              [--resume-at-frame M] [--tap-at-frame N X Y]... [--screenshot FILE]\n"
          "              [--autoplay] [--levels N]\n"
          "       runner --check DIR\n"
-         "       runner --types\n";
+         "       runner --types\n"
+         "       runner --schema [FILE]\n";
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
@@ -56,6 +57,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.autoplay = true;
     } else if (a == "--types") {
       o.listTypes = true;
+    } else if (a == "--schema") {
+      o.writeSchema = true;
+      // An optional file: the next argument unless it is another option.
+      if (i + 1 < argc && argv[i + 1][0] != '-' && argv[i + 1][0] != '\0') o.schemaFile = argv[++i];
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--frames" || a == "--seed" || a == "--pause-at-frame" ||

@@ -5,6 +5,8 @@
 //          [--tap-at-frame N X Y]... [--screenshot FILE] [--autoplay] [--levels N]
 //   runner --check DIR
 //   runner --types        lists every authorable type with its fields
+//   runner --schema [FILE] writes the content files' JSON Schema (standard output
+//                          when no FILE follows)
 //
 // Frames count from 1. Tap coordinates are pixels of a 1080 x 1920 screen,
 // origin at the top left. --screenshot writes a PNG of the last frame and
@@ -43,6 +45,8 @@ struct Options {
   std::optional<uint64_t> levels;
   bool help = false;
   bool listTypes = false;
+  bool writeSchema = false;
+  std::optional<std::string> schemaFile;  // standard output when absent
 };
 
 // Parses argv; on a bad command line returns nothing and sets `error`.

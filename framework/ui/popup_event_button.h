@@ -30,6 +30,7 @@ namespace engine {
 template <>
 struct FieldTraits<MIRN::Systems::UI::AuthoredAction> {
   static std::string Describe() { return FieldTraits<EditorEvent<>>::Describe(); }
+  static Json Schema() { return schema::Calls(); }
   static void Read(MIRN::Systems::UI::AuthoredAction& v, const Json& j, ReadContext& ctx) {
     detail::ReadAuthoredCalls(v.calls, j, ctx);
   }

@@ -9,6 +9,10 @@ namespace engine {
 template <>
 struct FieldTraits<ui::PendingOffset> : DefaultCopy<ui::PendingOffset> {
   static std::string Describe() { return FieldTraits<Vec2>::Describe() + " or null"; }
+  static Json Schema() {
+    return {{"title", "Vec2 or null"},
+            {"anyOf", Json::array({FieldTraits<Vec2>::Schema(), {{"type", "null"}}})}};
+  }
   static void Read(ui::PendingOffset& v, const Json& j, ReadContext& ctx) {
     if (j.is_null()) {
       v.value.reset();
