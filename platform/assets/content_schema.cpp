@@ -150,8 +150,9 @@ class SchemaWriter {
     for (const TypeInfo* t : types) {
       names.push_back(t->name());
       docs.push_back(t->doc());
-      branches.push_back({{"if", {{"properties", {{"type", {{"const", t->name()}}}}}}},
-                          {"then", Def(prefix + t->name())}});
+      branches.push_back(
+          {{"if", {{"required", {"type"}}, {"properties", {{"type", {{"const", t->name()}}}}}}},
+           {"then", Def(prefix + t->name())}});
     }
     return {{"type", "object"},
             {"description", description},
@@ -258,7 +259,8 @@ class SchemaWriter {
         then["properties"]["arg"] = args.size() == 1 ? args[0] : Json{{"anyOf", args}};
       if (allTakeArg && !args.empty()) then["required"] = {"arg"};
       branches.push_back(
-          {{"if", {{"properties", {{"method", {{"const", name}}}}}}}, {"then", then}});
+          {{"if", {{"required", {"method"}}, {"properties", {{"method", {{"const", name}}}}}}},
+           {"then", then}});
     }
     return {
         {"type", "object"},
