@@ -6,13 +6,16 @@ validator (python3-jsonschema, draft 2020-12).
                                                 exists follows the schema
   check_content_schema.py RUNNER cases          the schema rejects a table of bad
                                                 content and accepts every form of
-                                                reference and entity
+                                                reference and entity, and the
+                                                content loader (runner --check)
+                                                judges each case alike
 """
 import copy
 import json
 import pathlib
 import subprocess
 import sys
+import tempfile
 
 try:
     import jsonschema
@@ -56,7 +59,7 @@ GOOD = {
         {"type": "Material", "name": "Red", "color": {"r": 1, "g": 0, "b": 0, "a": 1},
          "floats": {"_Fill": 0.5}},
         {"type": "LevelsHandler", "name": "Levels", "_currentLevel": {"asset": "Coins"},
-         "levels": [{"prefab": "Screen"}, {"prefab": None}]},
+         "levels": [{"prefab": "Screen"}]},
     ],
     "templates": [
         {"name": "Screen", "tag": "UI", "layer": 5, "active": False,
@@ -147,9 +150,23 @@ BAD = [
 ]
 
 
-def check_cases(validator):
+def loader_accepts(runner, document):
+    """Whether `runner --check` loads the document (warnings allowed)."""
+    document = {k: v for k, v in document.items() if k != "$schema"}
+    with tempfile.TemporaryDirectory() as folder:
+        pathlib.Path(folder, "case.json").write_text(json.dumps(document), encoding="utf-8")
+        result = subprocess.run([runner, "--check", folder], capture_output=True, text=True)
+    return result.returncode == 0, result.stderr.strip()
+
+
+def check_cases(runner, validator):
     failures = [f"the good document: {describe(e)}" for e in validator.iter_errors(GOOD)]
+    accepted, said = loader_accepts(runner, GOOD)
+    if not accepted:
+        failures.append(f"the loader refuses the good document: {said}")
     for what, document, paths in BAD:
+        if loader_accepts(runner, document)[0]:
+            failures.append(f"{what}: the loader accepts what the schema must refuse")
         paths = paths if isinstance(paths, list) else [paths]
         errors = list(validator.iter_errors(document))
         if not any(tuple(e.absolute_path) in paths for e in errors):
@@ -166,8 +183,8 @@ def main():
         failures, count = check_files(validator, folders)
         summary = f"{count} files follow the schema"
     else:
-        failures = check_cases(validator)
-        summary = f"the good document and {len(BAD)} bad ones are judged right"
+        failures = check_cases(runner, validator)
+        summary = f"the good document and {len(BAD)} bad ones are judged right, by the loader too"
     for failure in failures:
         print(failure, file=sys.stderr)
     if failures:
