@@ -32,11 +32,11 @@ void PrintDoc(const std::string& doc) {
 void PrintType(const engine::TypeInfo& type) {
   std::printf("%s", type.name().c_str());
   PrintDoc(type.doc());
-  Json defaults = type.DefaultFields();
+  nlohmann::ordered_json defaults = type.DefaultFields();
   for (const engine::FieldInfo* field : type.AllFields()) {
     std::printf("  %s: %s", field->name.c_str(), TypeWords(field->schema, field->describe).c_str());
     if (defaults.is_object() && defaults.contains(field->name)) {
-      const Json& value = defaults[field->name];
+      const nlohmann::ordered_json& value = defaults[field->name];
       // A reference to nothing and an empty list are the usual starting
       // points; saying so on every such field is noise.
       bool unremarkable = value.is_null() || (value.is_array() && value.empty());

@@ -27,7 +27,7 @@ class AssetReferencer : public engine::Component {
 template <class T>
 struct ListWrapper {
   static void Describe(engine::TypeBuilder<ListWrapper>& t) {
-    t.Field("values", &ListWrapper::values, "Assets kept loaded with the scene");
+    t.Field("values", &ListWrapper::values, "The list's items");
   }
   std::vector<T> values;
 };

@@ -26,7 +26,7 @@ void RegisterDamageTypes(engine::TypeRegistry& r) {
   r.Register<DamageableHitMaterialEffect, engine::Component>("DamageableHitMaterialEffect")
       .Doc("Flashes a material on its renderers when hit");
   r.Register<DamageableHitScaleEffect, engine::Component>("DamageableHitScaleEffect")
-      .Doc("Squashes its entity briefly when hit");
+      .Doc("Pulses its entity's scale when hit");
   r.Register<DamageableHitParticle, engine::Component>("DamageableHitParticle")
       .Doc("Plays a pooled effect where it is hit");
   r.Register<DamageableHealthBar, engine::Component>("DamageableHealthBar")

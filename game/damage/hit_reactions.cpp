@@ -106,7 +106,7 @@ void DamageableHitMaterialEffect::Restore() {
 
 void DamageableHitScaleEffect::Describe(engine::TypeBuilder<DamageableHitScaleEffect>& t) {
   t.Field("_relativeScale", &DamageableHitScaleEffect::_relativeScale,
-          "Scale factor of the brief squash on a hit");
+          "Scale added for 0.1 s, then taken back, on each hit it survives");
 }
 
 void DamageableHitScaleEffect::OnCreated() {

@@ -107,15 +107,16 @@ class SchemaWriter {
 
  private:
   // The field's schema with its description and, when known, its default.
-  Json FieldSchema(const FieldInfo& field, const Json& defaults) const {
+  Json FieldSchema(const FieldInfo& field, const nlohmann::ordered_json& defaults) const {
     Json s = field.schema ? field.schema() : Json::object();
     s = Described(std::move(s), field.doc);
-    if (defaults.is_object() && defaults.contains(field.name)) s["default"] = defaults[field.name];
+    if (defaults.is_object() && defaults.contains(field.name))
+      s["default"] = Json(defaults[field.name]);
     return s;
   }
 
   Json Properties(const TypeInfo& type) const {
-    Json defaults = type.DefaultFields();
+    nlohmann::ordered_json defaults = type.DefaultFields();
     Json properties = Json::object();
     for (const FieldInfo* f : type.AllFields()) properties[f->name] = FieldSchema(*f, defaults);
     return properties;

@@ -264,12 +264,12 @@ std::vector<const MethodInfo*> TypeInfo::AllMethods() const {
   return methods;
 }
 
-Json TypeInfo::DefaultFields() const {
+nlohmann::ordered_json TypeInfo::DefaultFields() const {
   if (!writeDefaults_) return nullptr;
   std::string text;
   JsonWriter writer(text);
   writeDefaults_(*this, writer);
-  return Json::parse(text);
+  return nlohmann::ordered_json::parse(text);
 }
 
 void TypeInfo::ReadFields(void* owner, const Json& object, ReadContext& ctx) const {

@@ -203,9 +203,9 @@ class TypeInfo {
   const std::vector<MethodInfo>& ownMethods() const { return methods_; }
 
   // Every field of a default-made instance (never added to a scene), as
-  // written by the fields' write functions; null when the type cannot be
-  // made on its own (abstract, or without a default constructor).
-  Json DefaultFields() const;
+  // written by the fields' write functions, in field order; null when the
+  // type cannot be made on its own (abstract, or without a default constructor).
+  nlohmann::ordered_json DefaultFields() const;
 
   // Reads every member of `object` into the same-named field; unknown members
   // are a content error. Members absent keep their values.

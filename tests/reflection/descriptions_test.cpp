@@ -44,7 +44,7 @@ TEST(Reflection, EveryAuthorableTypeFieldAndOperationHasADescriptionAndASchema) 
 TEST(Reflection, DefaultsHoldEveryFieldOfADefaultMadeInstance) {
   for (const engine::TypeInfo* type : AuthorableTypes()) {
     SCOPED_TRACE(type->name());
-    engine::Json defaults = type->DefaultFields();
+    nlohmann::ordered_json defaults = type->DefaultFields();
     ASSERT_TRUE(defaults.is_object());
     std::set<std::string> names;
     for (const engine::FieldInfo* f : type->AllFields()) names.insert(f->name);
