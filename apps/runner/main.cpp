@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
   }
   runner::RegisterGameTypes();
   if (options->listTypes) return runner::ListTypes();
+  if (options->writeSchema) return runner::WriteSchema(options->schemaFile);
   if (options->checkDir) return runner::CheckContent(*options->checkDir);
 
   std::vector<engine::ContentFile> files;

@@ -35,6 +35,7 @@ constexpr OptionHelp kOptionHelp[] = {
     {"--content DIR", "play the content folder DIR instead of the shipped one"},
     {"--check DIR", "check a content folder and exit 0 (good) or 2 (errors, on standard error)"},
     {"--types", "list every type content files may name, with its fields and operations"},
+    {"--schema [FILE]", "write the JSON Schema of content files to FILE, or to standard output"},
     {"--trace", "write what happens (events raised, variables written, ...) to standard error"},
     {"--data-dir DIR", "keep the saved progress in DIR (default: $XDG_DATA_HOME/runner)"},
     {"--set NAME=VALUE", "write a variable after start-up (for example --set Coins=120)"},
@@ -57,6 +58,7 @@ std::string Usage() {
       "usage: runner [OPTION]...      play the shipped content (or --content DIR)\n"
       "       runner --check DIR      check a content folder\n"
       "       runner --types          list the authorable types\n"
+      "       runner --schema [FILE]  write the content files' JSON Schema\n"
       "options:\n";
   size_t width = 0;
   for (const auto& o : kOptionHelp) width = std::max(width, std::string_view(o.flag).size());
@@ -97,6 +99,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.autoplay = true;
     } else if (a == "--types") {
       o.listTypes = true;
+    } else if (a == "--schema") {
+      o.writeSchema = true;
+      // An optional file: the next argument unless it is another option.
+      if (i + 1 < argc && argv[i + 1][0] != '-' && argv[i + 1][0] != '\0') o.schemaFile = argv[++i];
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--version") {

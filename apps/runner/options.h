@@ -6,6 +6,8 @@
 //          [--autoplay] [--levels N]
 //   runner --check DIR
 //   runner --types        lists every authorable type with its fields
+//   runner --schema [FILE] writes the content files' JSON Schema (standard output
+//                          when no FILE follows)
 //   runner --version | --help
 //
 // Frames count from 1. Tap coordinates are pixels of a 1080 x 1920 screen,
@@ -54,6 +56,8 @@ struct Options {
   bool help = false;
   bool version = false;
   bool listTypes = false;
+  bool writeSchema = false;
+  std::optional<std::string> schemaFile;  // standard output when absent
 };
 
 // Parses argv; on a bad command line returns nothing and sets `error`.

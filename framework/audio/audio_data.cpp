@@ -32,9 +32,11 @@ std::string RangeText(const engine::Vec2& range) {
 // ClipData ------------------------------------------------------------------
 
 void ClipData::Describe(engine::TypeBuilder<ClipData>& t) {
-  t.Field("clip", &ClipData::clip);
-  t.Field("volumeRange", &ClipData::volumeRange);
-  t.Field("pitchRange", &ClipData::pitchRange);
+  t.Field("clip", &ClipData::clip, "The clip");
+  t.Field("volumeRange", &ClipData::volumeRange,
+          "Lowest (x) and highest (y) volume, drawn anew each play");
+  t.Field("pitchRange", &ClipData::pitchRange,
+          "Lowest (x) and highest (y) pitch, drawn anew each play");
 }
 
 float ClipData::Volume() const {
@@ -68,8 +70,9 @@ void ClipData::Validate(engine::ContentReport& report, const std::string& where)
 // Sounds --------------------------------------------------------------------
 
 void Sounds::Describe(engine::TypeBuilder<Sounds>& t) {
-  t.Field("langKey", &Sounds::langKey);
-  t.Field("clips", &Sounds::clips);
+  t.Field("langKey", &Sounds::langKey,
+          "Language key that picks this set; the first set serves when none is given");
+  t.Field("clips", &Sounds::clips, "Clips played in turn");
 }
 
 const ClipData* Sounds::GetRandomClip() {
@@ -84,15 +87,19 @@ const ClipData* Sounds::GetRandomClip() {
 // AudioData -----------------------------------------------------------------
 
 void AudioData::Describe(engine::TypeBuilder<AudioData>& t) {
-  t.Field("audioSystem", &AudioData::audioSystem);
-  t.Field("sounds", &AudioData::sounds);
-  t.Field("mixerChannel", &AudioData::mixerChannel);
-  t.Field("useDifferentAudioSource", &AudioData::useDifferentAudioSource);
-  t.Field("isLoop", &AudioData::isLoop);
-  t.Method("Play", static_cast<void (AudioData::*)()>(&AudioData::Play));
-  t.Method("Stop", static_cast<void (AudioData::*)()>(&AudioData::Stop));
-  t.Method("PlayLangKey", &AudioData::PlayKey);
-  t.Method("StopLangKey", &AudioData::StopKey);
+  t.Field("audioSystem", &AudioData::audioSystem, "The system that plays the sound");
+  t.Field("sounds", &AudioData::sounds, "Sound sets, picked by language key");
+  t.Field("mixerChannel", &AudioData::mixerChannel,
+          "Mixer group path the sound plays through (\"SFX\")");
+  t.Field("useDifferentAudioSource", &AudioData::useDifferentAudioSource,
+          "Gives each clip its own source, so plays overlap");
+  t.Field("isLoop", &AudioData::isLoop, "Whether the sound repeats until stopped");
+  t.Method("Play", static_cast<void (AudioData::*)()>(&AudioData::Play),
+           "Plays the next clip of the first set");
+  t.Method("Stop", static_cast<void (AudioData::*)()>(&AudioData::Stop), "Stops the sound");
+  t.Method("PlayLangKey", &AudioData::PlayKey,
+           "Plays the next clip of the set with this language key");
+  t.Method("StopLangKey", &AudioData::StopKey, "Stops the set with this language key");
 }
 
 AudioSystem* AudioData::SystemOrWarn() {

@@ -17,9 +17,10 @@ using Utility::Log;
 using Utility::CallbackExtensions::Fire;
 
 void AudioSystem::Describe(engine::TypeBuilder<AudioSystem>& t) {
-  t.Field("audioSourcePrefab", &AudioSystem::audioSourcePrefab);
-  t.Field("audioMixer", &AudioSystem::audioMixer);
-  t.Method("StopAll", &AudioSystem::StopAll);
+  t.Field("audioSourcePrefab", &AudioSystem::audioSourcePrefab,
+          "Audio source copied for each sound played");
+  t.Field("audioMixer", &AudioSystem::audioMixer, "Mixer whose groups sounds are routed to");
+  t.Method("StopAll", &AudioSystem::StopAll, "Stops every sound");
 }
 
 void AudioSystem::Initialize() {

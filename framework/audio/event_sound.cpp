@@ -9,9 +9,9 @@ namespace MIRN::Systems::Audio {
 using engine::ui::EntityPath;
 
 void EventSound::Describe(engine::TypeBuilder<EventSound>& t) {
-  t.Field("_audio", &EventSound::_audio);
-  t.Field("_event", &EventSound::_event);
-  t.Method("OnEvent", &EventSound::OnEvent);
+  t.Field("_audio", &EventSound::_audio, "The sound played");
+  t.Field("_event", &EventSound::_event, "Event that plays it");
+  t.Method("OnEvent", &EventSound::OnEvent, "Plays the sound");
 }
 
 void EventSound::OnEnabled() {

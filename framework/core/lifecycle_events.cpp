@@ -7,12 +7,13 @@ namespace MIRN::Systems::Core::Events {
 using Utility::Log;
 
 void LifecycleEvents::Describe(engine::TypeBuilder<LifecycleEvents>& t) {
-  t.Field("_pauseEvent", &LifecycleEvents::_pauseEvent);
-  t.Field("_pauseEv", &LifecycleEvents::_pauseEv);
-  t.Field("_resumeEv", &LifecycleEvents::_resumeEv);
-  t.Field("_quitEvent", &LifecycleEvents::_quitEvent);
-  t.Field("_awakeEvent", &LifecycleEvents::_awakeEvent);
-  t.Field("_startEvent", &LifecycleEvents::_startEvent);
+  t.Field("_pauseEvent", &LifecycleEvents::_pauseEvent,
+          "Raised with true on pause and false on resume");
+  t.Field("_pauseEv", &LifecycleEvents::_pauseEv, "Raised when the application pauses");
+  t.Field("_resumeEv", &LifecycleEvents::_resumeEv, "Raised when the application resumes");
+  t.Field("_quitEvent", &LifecycleEvents::_quitEvent, "Raised when the application quits");
+  t.Field("_awakeEvent", &LifecycleEvents::_awakeEvent, "Raised when the component is created");
+  t.Field("_startEvent", &LifecycleEvents::_startEvent, "Raised at the component's first frame");
 }
 
 void LifecycleEvents::OnCreated() {

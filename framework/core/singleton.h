@@ -16,7 +16,8 @@ template <class T>
 class Singleton : public engine::Component {
  public:
   static void Describe(engine::TypeBuilder<Singleton>& t) {
-    t.Field("dontDestroyOnLoad", &Singleton::dontDestroyOnLoad);
+    t.Field("dontDestroyOnLoad", &Singleton::dontDestroyOnLoad,
+            "Keeps the entity through scene loads");
   }
 
   static T* Instance() {

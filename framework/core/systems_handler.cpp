@@ -14,12 +14,14 @@ namespace MIRN::Systems::Core::Handler {
 using Utility::Log;
 
 void SystemsHandlingSequence::SystemData::Describe(engine::TypeBuilder<SystemData>& t) {
-  t.Field("system", &SystemData::system);
-  t.Field("dependentSystems", &SystemData::dependentSystems);
+  t.Field("system", &SystemData::system, "The system to start");
+  t.Field("dependentSystems", &SystemData::dependentSystems,
+          "Systems that must have started first");
 }
 
 void SystemsHandlingSequence::Describe(engine::TypeBuilder<SystemsHandlingSequence>& t) {
-  t.Field("systemsToHandle", &SystemsHandlingSequence::systemsToHandle);
+  t.Field("systemsToHandle", &SystemsHandlingSequence::systemsToHandle,
+          "Systems in start order, each with what it waits for");
   t.MenuPath("MIRN/Systems/Core/Handler/Sequence");
 }
 
@@ -81,10 +83,11 @@ void SystemsHandlingSequence::Validate(engine::ContentReport& report) const {
 }
 
 void SystemsHandler::Describe(engine::TypeBuilder<SystemsHandler>& t) {
-  t.Field("_sequence", &SystemsHandler::_sequence);
-  t.Field("_onAllSystemsHandled", &SystemsHandler::_onAllSystemsHandled);
-  t.Field("_whenToHandle", &SystemsHandler::_whenToHandle);
-  t.Method("Handle", &SystemsHandler::Handle);
+  t.Field("_sequence", &SystemsHandler::_sequence, "The start-up sequence run");
+  t.Field("_onAllSystemsHandled", &SystemsHandler::_onAllSystemsHandled,
+          "Raised once every system has started");
+  t.Field("_whenToHandle", &SystemsHandler::_whenToHandle, "Event that starts the sequence");
+  t.Method("Handle", &SystemsHandler::Handle, "Starts the sequence now");
   t.MenuPath("MIRN/Systems/Core/Handler/SystemsHandler");
 }
 

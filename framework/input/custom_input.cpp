@@ -7,7 +7,8 @@ namespace MIRN::Systems::Input {
 
 void CustomInput::Describe(engine::TypeBuilder<CustomInput>& t) {
   t.MenuPath("MIRN/Input/Custom input");
-  t.Field("_awake", &CustomInput::_awake);
+  t.Field("_awake", &CustomInput::_awake,
+          "Event on which the hub resets its count of presses (the app's awake)");
 }
 
 void CustomInput::OnEnabled() {

@@ -10,7 +10,7 @@ using engine::ui::PointerEventData;
 using Utility::CallbackExtensions::Fire;
 
 void InputArea::Describe(engine::TypeBuilder<InputArea>& t) {
-  t.Field("_customInput", &InputArea::_customInput);
+  t.Field("_customInput", &InputArea::_customInput, "Input hub the pointer notifications go to");
 }
 
 void InputArea::OnCreated() {

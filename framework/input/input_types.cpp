@@ -16,9 +16,12 @@ void RegisterInputTypes(engine::TypeRegistry& r) {
   engine::ui::RegisterUiTypes(r);
   engine::RegisterPhysicsTypes(r);
   engine::RegisterRenderTypes(r);
-  r.Register<CustomInput, engine::AssetObject>("CustomInput");
-  r.Register<InputArea, engine::Component>("InputArea");
-  r.Register<RaycastEvents, engine::Component>("RaycastEvents");
+  r.Register<CustomInput, engine::AssetObject>("CustomInput")
+      .Doc("The input hub: pointer presses, releases, drags and double taps for game code");
+  r.Register<InputArea, engine::Component>("InputArea")
+      .Doc("A full-screen element that passes every pointer notification to the input hub");
+  r.Register<RaycastEvents, engine::Component>("RaycastEvents")
+      .Doc("Lets a 3D object with a collider react to the pointer like a button");
 }
 
 }  // namespace MIRN::Systems::Input

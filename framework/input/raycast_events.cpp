@@ -14,7 +14,8 @@ using engine::Callback;
 using Utility::CallbackExtensions::Fire;
 
 void RaycastEvents::Describe(engine::TypeBuilder<RaycastEvents>& t) {
-  t.Field("_customInput", &RaycastEvents::_customInput);
+  t.Field("_customInput", &RaycastEvents::_customInput,
+          "Input hub whose presses, releases and drags are tested");
 }
 
 void RaycastEvents::OnEnabled() {

@@ -5,7 +5,7 @@
 namespace MIRN::Systems::Pools {
 
 void ParticlePoolInsert::Describe(engine::TypeBuilder<ParticlePoolInsert>& t) {
-  t.Field("_pool", &ParticlePoolInsert::_pool);
+  t.Field("_pool", &ParticlePoolInsert::_pool, "Pool the effect returns to when it stops");
 }
 
 void ParticlePoolInsert::OnParticleSystemStopped(engine::ParticleSystem&) {

@@ -14,7 +14,9 @@ namespace MIRN::Systems::Pools {
 template <class T>
 class PoolInsert : public engine::Component {
  public:
-  static void Describe(engine::TypeBuilder<PoolInsert>& t) { t.Field("_pool", &PoolInsert::_pool); }
+  static void Describe(engine::TypeBuilder<PoolInsert>& t) {
+    t.Field("_pool", &PoolInsert::_pool, "Pool the entity returns to when disabled");
+  }
 
   void OnDisabled() override {
     if (ObjectPool<T>* pool = _pool.get()) pool->InsertObject(entity().template GetComponent<T>());

@@ -15,10 +15,13 @@ void RegisterPoolTypes(engine::TypeRegistry& r) {
   r.Register<ComponentPool<Transform>, ObjectPool<Transform>>("ComponentPool<transform>")
       .NotCreatable();
   r.Register<TransformPool, ComponentPool<Transform>>("TransformPool")
-      .MenuPath("MIRN/Pools/Transform");
+      .MenuPath("MIRN/Pools/Transform")
+      .Doc("Keeps ready copies of a template to hand out and take back");
   r.Register<PoolInsert<Transform>, engine::Component>("PoolInsert<transform>").NotCreatable();
-  r.Register<PoolInsertTransform, PoolInsert<Transform>>("PoolInsertTransform");
-  r.Register<ParticlePoolInsert, engine::Component>("ParticlePoolInsert");
+  r.Register<PoolInsertTransform, PoolInsert<Transform>>("PoolInsertTransform")
+      .Doc("Returns its entity to its pool when disabled");
+  r.Register<ParticlePoolInsert, engine::Component>("ParticlePoolInsert")
+      .Doc("Returns a pooled particle effect to its pool when it stops");
 }
 
 }  // namespace MIRN::Systems::Pools

@@ -14,8 +14,9 @@ namespace MIRN::Systems::References {
 class AssetReferencer : public engine::Component {
  public:
   static void Describe(engine::TypeBuilder<AssetReferencer>& t) {
-    t.Field("_folder", &AssetReferencer::_folder);
-    t.Field("assets", &AssetReferencer::assets);
+    t.Field("_folder", &AssetReferencer::_folder,
+            "Folder the assets were gathered from (a note for authors)");
+    t.Field("assets", &AssetReferencer::assets, "Assets kept loaded with the scene");
   }
 
   std::string _folder;
@@ -26,7 +27,7 @@ class AssetReferencer : public engine::Component {
 template <class T>
 struct ListWrapper {
   static void Describe(engine::TypeBuilder<ListWrapper>& t) {
-    t.Field("values", &ListWrapper::values);
+    t.Field("values", &ListWrapper::values, "The list's items");
   }
   std::vector<T> values;
 };

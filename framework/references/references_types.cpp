@@ -14,23 +14,28 @@ void RegisterReferenceTypes(engine::TypeRegistry& r) {
        "ScriptableReference<transform>")
       .NotCreatable();
   r.Register<TransformReference, ScriptableReference<engine::Transform>>("TransformReference")
-      .MenuPath("MIRN/References/Transform");
+      .MenuPath("MIRN/References/Transform")
+      .Doc("Shares one scene transform between components authored apart");
   r.Register<ReferenceSetter<engine::Transform>, engine::Component>("ReferenceSetter<transform>")
       .NotCreatable();
   r.Register<TransformReferenceSetter, ReferenceSetter<engine::Transform>>(
-      "TransformReferenceSetter");
+       "TransformReferenceSetter")
+      .Doc("Gives a transform reference its entity's transform");
   r.Register<ScriptableReference<engine::VirtualCamera>, engine::AssetObject>(
        "ScriptableReference<virtualCamera>")
       .NotCreatable();
   r.Register<VirtualCameraReference, ScriptableReference<engine::VirtualCamera>>(
        "VirtualCameraReference")
-      .MenuPath("MIRN/References/Virtual Camera");
+      .MenuPath("MIRN/References/Virtual Camera")
+      .Doc("Shares one virtual camera between components authored apart");
   r.Register<ReferenceSetter<engine::VirtualCamera>, engine::Component>(
        "ReferenceSetter<virtualCamera>")
       .NotCreatable();
   r.Register<VirtualCameraReferenceSetter, ReferenceSetter<engine::VirtualCamera>>(
-      "VirtualCameraReferenceSetter");
-  r.Register<AssetReferencer, engine::Component>("AssetReferencer");
+       "VirtualCameraReferenceSetter")
+      .Doc("Gives a virtual camera reference its entity's virtual camera");
+  r.Register<AssetReferencer, engine::Component>("AssetReferencer")
+      .Doc("Keeps a list of assets loaded with the scene");
 }
 
 }  // namespace MIRN::Systems::References

@@ -17,7 +17,8 @@ template <class T>
 class ScriptableReference : public engine::AssetObject {
  public:
   static void Describe(engine::TypeBuilder<ScriptableReference>& t) {
-    t.Field("thisReference", &ScriptableReference::thisReference);
+    t.Field("thisReference", &ScriptableReference::thisReference,
+            "The object shared; set at run time");
   }
 
   void SetValue(T* value) {
@@ -43,7 +44,8 @@ template <class T>
 class ReferenceSetter : public engine::Component {
  public:
   static void Describe(engine::TypeBuilder<ReferenceSetter>& t) {
-    t.Field("_reference", &ReferenceSetter::_reference);
+    t.Field("_reference", &ReferenceSetter::_reference,
+            "Reference asset that is given this entity's object");
   }
 
   ScriptableReference<T>* Reference() const { return _reference.get(); }

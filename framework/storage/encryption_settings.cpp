@@ -20,15 +20,22 @@ struct Setting {
   const char* field;
   const char* variable;
   std::string EncryptionSettings::*member;
+  const char* doc;
 };
 
 constexpr Setting kSettings[] = {
-    {"key1", "RUNNER_KEY1", &EncryptionSettings::key1},
-    {"key2", "RUNNER_KEY2", &EncryptionSettings::key2},
-    {"vector1", "RUNNER_VECTOR1", &EncryptionSettings::vector1},
-    {"vector2", "RUNNER_VECTOR2", &EncryptionSettings::vector2},
-    {"aesKey", "RUNNER_AES_KEY", &EncryptionSettings::aesKey},
-    {"aesVector", "RUNNER_AES_VECTOR", &EncryptionSettings::aesVector},
+    {"key1", "RUNNER_KEY1", &EncryptionSettings::key1,
+     "First half of the text cipher's key, 32 hex digits (RUNNER_KEY1 overrides it)"},
+    {"key2", "RUNNER_KEY2", &EncryptionSettings::key2,
+     "Second half of the text cipher's key, 32 hex digits (RUNNER_KEY2 overrides it)"},
+    {"vector1", "RUNNER_VECTOR1", &EncryptionSettings::vector1,
+     "First half of the text cipher's IV, 16 hex digits (RUNNER_VECTOR1 overrides it)"},
+    {"vector2", "RUNNER_VECTOR2", &EncryptionSettings::vector2,
+     "Second half of the text cipher's IV, 16 hex digits (RUNNER_VECTOR2 overrides it)"},
+    {"aesKey", "RUNNER_AES_KEY", &EncryptionSettings::aesKey,
+     "Key of the AES cipher, 64 hex digits (RUNNER_AES_KEY overrides it)"},
+    {"aesVector", "RUNNER_AES_VECTOR", &EncryptionSettings::aesVector,
+     "IV of the AES cipher, 32 hex digits (RUNNER_AES_VECTOR overrides it)"},
 };
 
 // Parses one value into `out`; the name in messages says where it came from.
@@ -59,7 +66,7 @@ std::optional<std::string> ProcessEnvironment(std::string_view name) {
 }
 
 void EncryptionSettings::Describe(engine::TypeBuilder<EncryptionSettings>& t) {
-  for (const Setting& s : kSettings) t.Field(s.field, s.member);
+  for (const Setting& s : kSettings) t.Field(s.field, s.member, s.doc);
 }
 
 engine::io::Result<CipherKeys> EncryptionSettings::Resolve(

@@ -12,12 +12,12 @@ using MIRN::Systems::Utility::Log;
 using MIRN::Systems::Utility::CallbackExtensions::Fire;
 
 void StorageSystem::Describe(engine::TypeBuilder<StorageSystem>& t) {
-  t.Field("_gameData", &StorageSystem::_gameData);
-  t.Field("onSaveEvents", &StorageSystem::onSaveEvents);
-  t.Field("fileName", &StorageSystem::fileName);
-  t.Method("Load", &StorageSystem::Load);
-  t.Method("Save", &StorageSystem::SaveOnEvent);
-  t.Method("Reset", &StorageSystem::ResetVariables);
+  t.Field("_gameData", &StorageSystem::_gameData, "The variables saved");
+  t.Field("onSaveEvents", &StorageSystem::onSaveEvents, "Events that each save the file");
+  t.Field("fileName", &StorageSystem::fileName, "Save file name in the data folder");
+  t.Method("Load", &StorageSystem::Load, "Reads the save file into the variables");
+  t.Method("Save", &StorageSystem::SaveOnEvent, "Writes the variables to the save file");
+  t.Method("Reset", &StorageSystem::ResetVariables, "Resets every saved variable to its default");
 }
 
 void StorageSystem::OnEnabled() {

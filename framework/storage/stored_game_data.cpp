@@ -67,7 +67,8 @@ void WarnUnused(const std::string& key, const std::string& reason) {
 }  // namespace
 
 void StoredGameData::Describe(engine::TypeBuilder<StoredGameData>& t) {
-  t.Field("_dataVariables", &StoredGameData::_dataVariables);
+  t.Field("_dataVariables", &StoredGameData::_dataVariables,
+          "Variables written to the save file, by name");
 }
 
 StoredGameData::~StoredGameData() = default;

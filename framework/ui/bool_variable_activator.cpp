@@ -13,10 +13,13 @@ using UI::EntityPath;
 using UI::UIBehaviour;
 
 void BoolVariableActivator::Describe(engine::TypeBuilder<BoolVariableActivator>& t) {
-  t.Field("_variable", &BoolVariableActivator::_variable);
-  t.Field("_activeObjects", &BoolVariableActivator::_activeObjects);
-  t.Field("_inactiveObjects", &BoolVariableActivator::_inactiveObjects);
-  t.Method("ToggleObjectActivation", &BoolVariableActivator::ToggleObjectActivation);
+  t.Field("_variable", &BoolVariableActivator::_variable, "The switch followed");
+  t.Field("_activeObjects", &BoolVariableActivator::_activeObjects,
+          "Entities active while it is true");
+  t.Field("_inactiveObjects", &BoolVariableActivator::_inactiveObjects,
+          "Entities active while it is false");
+  t.Method("ToggleObjectActivation", &BoolVariableActivator::ToggleObjectActivation,
+           "Flips the variable");
 }
 
 void BoolVariableActivator::OnEnabled() {

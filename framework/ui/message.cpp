@@ -10,11 +10,11 @@
 namespace MIRN::Systems::UI {
 
 void Message::Describe(engine::TypeBuilder<Message>& t) {
-  t.Field("textPrefab", &Message::textPrefab);
-  t.Field("movingSize", &Message::movingSize);
-  t.Field("direction", &Message::direction);
-  t.Field("startAlpha", &Message::startAlpha);
-  t.Field("endAlpha", &Message::endAlpha);
+  t.Field("textPrefab", &Message::textPrefab, "Text element copied for each message");
+  t.Field("movingSize", &Message::movingSize, "Distance a message drifts over its life");
+  t.Field("direction", &Message::direction, "Direction of the drift");
+  t.Field("startAlpha", &Message::startAlpha, "Opacity when shown");
+  t.Field("endAlpha", &Message::endAlpha, "Opacity when it disappears");
 }
 
 void Message::Validate(engine::ContentReport& report) const {

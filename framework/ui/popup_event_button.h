@@ -30,6 +30,7 @@ namespace engine {
 template <>
 struct FieldTraits<MIRN::Systems::UI::AuthoredAction> {
   static std::string Describe() { return FieldTraits<EditorEvent<>>::Describe(); }
+  static Json Schema() { return schema::Calls(); }
   static void Read(MIRN::Systems::UI::AuthoredAction& v, const Json& j, ReadContext& ctx) {
     detail::ReadAuthoredCalls(v.calls, j, ctx);
   }
@@ -48,8 +49,8 @@ namespace MIRN::Systems::UI {
 
 struct PopupButtonData {
   static void Describe(engine::TypeBuilder<PopupButtonData>& t) {
-    t.Field("text", &PopupButtonData::text);
-    t.Field("action", &PopupButtonData::action);
+    t.Field("text", &PopupButtonData::text, "Caption of the dialog's button");
+    t.Field("action", &PopupButtonData::action, "Calls made when the dialog's button is clicked");
   }
   std::string text;
   AuthoredAction action;

@@ -45,9 +45,12 @@ void UIBehaviour_Fader::Deactivated() {
 // UIMenuBehaviourFader ------------------------------------------------------------
 
 void UIMenuBehaviourFader::Describe(engine::TypeBuilder<UIMenuBehaviourFader>& t) {
-  t.Field("_darkAlpha", &UIMenuBehaviourFader::_darkAlpha);
-  t.Field("_overrideBehaviour", &UIMenuBehaviourFader::_overrideBehaviour);
-  t.Field("_overridenBehaviour", &UIMenuBehaviourFader::_overridenBehaviour);
+  t.Field("_darkAlpha", &UIMenuBehaviourFader::_darkAlpha,
+          "Opacity of the backdrop while the screen is open");
+  t.Field("_overrideBehaviour", &UIMenuBehaviourFader::_overrideBehaviour,
+          "Follows _overridenBehaviour instead of the nearest screen");
+  t.Field("_overridenBehaviour", &UIMenuBehaviourFader::_overridenBehaviour,
+          "Screen followed when _overrideBehaviour is set");
 }
 
 UIBehaviour* UIMenuBehaviourFader::Followed() {

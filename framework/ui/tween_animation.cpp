@@ -14,21 +14,24 @@ using engine::ui::Graphic;
 using engine::ui::GroupFader;
 
 void TweenAnimation::Describe(engine::TypeBuilder<TweenAnimation>& t) {
-  t.Field("animationType", &TweenAnimation::animationType);
-  t.Field("endValue", &TweenAnimation::endValue);
-  t.Field("endAlpha", &TweenAnimation::endAlpha);
-  t.Field("useFrom", &TweenAnimation::useFrom);
-  t.Field("from", &TweenAnimation::from);
-  t.Field("fromAlpha", &TweenAnimation::fromAlpha);
-  t.Field("duration", &TweenAnimation::duration);
-  t.Field("delay", &TweenAnimation::delay);
-  t.Field("ease", &TweenAnimation::ease);
-  t.Field("loops", &TweenAnimation::loops);
-  t.Field("loopType", &TweenAnimation::loopType);
-  t.Field("relative", &TweenAnimation::relative);
-  t.Field("autoPlay", &TweenAnimation::autoPlay);
-  t.Method("Restart", &TweenAnimation::Restart);
-  t.Method("Play", &TweenAnimation::Play);
+  t.Field("animationType", &TweenAnimation::animationType,
+          "What is animated: scale, position, group alpha or graphic alpha");
+  t.Field("endValue", &TweenAnimation::endValue, "Scale or position reached");
+  t.Field("endAlpha", &TweenAnimation::endAlpha, "Alpha reached");
+  t.Field("useFrom", &TweenAnimation::useFrom,
+          "Starts from `from` / `fromAlpha` instead of the current value");
+  t.Field("from", &TweenAnimation::from, "Starting scale or position when useFrom is set");
+  t.Field("fromAlpha", &TweenAnimation::fromAlpha, "Starting alpha when useFrom is set");
+  t.Field("duration", &TweenAnimation::duration, "Seconds one pass takes");
+  t.Field("delay", &TweenAnimation::delay, "Seconds before it starts");
+  t.Field("ease", &TweenAnimation::ease, "Easing curve name (\"Linear\", \"OutBack\", ...)");
+  t.Field("loops", &TweenAnimation::loops, "Passes played; -1 repeats for ever");
+  t.Field("loopType", &TweenAnimation::loopType,
+          "How passes follow each other: restart, back and forth, or add up");
+  t.Field("relative", &TweenAnimation::relative, "Treats the end values as offsets from the start");
+  t.Field("autoPlay", &TweenAnimation::autoPlay, "Plays when the component is first enabled");
+  t.Method("Restart", &TweenAnimation::Restart, "Rewinds to the start and plays again");
+  t.Method("Play", &TweenAnimation::Play, "Plays from where it is");
 }
 
 void TweenAnimation::OnEnabled() {

@@ -30,12 +30,13 @@ constexpr const char* kContentName = "Content";
 }  // namespace
 
 void UIBehaviour::Describe(engine::TypeBuilder<UIBehaviour>& t) {
-  t.Field("uiSystem", &UIBehaviour::uiSystem);
-  t.Field("activeStates", &UIBehaviour::activeStates);
-  t.Field("transition", &UIBehaviour::transition);
-  t.Field("time", &UIBehaviour::time);
-  t.Field("_isOpen", &UIBehaviour::_isOpen);
-  t.Method("InstantHide", &UIBehaviour::InstantHide);
+  t.Field("uiSystem", &UIBehaviour::uiSystem, "The UI state machine followed");
+  t.Field("activeStates", &UIBehaviour::activeStates, "UI states in which the screen is open");
+  t.Field("transition", &UIBehaviour::transition, "How the screen's content enters and leaves");
+  t.Field("time", &UIBehaviour::time, "Seconds a transition takes");
+  t.Field("_isOpen", &UIBehaviour::_isOpen, "Whether the screen starts open");
+  t.Method("InstantHide", &UIBehaviour::InstantHide,
+           "Closes the screen at once, without a transition");
 }
 
 void UIBehaviour::OnCreated() {

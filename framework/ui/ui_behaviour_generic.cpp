@@ -14,14 +14,18 @@ using OpenCallback =
     engine::Callback<std::string, std::string, std::vector<UIBehaviour_Generic::GenericButton>>;
 
 void UIBehaviour_Generic::Describe(engine::TypeBuilder<UIBehaviour_Generic>& t) {
-  t.Field("_popupEvent", &UIBehaviour_Generic::_popupEvent);
-  t.Field("_popupCloseEvent", &UIBehaviour_Generic::_popupCloseEvent);
-  t.Field("_system", &UIBehaviour_Generic::_system);
-  t.Field("_state", &UIBehaviour_Generic::_state);
-  t.Field("_title", &UIBehaviour_Generic::_title);
-  t.Field("_description", &UIBehaviour_Generic::_description);
-  t.Field("_button", &UIBehaviour_Generic::_button);
-  t.Method("Close", &UIBehaviour_Generic::Close);
+  t.Field("_popupEvent", &UIBehaviour_Generic::_popupEvent,
+          "Event that opens the dialog with its contents");
+  t.Field("_popupCloseEvent", &UIBehaviour_Generic::_popupCloseEvent,
+          "Event that closes the dialog");
+  t.Field("_system", &UIBehaviour_Generic::_system, "The UI state machine");
+  t.Field("_state", &UIBehaviour_Generic::_state, "Pop-up UI state shown while the dialog is open");
+  t.Field("_title", &UIBehaviour_Generic::_title, "Text that shows the title");
+  t.Field("_description", &UIBehaviour_Generic::_description, "Text that shows the description");
+  t.Field("_button", &UIBehaviour_Generic::_button,
+          "Button template copied for each of the dialog's buttons");
+  t.Method("Close", &UIBehaviour_Generic::Close,
+           "Closes the dialog and returns to the state below");
 }
 
 void UIBehaviour_Generic::OnEnabled() {
@@ -95,10 +99,10 @@ void UIBehaviour_Generic::Close() {
 // PopupEventButton --------------------------------------------------------------
 
 void PopupEventButton::Describe(engine::TypeBuilder<PopupEventButton>& t) {
-  t.Field("_popupEvent", &PopupEventButton::_popupEvent);
-  t.Field("_title", &PopupEventButton::_title);
-  t.Field("_description", &PopupEventButton::_description);
-  t.Field("_buttons", &PopupEventButton::_buttons);
+  t.Field("_popupEvent", &PopupEventButton::_popupEvent, "Event raised with the dialog's contents");
+  t.Field("_title", &PopupEventButton::_title, "Title of the dialog");
+  t.Field("_description", &PopupEventButton::_description, "Description shown below the title");
+  t.Field("_buttons", &PopupEventButton::_buttons, "The dialog's buttons, in order");
 }
 
 void PopupEventButton::Validate(engine::ContentReport& report) const {

@@ -10,10 +10,11 @@ namespace MIRN::Systems::UI {
 
 void UIState::Describe(engine::TypeBuilder<UIState>& t) {
   t.MenuPath("MIRN/Systems/UI/UIState");
-  t.Field("_system", &UIState::_system);
-  t.Field("isPopUp", &UIState::isPopUp);
-  t.Field("subStates", &UIState::subStates);
-  t.Method("Activate", &UIState::Activate);
+  t.Field("_system", &UIState::_system, "The UI state machine this state belongs to");
+  t.Field("isPopUp", &UIState::isPopUp, "Shown over the state below it, which comes back after it");
+  t.Field("subStates", &UIState::subStates,
+          "Sub-states that belong with this state (a note for authors)");
+  t.Method("Activate", &UIState::Activate, "Makes this the current UI state");
 }
 
 void UIState::Activate() {

@@ -8,9 +8,10 @@
 namespace MIRN::Systems::UI {
 
 void UISubBehaviour::Describe(engine::TypeBuilder<UISubBehaviour>& t) {
-  t.Field("content", &UISubBehaviour::content);
-  t.Field("activeSubStates", &UISubBehaviour::activeSubStates);
-  t.Field("isOpen", &UISubBehaviour::isOpen);
+  t.Field("content", &UISubBehaviour::content,
+          "Entity shown while one of its sub-states is selected");
+  t.Field("activeSubStates", &UISubBehaviour::activeSubStates, "Sub-states that show the content");
+  t.Field("isOpen", &UISubBehaviour::isOpen, "Whether the content starts shown");
 }
 
 void UISubBehaviour::OnEnabled() {

@@ -11,7 +11,7 @@ namespace MIRN::Systems::UI {
 
 void UISubState::Describe(engine::TypeBuilder<UISubState>& t) {
   t.MenuPath("MIRN/Systems/UI/UISubState");
-  t.Field("_system", &UISubState::_system);
+  t.Field("_system", &UISubState::_system, "The UI state machine this sub-state belongs to");
 }
 
 void UISubState::OnEnabled() {

@@ -42,9 +42,10 @@ std::string FormatDisplayValue(const std::string& format, float value) {
 // UIText_FloatVariableDisplay ---------------------------------------------------
 
 void UIText_FloatVariableDisplay::Describe(engine::TypeBuilder<UIText_FloatVariableDisplay>& t) {
-  t.Field("_variable", &UIText_FloatVariableDisplay::_variable);
-  t.Field("_context", &UIText_FloatVariableDisplay::_context);
-  t.Method("UpdateText", &UIText_FloatVariableDisplay::UpdateText);
+  t.Field("_variable", &UIText_FloatVariableDisplay::_variable, "The variable shown");
+  t.Field("_context", &UIText_FloatVariableDisplay::_context, "Text put before the number");
+  t.Method("UpdateText", &UIText_FloatVariableDisplay::UpdateText,
+           "Shows the variable's value now");
 }
 
 void UIText_FloatVariableDisplay::OnFirstFrame() {
@@ -61,10 +62,11 @@ void UIText_FloatVariableDisplay::UpdateText() {
 // UIText_IntVariableDisplay -----------------------------------------------------
 
 void UIText_IntVariableDisplay::Describe(engine::TypeBuilder<UIText_IntVariableDisplay>& t) {
-  t.Field("_variable", &UIText_IntVariableDisplay::_variable);
-  t.Field("_context", &UIText_IntVariableDisplay::_context);
-  t.Field("_onChangeAnimation", &UIText_IntVariableDisplay::_onChangeAnimation);
-  t.Method("UpdateText", &UIText_IntVariableDisplay::UpdateText);
+  t.Field("_variable", &UIText_IntVariableDisplay::_variable, "The variable shown");
+  t.Field("_context", &UIText_IntVariableDisplay::_context, "Text put before the number");
+  t.Field("_onChangeAnimation", &UIText_IntVariableDisplay::_onChangeAnimation,
+          "Animation restarted on each change");
+  t.Method("UpdateText", &UIText_IntVariableDisplay::UpdateText, "Shows the variable's value now");
 }
 
 void UIText_IntVariableDisplay::OnEnabled() {
@@ -108,9 +110,10 @@ void UIText_BoolVariableDisplay::UpdateText() {
 // Text_FloatVariableDisplay -----------------------------------------------------
 
 void Text_FloatVariableDisplay::Describe(engine::TypeBuilder<Text_FloatVariableDisplay>& t) {
-  t.Field("_variable", &Text_FloatVariableDisplay::_variable);
-  t.Field("_context", &Text_FloatVariableDisplay::_context);
-  t.Method("UpdateText", &Text_FloatVariableDisplay::UpdateText);
+  t.Field("_variable", &Text_FloatVariableDisplay::_variable, "The variable shown");
+  t.Field("_context", &Text_FloatVariableDisplay::_context,
+          "Format of the text, with {0} for the value");
+  t.Method("UpdateText", &Text_FloatVariableDisplay::UpdateText, "Shows the variable's value now");
 }
 
 void Text_FloatVariableDisplay::Validate(engine::ContentReport& report) const {

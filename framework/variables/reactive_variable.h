@@ -21,9 +21,9 @@ template <class T>
 class ReactiveVariable : public Variable {
  public:
   static void Describe(engine::TypeBuilder<ReactiveVariable>& t) {
-    t.Field("defaultValue", &ReactiveVariable::defaultValue);
-    t.Field("val", &ReactiveVariable::val);
-    t.Method("SetValue", &ReactiveVariable::SetValue);
+    t.Field("defaultValue", &ReactiveVariable::defaultValue, "Value it takes on a reset");
+    t.Field("val", &ReactiveVariable::val, "Current value");
+    t.Method("SetValue", &ReactiveVariable::SetValue, "Writes the value and notifies listeners");
   }
 
   void ResetValue() override {

@@ -13,7 +13,7 @@ void BoolVariable::Describe(engine::TypeBuilder<BoolVariable>& t) {
 }
 
 void IntVariable::Describe(engine::TypeBuilder<IntVariable>& t) {
-  t.Method("Add", &IntVariable::Add);
+  t.Method("Add", &IntVariable::Add, "Adds the argument to the value");
 }
 
 void IntVariable::Add(int amount) {
@@ -23,7 +23,7 @@ void IntVariable::Add(int amount) {
 }
 
 void FloatVariable::Describe(engine::TypeBuilder<FloatVariable>& t) {
-  t.Method("Add", &FloatVariable::Add);
+  t.Method("Add", &FloatVariable::Add, "Adds the argument to the value");
 }
 
 }  // namespace MIRN::Systems::Core::ReactiveVariables

@@ -15,8 +15,10 @@ void RegisterCombatTypes(engine::TypeRegistry& r) {
   Visibility::RegisterVisibilityTypes(r);
   Upgrades::RegisterUpgradeTypes(r);
   MIRN::Systems::Input::RegisterInputTypes(r);
-  r.Register<TargetShooter, engine::Component>("TargetShooter");
-  r.Register<Projectile, engine::Component>("Projectile");
+  r.Register<TargetShooter, engine::Component>("TargetShooter")
+      .Doc("Shoots at the nearest damageable in view while the finger is down");
+  r.Register<Projectile, engine::Component>("Projectile")
+      .Doc("A pooled shot that flies to its target and damages it");
 }
 
 }  // namespace mirn_project_base::mirn_game::Scripts::Combat

@@ -15,18 +15,22 @@ using engine::Callback;
 using Visibility::VisibilityCheck;
 
 void TargetShooter::Describe(engine::TypeBuilder<TargetShooter>& t) {
-  t.Field("_customInput", &TargetShooter::_customInput);
-  t.Field("_levelCompleteEvent", &TargetShooter::_levelCompleteEvent);
-  t.Field("_levelFailedEvent", &TargetShooter::_levelFailedEvent);
-  t.Field("_projectilePool", &TargetShooter::_projectilePool);
-  t.Field("_muzzle", &TargetShooter::_muzzle);
-  t.Field("_damage", &TargetShooter::_damage);
-  t.Field("_damageUpgrade", &TargetShooter::_damageUpgrade);
-  t.Field("_fireRate", &TargetShooter::_fireRate);
-  t.Field("_fireRateUpgrade", &TargetShooter::_fireRateUpgrade);
-  t.Field("_projectileSpeed", &TargetShooter::_projectileSpeed);
-  t.Method("StartShooting", &TargetShooter::StartShooting);
-  t.Method("StopShooting", &TargetShooter::StopShooting);
+  t.Field("_customInput", &TargetShooter::_customInput, "Input hub whose press starts shooting");
+  t.Field("_levelCompleteEvent", &TargetShooter::_levelCompleteEvent,
+          "Level complete: stops shooting");
+  t.Field("_levelFailedEvent", &TargetShooter::_levelFailedEvent, "Level failed: stops shooting");
+  t.Field("_projectilePool", &TargetShooter::_projectilePool, "Pool the shots are taken from");
+  t.Field("_muzzle", &TargetShooter::_muzzle, "Where shots start; null for the shooter itself");
+  t.Field("_damage", &TargetShooter::_damage, "Damage of a shot without an upgrade track");
+  t.Field("_damageUpgrade", &TargetShooter::_damageUpgrade,
+          "Track whose current value is the damage, when given");
+  t.Field("_fireRate", &TargetShooter::_fireRate, "Shots per second without an upgrade track");
+  t.Field("_fireRateUpgrade", &TargetShooter::_fireRateUpgrade,
+          "Track whose current value is the fire rate, when given");
+  t.Field("_projectileSpeed", &TargetShooter::_projectileSpeed,
+          "Speed of a shot in world units per second");
+  t.Method("StartShooting", &TargetShooter::StartShooting, "Starts shooting at targets in view");
+  t.Method("StopShooting", &TargetShooter::StopShooting, "Stops shooting");
 }
 
 void TargetShooter::OnEnabled() {

@@ -21,18 +21,30 @@ void RegisterDamageTypes(engine::TypeRegistry& r) {
   MIRN::Systems::Pools::RegisterPoolTypes(r);
   engine::RegisterRenderTypes(r);
   engine::ui::RegisterUiTypes(r);
-  r.Register<Damageable, engine::Component>("Damageable");
-  r.Register<DamageableHitMaterialEffect, engine::Component>("DamageableHitMaterialEffect");
-  r.Register<DamageableHitScaleEffect, engine::Component>("DamageableHitScaleEffect");
-  r.Register<DamageableHitParticle, engine::Component>("DamageableHitParticle");
-  r.Register<DamageableHealthBar, engine::Component>("DamageableHealthBar");
-  r.Register<DamageableHealthVariable, engine::Component>("DamageableHealthVariable");
-  r.Register<DamageableDieMaterialEffect, engine::Component>("DamageableDieMaterialEffect");
-  r.Register<DamageableDieParticle, engine::Component>("DamageableDieParticle");
-  r.Register<DamageableDieResource, engine::Component>("DamageableDieResource");
-  r.Register<DamageableDieEvent, engine::Component>("DamageableDieEvent");
-  r.Register<SliderBar, engine::Component>("SliderBar");
-  r.Register<DamageableHitSound, engine::Component>("DamageableHitSound");
+  r.Register<Damageable, engine::Component>("Damageable")
+      .Doc("Health that damage lowers; it dies at 0");
+  r.Register<DamageableHitMaterialEffect, engine::Component>("DamageableHitMaterialEffect")
+      .Doc("Flashes a material on its renderers when hit");
+  r.Register<DamageableHitScaleEffect, engine::Component>("DamageableHitScaleEffect")
+      .Doc("Pulses its entity's scale when hit");
+  r.Register<DamageableHitParticle, engine::Component>("DamageableHitParticle")
+      .Doc("Plays a pooled effect where it is hit");
+  r.Register<DamageableHealthBar, engine::Component>("DamageableHealthBar")
+      .Doc("Shows a damageable's health in a slider");
+  r.Register<DamageableHealthVariable, engine::Component>("DamageableHealthVariable")
+      .Doc("Writes its damageable's health into a variable");
+  r.Register<DamageableDieMaterialEffect, engine::Component>("DamageableDieMaterialEffect")
+      .Doc("Puts a material on its renderers when it dies");
+  r.Register<DamageableDieParticle, engine::Component>("DamageableDieParticle")
+      .Doc("Plays a pooled effect where it dies");
+  r.Register<DamageableDieResource, engine::Component>("DamageableDieResource")
+      .Doc("Adds a reward to a variable when it dies");
+  r.Register<DamageableDieEvent, engine::Component>("DamageableDieEvent")
+      .Doc("Raises an event when it dies");
+  r.Register<SliderBar, engine::Component>("SliderBar")
+      .Doc("Shows a slider's value as a bar in the 3D scene");
+  r.Register<DamageableHitSound, engine::Component>("DamageableHitSound")
+      .Doc("Plays a sound each time it is hit");
 }
 
 }  // namespace mirn_project_base::mirn_game::Scripts::Damage

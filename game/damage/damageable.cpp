@@ -14,8 +14,8 @@ namespace mirn_project_base::mirn_game::Scripts::Damage {
 using MIRN::Systems::Utility::CallbackExtensions::Fire;
 
 void Damageable::Describe(engine::TypeBuilder<Damageable>& t) {
-  t.Field("_health", &Damageable::_health);
-  t.Method("TakeDamage", &Damageable::TakeDamage);
+  t.Field("_health", &Damageable::_health, "Starting health; it dies at 0 or below");
+  t.Method("TakeDamage", &Damageable::TakeDamage, "Lowers the health by the argument");
 }
 
 void Damageable::Validate(engine::ContentReport& report) const {

@@ -21,8 +21,9 @@ void SubscribeDeath(Reaction* reaction, engine::Subscriptions& subscriptions,
 // DamageableDieMaterialEffect --------------------------------------------------
 
 void DamageableDieMaterialEffect::Describe(engine::TypeBuilder<DamageableDieMaterialEffect>& t) {
-  t.Field("_renderers", &DamageableDieMaterialEffect::_renderers);
-  t.Field("_material", &DamageableDieMaterialEffect::_material);
+  t.Field("_renderers", &DamageableDieMaterialEffect::_renderers,
+          "Renderers given the material on death");
+  t.Field("_material", &DamageableDieMaterialEffect::_material, "Material put on the renderers");
 }
 
 void DamageableDieMaterialEffect::OnCreated() {
@@ -55,7 +56,7 @@ void DamageableDieMaterialEffect::OnDeath() {
 // DamageableDieParticle --------------------------------------------------------
 
 void DamageableDieParticle::Describe(engine::TypeBuilder<DamageableDieParticle>& t) {
-  t.Field("_particlePool", &DamageableDieParticle::_particlePool);
+  t.Field("_particlePool", &DamageableDieParticle::_particlePool, "Pool of the death effect");
 }
 
 void DamageableDieParticle::OnCreated() {
@@ -79,8 +80,8 @@ void DamageableDieParticle::OnDeath() {
 // DamageableDieResource --------------------------------------------------------
 
 void DamageableDieResource::Describe(engine::TypeBuilder<DamageableDieResource>& t) {
-  t.Field("_reward", &DamageableDieResource::_reward);
-  t.Field("_resource", &DamageableDieResource::_resource);
+  t.Field("_reward", &DamageableDieResource::_reward, "Amount added on death");
+  t.Field("_resource", &DamageableDieResource::_resource, "Variable the reward is added to");
 }
 
 void DamageableDieResource::OnCreated() {
@@ -103,7 +104,7 @@ void DamageableDieResource::OnDeath() {
 // DamageableDieEvent -----------------------------------------------------------
 
 void DamageableDieEvent::Describe(engine::TypeBuilder<DamageableDieEvent>& t) {
-  t.Field("_event", &DamageableDieEvent::_event);
+  t.Field("_event", &DamageableDieEvent::_event, "Event raised on death");
 }
 
 void DamageableDieEvent::OnCreated() {

@@ -10,8 +10,8 @@ using engine::Callback;
 // DamageableHealthBar ----------------------------------------------------------
 
 void DamageableHealthBar::Describe(engine::TypeBuilder<DamageableHealthBar>& t) {
-  t.Field("_damageable", &DamageableHealthBar::_damageable);
-  t.Field("_slider", &DamageableHealthBar::_slider);
+  t.Field("_damageable", &DamageableHealthBar::_damageable, "Damageable whose health is shown");
+  t.Field("_slider", &DamageableHealthBar::_slider, "Slider that shows the health");
 }
 
 void DamageableHealthBar::OnCreated() {
@@ -48,7 +48,7 @@ void DamageableHealthBar::UpdateBar() {
 // DamageableHealthVariable -----------------------------------------------------
 
 void DamageableHealthVariable::Describe(engine::TypeBuilder<DamageableHealthVariable>& t) {
-  t.Field("_variable", &DamageableHealthVariable::_variable);
+  t.Field("_variable", &DamageableHealthVariable::_variable, "Variable that holds the health");
 }
 
 void DamageableHealthVariable::OnCreated() {

@@ -15,8 +15,10 @@ using engine::Callback;
 // DamageableHitMaterialEffect --------------------------------------------------
 
 void DamageableHitMaterialEffect::Describe(engine::TypeBuilder<DamageableHitMaterialEffect>& t) {
-  t.Field("_renderers", &DamageableHitMaterialEffect::_renderers);
-  t.Field("_material", &DamageableHitMaterialEffect::_material);
+  t.Field("_renderers", &DamageableHitMaterialEffect::_renderers,
+          "Renderers that flash the material on a hit");
+  t.Field("_material", &DamageableHitMaterialEffect::_material,
+          "Material shown for 0.1 s after a hit");
 }
 
 void DamageableHitMaterialEffect::OnCreated() {
@@ -105,7 +107,8 @@ void DamageableHitMaterialEffect::Restore() {
 // DamageableHitScaleEffect -----------------------------------------------------
 
 void DamageableHitScaleEffect::Describe(engine::TypeBuilder<DamageableHitScaleEffect>& t) {
-  t.Field("_relativeScale", &DamageableHitScaleEffect::_relativeScale);
+  t.Field("_relativeScale", &DamageableHitScaleEffect::_relativeScale,
+          "Scale added for 0.1 s, then taken back, on each hit it survives");
 }
 
 void DamageableHitScaleEffect::OnCreated() {
@@ -139,7 +142,7 @@ void DamageableHitScaleEffect::OnHit(int) {
 // DamageableHitParticle --------------------------------------------------------
 
 void DamageableHitParticle::Describe(engine::TypeBuilder<DamageableHitParticle>& t) {
-  t.Field("_particlePool", &DamageableHitParticle::_particlePool);
+  t.Field("_particlePool", &DamageableHitParticle::_particlePool, "Pool of the hit effect");
 }
 
 void DamageableHitParticle::OnCreated() {

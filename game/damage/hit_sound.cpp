@@ -6,7 +6,7 @@
 namespace mirn_project_base::mirn_game::Scripts::Damage {
 
 void DamageableHitSound::Describe(engine::TypeBuilder<DamageableHitSound>& t) {
-  t.Field("_audio", &DamageableHitSound::_audio);
+  t.Field("_audio", &DamageableHitSound::_audio, "Sound played on each hit");
 }
 
 void DamageableHitSound::OnCreated() {

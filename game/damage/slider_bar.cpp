@@ -7,9 +7,9 @@
 namespace mirn_project_base::mirn_game::Scripts::Damage {
 
 void SliderBar::Describe(engine::TypeBuilder<SliderBar>& t) {
-  t.Field("_slider", &SliderBar::_slider);
-  t.Field("_fill", &SliderBar::_fill);
-  t.Field("_length", &SliderBar::_length);
+  t.Field("_slider", &SliderBar::_slider, "Slider whose value is shown");
+  t.Field("_fill", &SliderBar::_fill, "Transform scaled to show the value");
+  t.Field("_length", &SliderBar::_length, "Length of the full bar in local units");
 }
 
 void SliderBar::OnUpdate() {

@@ -9,10 +9,12 @@ namespace MIRN::Systems::Handlers {
 
 void LevelSpawner::Describe(engine::TypeBuilder<LevelSpawner>& t) {
   t.MenuPath("MIRN/Handlers/LevelSpawner");
-  t.Field("_levelsHandler", &LevelSpawner::_levelsHandler);
-  t.Field("_levelStarted_Event", &LevelSpawner::_levelStarted_Event);
-  t.Field("_currentLevelTransform", &LevelSpawner::_currentLevelTransform);
-  t.Method("SpawnCurrentLevel", &LevelSpawner::SpawnCurrentLevel);
+  t.Field("_levelsHandler", &LevelSpawner::_levelsHandler, "The level list");
+  t.Field("_levelStarted_Event", &LevelSpawner::_levelStarted_Event, "Raised after each spawn");
+  t.Field("_currentLevelTransform", &LevelSpawner::_currentLevelTransform,
+          "Reference given the live level's root");
+  t.Method("SpawnCurrentLevel", &LevelSpawner::SpawnCurrentLevel,
+           "Replaces the live level with a fresh copy of the current one");
 }
 
 void LevelSpawner::Validate(engine::ContentReport& report) const {

@@ -19,12 +19,16 @@ void Require(engine::ContentReport& report, const engine::Component& c, bool pre
 // UI_Handler -------------------------------------------------------------------
 
 void UI_Handler::Describe(engine::TypeBuilder<UI_Handler>& t) {
-  t.Field("_levelStarted_Event", &UI_Handler::_levelStarted_Event);
-  t.Field("_levelComplete_Event", &UI_Handler::_levelComplete_Event);
-  t.Field("_levelFailed_Event", &UI_Handler::_levelFailed_Event);
-  t.Field("_gameplay_State", &UI_Handler::_gameplay_State);
-  t.Field("_levelComplete_State", &UI_Handler::_levelComplete_State);
-  t.Field("_levelFailed_State", &UI_Handler::_levelFailed_State);
+  t.Field("_levelStarted_Event", &UI_Handler::_levelStarted_Event,
+          "Level started: shows the gameplay state");
+  t.Field("_levelComplete_Event", &UI_Handler::_levelComplete_Event,
+          "Level complete: shows the level-complete state");
+  t.Field("_levelFailed_Event", &UI_Handler::_levelFailed_Event,
+          "Level failed: shows the level-failed state");
+  t.Field("_gameplay_State", &UI_Handler::_gameplay_State, "UI state while playing");
+  t.Field("_levelComplete_State", &UI_Handler::_levelComplete_State,
+          "UI state after a completed level");
+  t.Field("_levelFailed_State", &UI_Handler::_levelFailed_State, "UI state after a failed level");
 }
 
 void UI_Handler::OnEnabled() {
@@ -61,9 +65,10 @@ void UI_Handler::OnLevelFailed() {
 // UI_TapToPlay -----------------------------------------------------------------
 
 void UI_TapToPlay::Describe(engine::TypeBuilder<UI_TapToPlay>& t) {
-  t.Field("_levelStartedEvent", &UI_TapToPlay::_levelStartedEvent);
-  t.Field("_customInput", &UI_TapToPlay::_customInput);
-  t.Field("_content", &UI_TapToPlay::_content);
+  t.Field("_levelStartedEvent", &UI_TapToPlay::_levelStartedEvent,
+          "Level started: shows the prompt");
+  t.Field("_customInput", &UI_TapToPlay::_customInput, "Input hub whose press hides the prompt");
+  t.Field("_content", &UI_TapToPlay::_content, "The prompt shown");
 }
 
 void UI_TapToPlay::OnEnabled() {
@@ -89,9 +94,9 @@ void UI_TapToPlay::Hide() {
 // UI_ContinueButton ------------------------------------------------------------
 
 void UI_ContinueButton::Describe(engine::TypeBuilder<UI_ContinueButton>& t) {
-  t.Field("_currentLevel", &UI_ContinueButton::_currentLevel);
-  t.Field("_levelSpawner", &UI_ContinueButton::_levelSpawner);
-  t.Field("_save_Event", &UI_ContinueButton::_save_Event);
+  t.Field("_currentLevel", &UI_ContinueButton::_currentLevel, "Level counter raised on click");
+  t.Field("_levelSpawner", &UI_ContinueButton::_levelSpawner, "Spawner of the next level");
+  t.Field("_save_Event", &UI_ContinueButton::_save_Event, "Raised to save the progress");
 }
 
 void UI_ContinueButton::Validate(engine::ContentReport& report) const {
@@ -110,8 +115,8 @@ void UI_ContinueButton::OnButtonClick() {
 // UI_LevelNumber ---------------------------------------------------------------
 
 void UI_LevelNumber::Describe(engine::TypeBuilder<UI_LevelNumber>& t) {
-  t.Field("_currentLevel", &UI_LevelNumber::_currentLevel);
-  t.Field("_prefix", &UI_LevelNumber::_prefix);
+  t.Field("_currentLevel", &UI_LevelNumber::_currentLevel, "Level counter shown (plus 1)");
+  t.Field("_prefix", &UI_LevelNumber::_prefix, "Text put before the number");
 }
 
 void UI_LevelNumber::OnEnabled() {
@@ -133,7 +138,7 @@ void UI_LevelNumber::UpdateText() {
 // UI_RestartButton -------------------------------------------------------------
 
 void UI_RestartButton::Describe(engine::TypeBuilder<UI_RestartButton>& t) {
-  t.Field("_levelSpawner", &UI_RestartButton::_levelSpawner);
+  t.Field("_levelSpawner", &UI_RestartButton::_levelSpawner, "Spawner of the level played again");
 }
 
 void UI_RestartButton::Validate(engine::ContentReport& report) const {

@@ -9,14 +9,16 @@
 namespace MIRN::Systems::Handlers {
 
 void Level::Describe(engine::TypeBuilder<Level>& t) {
-  t.Field("prefab", &Level::prefab);
+  t.Field("prefab", &Level::prefab, "Template of the level");
 }
 
 void LevelsHandler::Describe(engine::TypeBuilder<LevelsHandler>& t) {
   t.MenuPath("MIRN/Handlers/LevelsHandler");
-  t.Field("_currentLevel", &LevelsHandler::_currentLevel);
-  t.Field("_debugLevel", &LevelsHandler::_debugLevel);
-  t.Field("levels", &LevelsHandler::levels);
+  t.Field("_currentLevel", &LevelsHandler::_currentLevel, "Saved level counter");
+  t.Field("_debugLevel", &LevelsHandler::_debugLevel,
+          "Index of the level always played; -1 follows the counter");
+  t.Field("levels", &LevelsHandler::levels,
+          "Levels in play order; play starts over after the last");
 }
 
 void LevelsHandler::Validate(engine::ContentReport& report) const {

@@ -17,14 +17,21 @@ void RegisterLevelTypes(engine::TypeRegistry& r) {
   MIRN::Systems::UI::RegisterUiFrameworkTypes(r);
   MIRN::Systems::Input::RegisterInputTypes(r);
   using namespace MIRN::Systems::Handlers;
-  r.Register<Level>("Level", engine::TypeKind::Record);
-  r.Register<LevelsHandler, engine::AssetObject>("LevelsHandler");
-  r.Register<LevelSpawner, MIRN::Systems::Core::MirnSystem>("LevelSpawner");
-  r.Register<UI_Handler, engine::Component>("UI_Handler");
-  r.Register<UI_TapToPlay, engine::Component>("UI_TapToPlay");
-  r.Register<UI_ContinueButton, MIRN::Systems::UI::ButtonElement>("UI_ContinueButton");
-  r.Register<UI_RestartButton, MIRN::Systems::UI::ButtonElement>("UI_RestartButton");
-  r.Register<UI_LevelNumber, MIRN::Systems::UI::TextElement>("UI_LevelNumber");
+  r.Register<Level>("Level", engine::TypeKind::Record).Doc("A level of the list: its template");
+  r.Register<LevelsHandler, engine::AssetObject>("LevelsHandler")
+      .Doc("The levels in play order and which one is played");
+  r.Register<LevelSpawner, MIRN::Systems::Core::MirnSystem>("LevelSpawner")
+      .Doc("Keeps exactly one copy of the current level in the scene");
+  r.Register<UI_Handler, engine::Component>("UI_Handler")
+      .Doc("Activates the gameplay, level-complete or level-failed state on their events");
+  r.Register<UI_TapToPlay, engine::Component>("UI_TapToPlay")
+      .Doc("Shows the tap-to-play prompt until the first press");
+  r.Register<UI_ContinueButton, MIRN::Systems::UI::ButtonElement>("UI_ContinueButton")
+      .Doc("Moves on to the next level and saves the progress");
+  r.Register<UI_RestartButton, MIRN::Systems::UI::ButtonElement>("UI_RestartButton")
+      .Doc("Plays the same level again");
+  r.Register<UI_LevelNumber, MIRN::Systems::UI::TextElement>("UI_LevelNumber")
+      .Doc("Shows the number of the level played");
 }
 
 }  // namespace mirn_project_base::mirn_game::Scripts::Levels

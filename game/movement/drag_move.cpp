@@ -17,10 +17,10 @@ using engine::ui::EntityPath;
 // DragMove ---------------------------------------------------------------------
 
 void DragMove::Describe(engine::TypeBuilder<DragMove>& t) {
-  t.Field("_customInput", &DragMove::_customInput);
-  t.Field("_objectToMove", &DragMove::_objectToMove);
-  t.Field("_xLimits", &DragMove::_xLimits);
-  t.Field("_speed", &DragMove::_speed);
+  t.Field("_customInput", &DragMove::_customInput, "Input hub whose drags steer");
+  t.Field("_objectToMove", &DragMove::_objectToMove, "Transform moved sideways");
+  t.Field("_xLimits", &DragMove::_xLimits, "Lowest (x) and highest (y) local x position");
+  t.Field("_speed", &DragMove::_speed, "Factor from the finger's movement to the object's");
 }
 
 void DragMove::OnEnabled() {
@@ -85,8 +85,10 @@ void DragMove::Move() {
 // DragMoveController -----------------------------------------------------------
 
 void DragMoveController::Describe(engine::TypeBuilder<DragMoveController>& t) {
-  t.Field("_levelCompleteEvent", &DragMoveController::_levelCompleteEvent);
-  t.Field("_levelFailedEvent", &DragMoveController::_levelFailedEvent);
+  t.Field("_levelCompleteEvent", &DragMoveController::_levelCompleteEvent,
+          "Level complete: steering stops");
+  t.Field("_levelFailedEvent", &DragMoveController::_levelFailedEvent,
+          "Level failed: steering stops");
 }
 
 void DragMoveController::OnCreated() {

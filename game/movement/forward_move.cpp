@@ -13,9 +13,10 @@ using engine::ui::EntityPath;
 // ForwardMove ------------------------------------------------------------------
 
 void ForwardMove::Describe(engine::TypeBuilder<ForwardMove>& t) {
-  t.Field("_moveSpeed", &ForwardMove::_moveSpeed);
-  t.Method("StartMove", &ForwardMove::StartMove);
-  t.Method("StopMove", &ForwardMove::StopMove);
+  t.Field("_moveSpeed", &ForwardMove::_moveSpeed,
+          "World units moved forward each frame while running");
+  t.Method("StartMove", &ForwardMove::StartMove, "Starts moving");
+  t.Method("StopMove", &ForwardMove::StopMove, "Stops moving");
 }
 
 void ForwardMove::StartMove() {
@@ -44,9 +45,12 @@ engine::Routine ForwardMove::MoveRoutine() {
 // ForwardMoveController --------------------------------------------------------
 
 void ForwardMoveController::Describe(engine::TypeBuilder<ForwardMoveController>& t) {
-  t.Field("_customInput", &ForwardMoveController::_customInput);
-  t.Field("_levelFailedEvent", &ForwardMoveController::_levelFailedEvent);
-  t.Field("_levelCompleteEvent", &ForwardMoveController::_levelCompleteEvent);
+  t.Field("_customInput", &ForwardMoveController::_customInput,
+          "Input hub whose press starts and release stops the run");
+  t.Field("_levelFailedEvent", &ForwardMoveController::_levelFailedEvent,
+          "Level failed: the run stops");
+  t.Field("_levelCompleteEvent", &ForwardMoveController::_levelCompleteEvent,
+          "Level complete: the run stops");
 }
 
 void ForwardMoveController::OnCreated() {
@@ -88,9 +92,11 @@ void ForwardMoveController::StopMove() {
 // LevelFailCheck ---------------------------------------------------------------
 
 void LevelFailCheck::Describe(engine::TypeBuilder<LevelFailCheck>& t) {
-  t.Field("_customInput", &LevelFailCheck::_customInput);
-  t.Field("_levelFailEvent", &LevelFailCheck::_levelFailEvent);
-  t.Field("_levelCompleteEvent", &LevelFailCheck::_levelCompleteEvent);
+  t.Field("_customInput", &LevelFailCheck::_customInput, "Input hub whose release is watched");
+  t.Field("_levelFailEvent", &LevelFailCheck::_levelFailEvent,
+          "Raised when the finger lifts before the finish");
+  t.Field("_levelCompleteEvent", &LevelFailCheck::_levelCompleteEvent,
+          "Level complete: releases no longer fail");
 }
 
 void LevelFailCheck::OnEnabled() {

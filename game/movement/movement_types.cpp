@@ -13,13 +13,18 @@ namespace mirn_project_base::mirn_game::Scripts::Movement {
 void RegisterMovementTypes(engine::TypeRegistry& r) {
   MIRN::Systems::Input::RegisterInputTypes(r);
   engine::RegisterRenderTypes(r);
-  r.Register<ForwardMove, engine::Component>("ForwardMove");
-  r.Register<ForwardMoveController, engine::Component>("ForwardMoveController");
-  r.Register<DragMove, engine::Component>("DragMove");
-  r.Register<DragMoveController, engine::Component>("DragMoveController");
-  r.Register<LevelFailCheck, engine::Component>("LevelFailCheck");
+  r.Register<ForwardMove, engine::Component>("ForwardMove")
+      .Doc("Moves its entity forward each frame while running");
+  r.Register<ForwardMoveController, engine::Component>("ForwardMoveController")
+      .Doc("Runs the forward move while the finger is down until the level ends");
+  r.Register<DragMove, engine::Component>("DragMove").Doc("Steers an object sideways by dragging");
+  r.Register<DragMoveController, engine::Component>("DragMoveController")
+      .Doc("Stops the drag steering when the level ends");
+  r.Register<LevelFailCheck, engine::Component>("LevelFailCheck")
+      .Doc("Fails the level when the finger lifts before the finish");
   Upgrades::RegisterUpgradeTypes(r);
-  r.Register<UpgradedMoveSpeed, engine::Component>("UpgradedMoveSpeed");
+  r.Register<UpgradedMoveSpeed, engine::Component>("UpgradedMoveSpeed")
+      .Doc("Sets the forward speed from a speed upgrade when the level is made");
 }
 
 }  // namespace mirn_project_base::mirn_game::Scripts::Movement

@@ -6,8 +6,9 @@
 namespace mirn_project_base::mirn_game::Scripts::Movement {
 
 void UpgradedMoveSpeed::Describe(engine::TypeBuilder<UpgradedMoveSpeed>& t) {
-  t.Field("_baseSpeed", &UpgradedMoveSpeed::_baseSpeed);
-  t.Field("_speedUpgrade", &UpgradedMoveSpeed::_speedUpgrade);
+  t.Field("_baseSpeed", &UpgradedMoveSpeed::_baseSpeed, "Speed before the upgrade factor");
+  t.Field("_speedUpgrade", &UpgradedMoveSpeed::_speedUpgrade,
+          "Track whose current value multiplies the speed");
 }
 
 void UpgradedMoveSpeed::OnCreated() {

@@ -16,11 +16,13 @@ using engine::ui::EntityPath;
 // ObstacleGenerator ------------------------------------------------------------
 
 void ObstacleGenerator::Describe(engine::TypeBuilder<ObstacleGenerator>& t) {
-  t.Field("_obstacleSegments", &ObstacleGenerator::_obstacleSegments);
-  t.Field("_levelDoneTrigger", &ObstacleGenerator::_levelDoneTrigger);
-  t.Field("_numberOfSegments", &ObstacleGenerator::_numberOfSegments);
-  t.Field("_segmentSize", &ObstacleGenerator::_segmentSize);
-  t.Field("_segmentSpace", &ObstacleGenerator::_segmentSpace);
+  t.Field("_obstacleSegments", &ObstacleGenerator::_obstacleSegments,
+          "Segment templates the course is made of");
+  t.Field("_levelDoneTrigger", &ObstacleGenerator::_levelDoneTrigger,
+          "Finish template placed after the last segment");
+  t.Field("_numberOfSegments", &ObstacleGenerator::_numberOfSegments, "Segments laid out");
+  t.Field("_segmentSize", &ObstacleGenerator::_segmentSize, "Length of a segment along z");
+  t.Field("_segmentSpace", &ObstacleGenerator::_segmentSpace, "Gap between segments");
 }
 
 void ObstacleGenerator::OnCreated() {
@@ -69,10 +71,11 @@ void ObstacleGenerator::Generate() {
 // MovingObstacle ---------------------------------------------------------------
 
 void MovingObstacle::Describe(engine::TypeBuilder<MovingObstacle>& t) {
-  t.Field("_slideAxis", &MovingObstacle::_slideAxis);
-  t.Field("_slideDistance", &MovingObstacle::_slideDistance);
-  t.Field("_slidePeriod", &MovingObstacle::_slidePeriod);
-  t.Field("_spin", &MovingObstacle::_spin);
+  t.Field("_slideAxis", &MovingObstacle::_slideAxis, "Local direction of the slide; zero for none");
+  t.Field("_slideDistance", &MovingObstacle::_slideDistance,
+          "Distance from the middle to each end of the slide");
+  t.Field("_slidePeriod", &MovingObstacle::_slidePeriod, "Seconds of one slide there and back");
+  t.Field("_spin", &MovingObstacle::_spin, "Spin in degrees per second about x, y and z");
 }
 
 void MovingObstacle::Validate(engine::ContentReport& report) const {

@@ -13,12 +13,18 @@ void RegisterObstacleTypes(engine::TypeRegistry& r) {
   MIRN::Systems::Core::RegisterCoreTypes(r);
   MIRN::Systems::References::RegisterReferenceTypes(r);
   engine::RegisterPhysicsTypes(r);
-  r.Register<BaseObstacle, engine::Component>("BaseObstacle");
-  r.Register<LevelFailObstacle, BaseObstacle>("LevelFailObstacle");
-  r.Register<DismemberBone, engine::Component>("DismemberBone");
-  r.Register<EventTrigger, engine::Component>("EventTrigger");
-  r.Register<ObstacleGenerator, engine::Component>("ObstacleGenerator");
-  r.Register<MovingObstacle, engine::Component>("MovingObstacle");
+  r.Register<BaseObstacle, engine::Component>("BaseObstacle")
+      .Doc("Knocks off the body parts of the player that hit it");
+  r.Register<LevelFailObstacle, BaseObstacle>("LevelFailObstacle")
+      .Doc("An obstacle that fails the level when the player hits it");
+  r.Register<DismemberBone, engine::Component>("DismemberBone")
+      .Doc("A body part that can come off");
+  r.Register<EventTrigger, engine::Component>("EventTrigger")
+      .Doc("Raises an event when an entity with a tag enters its trigger");
+  r.Register<ObstacleGenerator, engine::Component>("ObstacleGenerator")
+      .Doc("Lays out the course from segment templates and a finish");
+  r.Register<MovingObstacle, engine::Component>("MovingObstacle")
+      .Doc("Slides back and forth and spins");
 }
 
 }  // namespace mirn_project_base::mirn_game::Scripts::Obstacles

@@ -29,7 +29,7 @@ void BaseObstacle::OnCollisionBegin(const engine::Collision& collision) {
 // LevelFailObstacle ------------------------------------------------------------
 
 void LevelFailObstacle::Describe(engine::TypeBuilder<LevelFailObstacle>& t) {
-  t.Field("_levelFailEvent", &LevelFailObstacle::_levelFailEvent);
+  t.Field("_levelFailEvent", &LevelFailObstacle::_levelFailEvent, "Raised when the player hits it");
 }
 
 void LevelFailObstacle::Validate(engine::ContentReport& report) const {
@@ -44,9 +44,11 @@ void LevelFailObstacle::OnPlayerCollision(const engine::Collision&) {
 // DismemberBone ----------------------------------------------------------------
 
 void DismemberBone::Describe(engine::TypeBuilder<DismemberBone>& t) {
-  t.Field("_currentLevel", &DismemberBone::_currentLevel);
-  t.Field("_onDismembered", &DismemberBone::_onDismembered);
-  t.Method("Dismember", &DismemberBone::Dismember);
+  t.Field("_currentLevel", &DismemberBone::_currentLevel,
+          "Reference to the live level, the part's new parent");
+  t.Field("_onDismembered", &DismemberBone::_onDismembered,
+          "Raised when the part comes off (optional)");
+  t.Method("Dismember", &DismemberBone::Dismember, "Detaches the part so it falls free");
 }
 
 void DismemberBone::OnCreated() {
@@ -75,8 +77,8 @@ void DismemberBone::Dismember() {
 // EventTrigger -----------------------------------------------------------------
 
 void EventTrigger::Describe(engine::TypeBuilder<EventTrigger>& t) {
-  t.Field("_triggerTag", &EventTrigger::_triggerTag);
-  t.Field("_event", &EventTrigger::_event);
+  t.Field("_triggerTag", &EventTrigger::_triggerTag, "Tag of the entities that set it off");
+  t.Field("_event", &EventTrigger::_event, "Event raised when one enters");
 }
 
 void EventTrigger::OnTriggerEnter(engine::Collider& other) {

@@ -48,11 +48,14 @@ class UI_UpgradeSystemButton : public MIRN::Systems::UI::ButtonElement {
   static constexpr engine::ColorRGBA kOpenTint{1.0f, 1.0f, 1.0f, 1.0f};
 
   static void Describe(engine::TypeBuilder<UI_UpgradeSystemButton>& t) {
-    t.Field("_priceText", &UI_UpgradeSystemButton::_priceText);
-    t.Field("_currencyIcon", &UI_UpgradeSystemButton::_currencyIcon);
-    t.Field("_background", &UI_UpgradeSystemButton::_background);
-    t.Field("_upgradeSystem", &UI_UpgradeSystemButton::_upgradeSystem);
-    t.Method("UpdateUI", &UI_UpgradeSystemButton::UpdateUI);
+    t.Field("_priceText", &UI_UpgradeSystemButton::_priceText,
+            "Text that shows the next level's price");
+    t.Field("_currencyIcon", &UI_UpgradeSystemButton::_currencyIcon,
+            "Icon beside the price, hidden at the last level");
+    t.Field("_background", &UI_UpgradeSystemButton::_background,
+            "Background greyed at the last level");
+    t.Field("_upgradeSystem", &UI_UpgradeSystemButton::_upgradeSystem, "Upgrade track bought");
+    t.Method("UpdateUI", &UI_UpgradeSystemButton::UpdateUI, "Shows the track's price now");
   }
 
   void OnEnabled() override {
@@ -108,10 +111,10 @@ template <class T>
 class UI_UpgradeSystemLevel : public engine::Component {
  public:
   static void Describe(engine::TypeBuilder<UI_UpgradeSystemLevel>& t) {
-    t.Field("_upgradeSystem", &UI_UpgradeSystemLevel::_upgradeSystem);
-    t.Field("_slider", &UI_UpgradeSystemLevel::_slider);
-    t.Field("_levelText", &UI_UpgradeSystemLevel::_levelText);
-    t.Method("UpdateUI", &UI_UpgradeSystemLevel::UpdateUI);
+    t.Field("_upgradeSystem", &UI_UpgradeSystemLevel::_upgradeSystem, "Upgrade track shown");
+    t.Field("_slider", &UI_UpgradeSystemLevel::_slider, "Slider that shows the level reached");
+    t.Field("_levelText", &UI_UpgradeSystemLevel::_levelText, "Text that shows the level number");
+    t.Method("UpdateUI", &UI_UpgradeSystemLevel::UpdateUI, "Shows the track's level now");
   }
 
   void OnEnabled() override {

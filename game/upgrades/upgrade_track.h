@@ -27,8 +27,8 @@ using MIRN::Systems::Core::ReactiveVariables::IntVariable;
 template <class T>
 struct UpgradeLevel {
   static void Describe(engine::TypeBuilder<UpgradeLevel>& t) {
-    t.Field("value", &UpgradeLevel::value);
-    t.Field("price", &UpgradeLevel::price);
+    t.Field("value", &UpgradeLevel::value, "Value the track gives at this level");
+    t.Field("price", &UpgradeLevel::price, "Price of buying this level");
   }
   T value{};
   int price = 0;
@@ -38,12 +38,13 @@ template <class T>
 class UpgradeSystem : public ::UpgradeSystem {
  public:
   static void Describe(engine::TypeBuilder<UpgradeSystem>& t) {
-    t.Field("_currencyVariable", &UpgradeSystem::_currencyVariable);
-    t.Field("_currentLevel", &UpgradeSystem::_currentLevel);
-    t.Field("_upgradeValues", &UpgradeSystem::_upgradeValues);
-    t.Field("_onSave", &UpgradeSystem::_onSave);
-    t.Method("Upgrade", &UpgradeSystem::Upgrade);
-    t.Method("ResetValue", &UpgradeSystem::ResetValue);
+    t.Field("_currencyVariable", &UpgradeSystem::_currencyVariable, "Currency paid with");
+    t.Field("_currentLevel", &UpgradeSystem::_currentLevel, "Index of the level reached");
+    t.Field("_upgradeValues", &UpgradeSystem::_upgradeValues,
+            "The levels in order, the first one owned from the start");
+    t.Field("_onSave", &UpgradeSystem::_onSave, "Raised after a purchase to save the progress");
+    t.Method("Upgrade", &UpgradeSystem::Upgrade, "Buys the next level when the currency suffices");
+    t.Method("ResetValue", &UpgradeSystem::ResetValue, "Goes back to the first level");
   }
 
   T CurrentLevelValue() const {

@@ -99,7 +99,7 @@ std::vector<Sample> ReadAll(const SoundFile& file, ReadFrames read) {
 }  // namespace
 
 void AudioClip::Describe(TypeBuilder<AudioClip>& t) {
-  t.Field("file", &AudioClip::file_);
+  t.Field("file", &AudioClip::file_, "The sound file (WAV or OGG), relative to the content folder");
 }
 
 void AudioClip::Clear() {

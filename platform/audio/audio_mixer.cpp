@@ -44,9 +44,11 @@ void ValidateGroup(const AudioMixerGroupSettings& group, const std::string& wher
 }  // namespace
 
 void AudioMixerGroupSettings::Describe(TypeBuilder<AudioMixerGroupSettings>& t) {
-  t.Field("name", &AudioMixerGroupSettings::name);
-  t.Field("volume", &AudioMixerGroupSettings::volume);
-  t.Field("children", &AudioMixerGroupSettings::children);
+  t.Field("name", &AudioMixerGroupSettings::name,
+          "The group's name, one step of its path (\"Master/SFX\")");
+  t.Field("volume", &AudioMixerGroupSettings::volume,
+          "Volume factor of the group, applied to its sources and sub-groups");
+  t.Field("children", &AudioMixerGroupSettings::children, "Sub-groups, named below this one");
 }
 
 void AudioMixerGroup::SetVolume(float volume) {
@@ -60,7 +62,8 @@ float AudioMixerGroup::effectiveVolume() const {
 }
 
 void AudioMixer::Describe(TypeBuilder<AudioMixer>& t) {
-  t.Property("master", &AudioMixer::masterSettings, &AudioMixer::SetMasterSettings);
+  t.Property("master", &AudioMixer::masterSettings, &AudioMixer::SetMasterSettings,
+             "The root group and its sub-groups");
 }
 
 AudioMixer::AudioMixer() {

@@ -99,6 +99,15 @@ struct FieldTraits<Ref<AudioMixerGroup>> {
   static std::string Describe() {
     return "a mixer group ({\"mixer\": mixer name, \"group\": group path}) or null";
   }
+  static Json Schema() {
+    Json group = {{"type", "object"},
+                  {"properties",
+                   {{"mixer", FieldTraits<Ref<AudioMixer>>::Schema()},
+                    {"group", schema::Value("string", "group path")}}},
+                  {"required", {"mixer", "group"}},
+                  {"additionalProperties", false}};
+    return {{"title", "mixer group or null"}, {"anyOf", Json::array({group, {{"type", "null"}}})}};
+  }
   static void Read(Ref<AudioMixerGroup>& v, const Json& j, ReadContext& ctx);
   static void Write(const Ref<AudioMixerGroup>& v, JsonWriter& w);
   static void Copy(Ref<AudioMixerGroup>& dst, const Ref<AudioMixerGroup>& src, CopyContext&) {

@@ -20,14 +20,15 @@ std::string Number(float v) {
 }  // namespace
 
 void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
-  t.Field("clip", &AudioSource::clip_);
-  t.Field("volume", &AudioSource::volume_);
-  t.Field("pitch", &AudioSource::pitch_);
-  t.Field("loop", &AudioSource::loop_);
-  t.Field("playOnAwake", &AudioSource::playOnAwake_);
-  t.Field("output", &AudioSource::output_);
-  t.Method("Play", &AudioSource::Play);
-  t.Method("Stop", &AudioSource::Stop);
+  t.Field("clip", &AudioSource::clip_, "The clip played");
+  t.Field("volume", &AudioSource::volume_, "Volume factor (0 to 1)");
+  t.Field("pitch", &AudioSource::pitch_, "Playback speed factor; 1 is the recorded pitch");
+  t.Field("loop", &AudioSource::loop_, "Whether the clip starts again when it ends");
+  t.Field("playOnAwake", &AudioSource::playOnAwake_, "Whether it plays as soon as it is enabled");
+  t.Field("output", &AudioSource::output_,
+          "The mixer group it plays through; null for the mixer's master");
+  t.Method("Play", &AudioSource::Play, "Plays the clip from its start");
+  t.Method("Stop", &AudioSource::Stop, "Stops playing");
 }
 
 AudioDevice* AudioSource::device() const {

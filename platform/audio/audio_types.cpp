@@ -10,9 +10,12 @@ namespace engine {
 void RegisterAudioTypes(TypeRegistry& registry) {
   RegisterSceneTypes(registry);
   RegisterAssetTypes(registry);
-  registry.Register<AudioClip, AssetObject>("AudioClip");
-  registry.Register<AudioMixerGroupSettings>("AudioMixerGroup", TypeKind::Record);
-  registry.Register<AudioMixer, AssetObject>("AudioMixer");
-  registry.Register<AudioSource, Component>("AudioSource");
+  registry.Register<AudioClip, AssetObject>("AudioClip").Doc("A sound file that sources play");
+  registry.Register<AudioMixerGroupSettings>("AudioMixerGroup", TypeKind::Record)
+      .Doc("A mixer group: a name, a volume and sub-groups");
+  registry.Register<AudioMixer, AssetObject>("AudioMixer")
+      .Doc("The tree of mixer groups that sounds play through (\"Master/SFX\")");
+  registry.Register<AudioSource, Component>("AudioSource")
+      .Doc("Plays an audio clip from its entity");
 }
 }  // namespace engine

@@ -64,6 +64,7 @@ struct FieldTraits<EditorEvent<Args...>> {
   static std::string Describe() {
     return "a list of calls ([{\"target\": ..., \"method\": \"Name\", \"arg\": ...}])";
   }
+  static Json Schema() { return schema::Calls(); }
   static void Read(EditorEvent<Args...>& v, const Json& j, ReadContext& ctx) {
     detail::ReadAuthoredCalls(v.calls(), j, ctx);
   }

@@ -1,5 +1,6 @@
 #include "platform/core/reflection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -140,6 +141,17 @@ void ReadFloatMembers(std::span<FloatMember> members, const Json& j, ReadContext
   }
 }
 
+Json FloatMembersSchema(std::span<const FloatMember> members, std::string title) {
+  Json properties = Json::object();
+  for (auto& m : members) properties[m.name] = {{"type", "number"}};
+  Json asObject = {{"type", "object"}, {"properties", properties}, {"additionalProperties", false}};
+  Json asList = {{"type", "array"},
+                 {"items", {{"type", "number"}}},
+                 {"minItems", members.size()},
+                 {"maxItems", members.size()}};
+  return {{"title", std::move(title)}, {"anyOf", Json::array({asObject, asList})}};
+}
+
 void WriteFloatMembers(std::span<const FloatMember> members, JsonWriter& w) {
   w.BeginObject();
   for (auto& m : members) {
@@ -161,6 +173,14 @@ void FieldTraits<Vec3Int>::Read(Vec3Int& v, const Json& j, ReadContext& ctx) {
   }
 }
 
+Json FieldTraits<Vec3Int>::Schema() {
+  Json integer = FieldTraits<int32_t>::Schema();
+  return {{"title", "Vec3Int"},
+          {"type", "object"},
+          {"properties", {{"x", integer}, {"y", integer}, {"z", integer}}},
+          {"additionalProperties", false}};
+}
+
 void FieldTraits<Vec3Int>::Write(const Vec3Int& v, JsonWriter& w) {
   w.BeginObject();
   w.Key("x");
@@ -171,6 +191,48 @@ void FieldTraits<Vec3Int>::Write(const Vec3Int& v, JsonWriter& w) {
   w.Int(v.z);
   w.EndObject();
 }
+
+namespace schema {
+Json Value(const char* jsonType, std::string title) {
+  return {{"type", jsonType}, {"title", std::move(title)}};
+}
+
+Json Reference(const TypeInfo& type) {
+  return {{"$ref", "#/$defs/ref." + type.name()}, {"title", "reference to " + AuthoredName(type)}};
+}
+
+Json Record(const TypeInfo& type) {
+  return {{"$ref", "#/$defs/fields." + type.name()}, {"title", type.name()}};
+}
+
+Json Enumeration(const EnumInfo& info) {
+  Json names = Json::array();
+  std::string title;
+  for (auto& [n, v] : info.members) {
+    names.push_back(n);
+    title += (title.empty() ? "one of " : ", ") + n;
+  }
+  return {{"enum", names}, {"title", title}};
+}
+
+Json List(const Json& item) {
+  std::string title = "list";
+  if (item.contains("title")) title += " of " + item["title"].get<std::string>();
+  return {{"type", "array"}, {"items", item}, {"title", title}};
+}
+
+Json Calls() {
+  return {{"$ref", "#/$defs/calls"}, {"title", "calls"}};
+}
+
+std::string AuthoredName(const TypeInfo& type) {
+  if (type.name().find('<') == std::string::npos) return type.name();
+  std::string names;
+  for (const TypeInfo* t : TypeRegistry::Global().All())
+    if (t->CanCreate() && t->IsA(type)) names += (names.empty() ? "" : " or ") + t->name();
+  return names.empty() ? type.name() : names;
+}
+}  // namespace schema
 
 const std::string* EnumInfo::NameOf(int64_t value) const {
   for (auto& [n, v] : members)
@@ -216,8 +278,19 @@ const MethodInfo* TypeInfo::FindMethod(std::string_view name) const {
 std::vector<const MethodInfo*> TypeInfo::AllMethods() const {
   std::vector<const MethodInfo*> methods;
   for (const TypeInfo* t = this; t; t = t->base_)
-    for (auto& m : t->methods_) methods.push_back(&m);
+    for (auto& m : t->methods_)
+      if (std::none_of(methods.begin(), methods.end(),
+                       [&](const MethodInfo* seen) { return seen->name == m.name; }))
+        methods.push_back(&m);
   return methods;
+}
+
+nlohmann::ordered_json TypeInfo::DefaultFields() const {
+  if (!writeDefaults_) return nullptr;
+  std::string text;
+  JsonWriter writer(text);
+  writeDefaults_(*this, writer);
+  return nlohmann::ordered_json::parse(text);
 }
 
 void TypeInfo::ReadFields(void* owner, const Json& object, ReadContext& ctx) const {

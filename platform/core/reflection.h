@@ -18,6 +18,15 @@
 // by its own. Field traits exist for bool, integers, float, double, text, the
 // math types, registered enumerations, Ref<T>, std::vector<T>, registered
 // records and editor-bound events; a type without traits fails to compile.
+//
+// Each type, field and operation carries a one-line description for authors
+// (`runner --types`, the content schema), given where it is described:
+//
+//   t.Doc("Moves its entity forward at a steady speed");
+//   t.Field("_moveSpeed", &ForwardMove::_moveSpeed, "Metres per second");
+//
+// Field traits may also give Schema(): the JSON Schema (draft 2020-12) of the
+// authored value, with a short "title" naming the value's type.
 #pragma once
 
 #include <concepts>
@@ -127,6 +136,7 @@ concept DescribedRecord = !std::is_base_of_v<Object, T> && requires(T t) {
 
 struct FieldInfo {
   std::string name;
+  std::string doc;  // one line for authors; empty when not given
   // "a number", "a list of texts", ...; computed on demand since a type may
   // refer to itself before it is registered.
   std::string (*describe)() = nullptr;
@@ -135,16 +145,21 @@ struct FieldInfo {
   std::function<void(void* owner, const Json&, ReadContext&)> read;
   std::function<void(const void* owner, JsonWriter&)> write;
   std::function<void(void* dst, const void* src, CopyContext&)> copy;
+  // The JSON Schema of the authored value; null when the traits give none.
+  Json (*schema)() = nullptr;
 };
 
 struct MethodInfo {
   std::string name;
+  std::string doc;                         // one line for authors; empty when not given
   std::string (*describeArg)() = nullptr;  // null when the method takes no argument
   std::string argDescription() const { return describeArg ? describeArg() : std::string(); }
   // Parses an authored argument into a value the invoker understands.
   std::function<std::shared_ptr<void>(const Json&, ReadContext&)> parseArg;
   std::function<void(Object* target, const void* arg)> invoke;
   bool takesArg() const { return describeArg != nullptr; }
+  // The JSON Schema of the argument; null when it takes none or its traits give none.
+  Json (*argSchema)() = nullptr;
 };
 
 struct EnumInfo {
@@ -161,6 +176,12 @@ class TypeInfo {
   TypeKind kind() const { return kind_; }
   std::type_index cppType() const { return cppType_; }
   const std::string& menuPath() const { return menuPath_; }
+  // One line for authors on what the type is for; empty when not given.
+  const std::string& doc() const { return doc_; }
+  TypeInfo& Doc(std::string text) {
+    doc_ = std::move(text);
+    return *this;
+  }
   // Marks a base or generic type that content may not create by itself.
   TypeInfo& NotCreatable() {
     create_ = nullptr;
@@ -182,7 +203,15 @@ class TypeInfo {
   std::vector<const FieldInfo*> AllFields() const;
   const FieldInfo* FindField(std::string_view name) const;
   const MethodInfo* FindMethod(std::string_view name) const;
+  // Own operations first, then the bases'; an operation a derived type
+  // describes again (an override) is listed once, as the derived one.
   std::vector<const MethodInfo*> AllMethods() const;
+  const std::vector<MethodInfo>& ownMethods() const { return methods_; }
+
+  // Every field of a default-made instance (never added to a scene), as
+  // written by the fields' write functions, in field order; null when the
+  // type cannot be made on its own (abstract, or without a default constructor).
+  nlohmann::ordered_json DefaultFields() const;
 
   // Reads every member of `object` into the same-named field; unknown members
   // are a content error. Members absent keep their values.
@@ -200,7 +229,10 @@ class TypeInfo {
   TypeKind kind_ = TypeKind::Other;
   std::type_index cppType_ = typeid(void);
   std::string menuPath_;
+  std::string doc_;
   std::function<std::unique_ptr<Object>()> create_;
+  // Writes a default-made instance's fields (see DefaultFields).
+  std::function<void(const TypeInfo&, JsonWriter&)> writeDefaults_;
   std::vector<FieldInfo> fields_;
   std::vector<MethodInfo> methods_;
 };
@@ -211,11 +243,14 @@ class TypeBuilder {
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
   template <class M, class C>
-  requires std::is_base_of_v<C, T> TypeBuilder& Field(std::string name, M C::*member) {
+  requires std::is_base_of_v<C, T> TypeBuilder& Field(std::string name, M C::*member,
+                                                      std::string doc = {}) {
     static_assert(HasFieldTraits<M>, "no FieldTraits for this field's type");
     FieldInfo f;
     f.name = std::move(name);
+    f.doc = std::move(doc);
     f.describe = &FieldTraits<M>::Describe;
+    f.schema = SchemaOf<M>();
     f.read = [member](void* owner, const Json& j, ReadContext& ctx) {
       FieldTraits<M>::Read(Self(owner)->*member, j, ctx);
     };
@@ -232,12 +267,14 @@ class TypeBuilder {
   // A field reached through accessors, e.g. a rotation authored as Euler angles.
   template <class V, class C, class R>
   requires std::is_base_of_v<C, T> TypeBuilder& Property(std::string name, R (C::*get)() const,
-                                                         void (C::*set)(V)) {
+                                                         void (C::*set)(V), std::string doc = {}) {
     using M = std::remove_cvref_t<V>;
     static_assert(HasFieldTraits<M>, "no FieldTraits for this property's type");
     FieldInfo f;
     f.name = std::move(name);
+    f.doc = std::move(doc);
     f.describe = &FieldTraits<M>::Describe;
+    f.schema = SchemaOf<M>();
     f.read = [get, set](void* owner, const Json& j, ReadContext& ctx) {
       M value = (Self(owner)->*get)();
       FieldTraits<M>::Read(value, j, ctx);
@@ -255,21 +292,26 @@ class TypeBuilder {
 
   // An operation authored wiring can call: no argument or one argument.
   template <class C, class R>
-  requires std::is_base_of_v<C, T> TypeBuilder& Method(std::string name, R (C::*method)()) {
+  requires std::is_base_of_v<C, T> TypeBuilder& Method(std::string name, R (C::*method)(),
+                                                       std::string doc = {}) {
     MethodInfo m;
     m.name = std::move(name);
+    m.doc = std::move(doc);
     m.invoke = [method](Object* target, const void*) { (static_cast<T*>(target)->*method)(); };
     info_.methods_.push_back(std::move(m));
     return *this;
   }
 
   template <class C, class R, class A>
-  requires std::is_base_of_v<C, T> TypeBuilder& Method(std::string name, R (C::*method)(A)) {
+  requires std::is_base_of_v<C, T> TypeBuilder& Method(std::string name, R (C::*method)(A),
+                                                       std::string doc = {}) {
     using Arg = std::remove_cvref_t<A>;
     static_assert(HasFieldTraits<Arg>, "no FieldTraits for this argument's type");
     MethodInfo m;
     m.name = std::move(name);
+    m.doc = std::move(doc);
     m.describeArg = &FieldTraits<Arg>::Describe;
+    m.argSchema = SchemaOf<Arg>();
     m.parseArg = [](const Json& j, ReadContext& ctx) -> std::shared_ptr<void> {
       auto value = std::make_shared<Arg>();
       FieldTraits<Arg>::Read(*value, j, ctx);
@@ -288,7 +330,21 @@ class TypeBuilder {
     return *this;
   }
 
+  // One line for authors on what the type is for.
+  TypeBuilder& Doc(std::string text) {
+    info_.doc_ = std::move(text);
+    return *this;
+  }
+
  private:
+  template <class M>
+  static Json (*SchemaOf())() {
+    if constexpr (requires { FieldTraits<M>::Schema(); })
+      return &FieldTraits<M>::Schema;
+    else
+      return nullptr;
+  }
+
   static T* Self(void* owner) {
     if constexpr (std::is_base_of_v<Object, T>)
       return static_cast<T*>(static_cast<Object*>(owner));
@@ -324,6 +380,15 @@ class TypeRegistry {
     if constexpr (std::is_base_of_v<Object, T> && std::is_default_constructible_v<T> &&
                   !std::is_abstract_v<T>) {
       info->create_ = [] { return std::unique_ptr<Object>(new T()); };
+    }
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
+      info->writeDefaults_ = [](const TypeInfo& self, JsonWriter& w) {
+        auto value = std::make_unique<T>();
+        if constexpr (std::is_base_of_v<Object, T>)
+          self.WriteFields(static_cast<const Object*>(value.get()), w);
+        else
+          self.WriteFields(value.get(), w);
+      };
     }
     if constexpr (requires(TypeBuilder<T> & b) { T::Describe(b); }) {
       TypeBuilder<T> builder(*info);
@@ -370,6 +435,28 @@ class TypeRegistry {
 };
 
 // ---------------------------------------------------------------------------
+// Schema fragments that field traits build on. Each names its value's type in
+// "title". Records and references point at shared definitions
+// ("#/$defs/fields.NAME", "#/$defs/ref.NAME", "#/$defs/calls") that the
+// content schema defines from the registry.
+namespace schema {
+// {"type": jsonType, "title": title}
+Json Value(const char* jsonType, std::string title);
+// A reference to an object of `type` (or of a type derived from it).
+Json Reference(const TypeInfo& type);
+// A record's object of fields.
+Json Record(const TypeInfo& type);
+Json Enumeration(const EnumInfo& info);
+Json List(const Json& item);
+// A list of authored calls (an editor-bound event).
+Json Calls();
+// The name authors know a type by: its registered name, or for a generic
+// base registered under a C++ template name ("ObjectPool<transform>") the
+// creatable types derived from it ("TransformPool").
+std::string AuthoredName(const TypeInfo& type);
+}  // namespace schema
+
+// ---------------------------------------------------------------------------
 // Field traits of the built-in value types.
 
 namespace detail {
@@ -394,6 +481,7 @@ struct DefaultCopy {
 template <>
 struct FieldTraits<bool> : DefaultCopy<bool> {
   static std::string Describe() { return "a bool"; }
+  static Json Schema() { return schema::Value("boolean", "bool"); }
   static void Read(bool& v, const Json& j, ReadContext& ctx) {
     if (!j.is_boolean()) detail::Expected(j, ctx, Describe());
     v = j.get<bool>();
@@ -404,6 +492,13 @@ struct FieldTraits<bool> : DefaultCopy<bool> {
 template <std::integral T>
 requires(!std::is_same_v<T, bool>) struct FieldTraits<T> : DefaultCopy<T> {
   static std::string Describe() { return sizeof(T) >= 8 ? "a 64-bit integer" : "an integer"; }
+  static Json Schema() {
+    Json j = schema::Value("integer", "integer");
+    j["minimum"] = static_cast<int64_t>(std::numeric_limits<T>::min());
+    j["maximum"] =
+        static_cast<int64_t>(std::min<uint64_t>(std::numeric_limits<T>::max(), INT64_MAX));
+    return j;
+  }
   static void Read(T& v, const Json& j, ReadContext& ctx) {
     v = static_cast<T>(detail::ReadInteger(
         j, ctx, static_cast<int64_t>(std::numeric_limits<T>::min()),
@@ -416,6 +511,7 @@ requires(!std::is_same_v<T, bool>) struct FieldTraits<T> : DefaultCopy<T> {
 template <>
 struct FieldTraits<float> : DefaultCopy<float> {
   static std::string Describe() { return "a number"; }
+  static Json Schema() { return schema::Value("number", "number"); }
   static void Read(float& v, const Json& j, ReadContext& ctx) { v = detail::ReadFloat(j, ctx); }
   static void Write(float v, JsonWriter& w) { w.Float(v); }
 };
@@ -423,6 +519,7 @@ struct FieldTraits<float> : DefaultCopy<float> {
 template <>
 struct FieldTraits<double> : DefaultCopy<double> {
   static std::string Describe() { return "a number"; }
+  static Json Schema() { return schema::Value("number", "number"); }
   static void Read(double& v, const Json& j, ReadContext& ctx) {
     v = detail::ReadNumber(j, ctx, Describe());
   }
@@ -432,6 +529,7 @@ struct FieldTraits<double> : DefaultCopy<double> {
 template <>
 struct FieldTraits<std::string> : DefaultCopy<std::string> {
   static std::string Describe() { return "a text"; }
+  static Json Schema() { return schema::Value("string", "text"); }
   static void Read(std::string& v, const Json& j, ReadContext& ctx) {
     if (!j.is_string()) detail::Expected(j, ctx, Describe());
     v = j.get<std::string>();
@@ -449,35 +547,45 @@ struct FloatMember {
 void ReadFloatMembers(std::span<FloatMember> members, const Json& j, ReadContext& ctx,
                       const std::string& what);
 void WriteFloatMembers(std::span<const FloatMember> members, JsonWriter& w);
+// An object of the named numbers (members absent keep their values), or a
+// list of all of them in order.
+Json FloatMembersSchema(std::span<const FloatMember> members, std::string title);
 }  // namespace detail
 
-#define ENGINE_FLOAT_RECORD_TRAITS(Type, Description, ...)       \
-  template <>                                                    \
-  struct FieldTraits<Type> : DefaultCopy<Type> {                 \
-    static std::string Describe() { return Description; }        \
-    static void Read(Type& v, const Json& j, ReadContext& ctx) { \
-      detail::FloatMember m[] = {__VA_ARGS__};                   \
-      detail::ReadFloatMembers(m, j, ctx, Describe());           \
-    }                                                            \
-    static void Write(const Type& cv, JsonWriter& w) {           \
-      Type& v = const_cast<Type&>(cv);                           \
-      detail::FloatMember m[] = {__VA_ARGS__};                   \
-      detail::WriteFloatMembers(m, w);                           \
-    }                                                            \
+#define ENGINE_FLOAT_RECORD_TRAITS(Type, Title, Description, ...) \
+  template <>                                                     \
+  struct FieldTraits<Type> : DefaultCopy<Type> {                  \
+    static std::string Describe() { return Description; }         \
+    static Json Schema() {                                        \
+      Type v{};                                                   \
+      detail::FloatMember m[] = {__VA_ARGS__};                    \
+      return detail::FloatMembersSchema(m, Title);                \
+    }                                                             \
+    static void Read(Type& v, const Json& j, ReadContext& ctx) {  \
+      detail::FloatMember m[] = {__VA_ARGS__};                    \
+      detail::ReadFloatMembers(m, j, ctx, Describe());            \
+    }                                                             \
+    static void Write(const Type& cv, JsonWriter& w) {            \
+      Type& v = const_cast<Type&>(cv);                            \
+      detail::FloatMember m[] = {__VA_ARGS__};                    \
+      detail::WriteFloatMembers(m, w);                            \
+    }                                                             \
   };
 
-ENGINE_FLOAT_RECORD_TRAITS(Vec2, "a Vec2 (an object with x, y)", {"x", &v.x}, {"y", &v.y})
-ENGINE_FLOAT_RECORD_TRAITS(Vec3, "a Vec3 (an object with x, y, z)", {"x", &v.x}, {"y", &v.y},
-                           {"z", &v.z})
-ENGINE_FLOAT_RECORD_TRAITS(Quat, "a rotation quaternion (an object with x, y, z, w)", {"x", &v.x},
+ENGINE_FLOAT_RECORD_TRAITS(Vec2, "Vec2", "a Vec2 (an object with x, y)", {"x", &v.x}, {"y", &v.y})
+ENGINE_FLOAT_RECORD_TRAITS(Vec3, "Vec3", "a Vec3 (an object with x, y, z)", {"x", &v.x},
+                           {"y", &v.y}, {"z", &v.z})
+ENGINE_FLOAT_RECORD_TRAITS(Quat, "rotation (quaternion)",
+                           "a rotation quaternion (an object with x, y, z, w)", {"x", &v.x},
                            {"y", &v.y}, {"z", &v.z}, {"w", &v.w})
-ENGINE_FLOAT_RECORD_TRAITS(ColorRGBA, "a colour (an object with r, g, b, a in 0..1)", {"r", &v.r},
-                           {"g", &v.g}, {"b", &v.b}, {"a", &v.a})
+ENGINE_FLOAT_RECORD_TRAITS(ColorRGBA, "colour", "a colour (an object with r, g, b, a in 0..1)",
+                           {"r", &v.r}, {"g", &v.g}, {"b", &v.b}, {"a", &v.a})
 #undef ENGINE_FLOAT_RECORD_TRAITS
 
 template <>
 struct FieldTraits<Vec3Int> : DefaultCopy<Vec3Int> {
   static std::string Describe() { return "a Vec3Int (an object with integer x, y, z)"; }
+  static Json Schema();
   static void Read(Vec3Int& v, const Json& j, ReadContext& ctx);
   static void Write(const Vec3Int& v, JsonWriter& w);
 };
@@ -496,6 +604,7 @@ struct FieldTraits<E> : DefaultCopy<E> {
     for (auto& [n, v] : Info().members) names += (names.empty() ? "" : ", ") + n;
     return "one of " + names;
   }
+  static Json Schema() { return schema::Enumeration(Info()); }
   static void Read(E& v, const Json& j, ReadContext& ctx) {
     if (j.is_string()) {
       if (auto value = Info().ValueOf(j.get<std::string>())) {
@@ -525,6 +634,7 @@ struct FieldTraits<Ref<T>> {
     return *info;
   }
   static std::string Describe() { return "a reference to a " + Info().name(); }
+  static Json Schema() { return schema::Reference(Info()); }
   static void Read(Ref<T>& v, const Json& j, ReadContext& ctx) {
     if (j.is_null()) {
       v = nullptr;
@@ -550,6 +660,8 @@ struct FieldTraits<Ref<T>> {
 template <class T>
 struct FieldTraits<std::vector<T>> {
   static std::string Describe() { return "a list of (" + FieldTraits<T>::Describe() + ")"; }
+  static Json Schema() requires requires { FieldTraits<T>::Schema(); }
+  { return schema::List(FieldTraits<T>::Schema()); }
   static void Read(std::vector<T>& v, const Json& j, ReadContext& ctx) {
     if (!j.is_array()) detail::Expected(j, ctx, Describe());
     std::vector<T> items(j.size());
@@ -580,6 +692,7 @@ struct FieldTraits<T> {
     return *info;
   }
   static std::string Describe() { return "a " + Info().name() + " object"; }
+  static Json Schema() { return schema::Record(Info()); }
   static void Read(T& v, const Json& j, ReadContext& ctx) {
     if (!j.is_object()) detail::Expected(j, ctx, Describe());
     Info().ReadFields(&v, j, ctx);

@@ -12,8 +12,10 @@
 namespace engine {
 
 void BonePhysics::Describe(TypeBuilder<BonePhysics>& t) {
-  t.Field("spring", &BonePhysics::spring);
-  t.Field("damper", &BonePhysics::damper);
+  t.Field("spring", &BonePhysics::spring,
+          "Stiffness of the pull back to the pose, per unit of mass (1/s^2)");
+  t.Field("damper", &BonePhysics::damper,
+          "Damping of the motion about the pose, per unit of mass (1/s)");
 }
 
 BonePhysics::~BonePhysics() {

@@ -63,8 +63,8 @@ void ShapeAabb(const ColliderGeometry& g, const btTransform& pose, btVector3& mi
 // Collider
 
 void Collider::Describe(TypeBuilder<Collider>& t) {
-  t.Field("center", &Collider::center_);
-  t.Field("isTrigger", &Collider::isTrigger_);
+  t.Field("center", &Collider::center_, "Centre of the shape in the entity's local space");
+  t.Field("isTrigger", &Collider::isTrigger_, "A trigger reports what enters it and stops nothing");
 }
 
 Collider::Collider() = default;
@@ -132,7 +132,7 @@ void Collider::Validate(ContentReport&) const {}
 // Shapes
 
 void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
-  t.Field("size", &BoxCollider::size_);
+  t.Field("size", &BoxCollider::size_, "Edge lengths of the box in local units");
 }
 
 void BoxCollider::SetSize(const Vec3& size) {
@@ -155,7 +155,7 @@ void BoxCollider::Validate(ContentReport& report) const {
 }
 
 void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
-  t.Field("radius", &SphereCollider::radius_);
+  t.Field("radius", &SphereCollider::radius_, "Radius of the sphere");
 }
 
 void SphereCollider::SetRadius(float radius) {
@@ -177,9 +177,10 @@ void SphereCollider::Validate(ContentReport& report) const {
 }
 
 void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
-  t.Field("radius", &CapsuleCollider::radius_);
-  t.Field("height", &CapsuleCollider::height_);
-  t.Field("direction", &CapsuleCollider::direction_);
+  t.Field("radius", &CapsuleCollider::radius_, "Radius of the capsule's ends and body");
+  t.Field("height", &CapsuleCollider::height_, "Length of the capsule end to end");
+  t.Field("direction", &CapsuleCollider::direction_,
+          "Axis the capsule lies along: 0 for x, 1 for y, 2 for z");
 }
 
 void CapsuleCollider::SetRadius(float radius) {

@@ -12,8 +12,10 @@
 namespace engine {
 
 void Joint::Describe(TypeBuilder<Joint>& t) {
-  t.Field("connectedBody", &Joint::connectedBody);
-  t.Property("breakForce", &Joint::authoredBreakForce, &Joint::SetAuthoredBreakForce);
+  t.Field("connectedBody", &Joint::connectedBody,
+          "The rigid body this one is jointed to; null for the world");
+  t.Property("breakForce", &Joint::authoredBreakForce, &Joint::SetAuthoredBreakForce,
+             "Force in newtons beyond which the joint breaks; null never breaks");
 }
 
 Joint::Joint() = default;
@@ -60,12 +62,15 @@ void Joint::Validate(ContentReport& report) const {
 void FixedJoint::Describe(TypeBuilder<FixedJoint>&) {}
 
 void CharacterJoint::Describe(TypeBuilder<CharacterJoint>& t) {
-  t.Field("anchor", &CharacterJoint::anchor);
-  t.Field("axis", &CharacterJoint::axis);
-  t.Field("swingAxis", &CharacterJoint::swingAxis);
-  t.Field("swing1Limit", &CharacterJoint::swing1Limit);
-  t.Field("swing2Limit", &CharacterJoint::swing2Limit);
-  t.Field("twistLimit", &CharacterJoint::twistLimit);
+  t.Field("anchor", &CharacterJoint::anchor, "Point of the joint in the entity's local space");
+  t.Field("axis", &CharacterJoint::axis, "Twist axis in local space");
+  t.Field("swingAxis", &CharacterJoint::swingAxis, "Swing axis in local space");
+  t.Field("swing1Limit", &CharacterJoint::swing1Limit,
+          "Largest swing about the swing axis, in degrees");
+  t.Field("swing2Limit", &CharacterJoint::swing2Limit,
+          "Largest swing about the third axis, in degrees");
+  t.Field("twistLimit", &CharacterJoint::twistLimit,
+          "Largest twist about the twist axis, in degrees");
 }
 
 void CharacterJoint::Validate(ContentReport& report) const {

@@ -43,6 +43,7 @@ struct ForceLimit {
 template <>
 struct FieldTraits<ForceLimit> : DefaultCopy<ForceLimit> {
   static std::string Describe() { return "a force in newtons, or null for no limit"; }
+  static Json Schema() { return {{"type", {"number", "null"}}, {"title", "number or null"}}; }
   static void Read(ForceLimit& v, const Json& j, ReadContext& ctx) {
     v.value = j.is_null() ? std::numeric_limits<float>::infinity() : detail::ReadFloat(j, ctx);
   }

@@ -51,8 +51,8 @@ struct PhysicsLayerPair {
   int32_t layerA = 0;
   int32_t layerB = 0;
   static void Describe(TypeBuilder<PhysicsLayerPair>& t) {
-    t.Field("layerA", &PhysicsLayerPair::layerA);
-    t.Field("layerB", &PhysicsLayerPair::layerB);
+    t.Field("layerA", &PhysicsLayerPair::layerA, "One layer (0 to 31) of the pair");
+    t.Field("layerB", &PhysicsLayerPair::layerB, "The other layer (0 to 31) of the pair");
   }
 };
 
@@ -73,10 +73,14 @@ struct PhysicsSettings {
   // The described fields, shared by every type that holds the settings.
   template <class T>
   static void DescribeFields(TypeBuilder<T>& t) {
-    t.Field("stepsPerSecond", &PhysicsSettings::stepsPerSecond);
-    t.Field("maxStepsPerFrame", &PhysicsSettings::maxStepsPerFrame);
-    t.Field("gravity", &PhysicsSettings::gravity);
-    t.Field("ignoredLayerPairs", &PhysicsSettings::ignoredLayerPairs);
+    t.Field("stepsPerSecond", &PhysicsSettings::stepsPerSecond,
+            "Fixed physics steps per second of game time");
+    t.Field("maxStepsPerFrame", &PhysicsSettings::maxStepsPerFrame,
+            "Most steps taken in one frame; a slow frame drops the rest");
+    t.Field("gravity", &PhysicsSettings::gravity,
+            "Acceleration of gravity in world units per second squared");
+    t.Field("ignoredLayerPairs", &PhysicsSettings::ignoredLayerPairs,
+            "Pairs of layers whose colliders pass through each other");
   }
 };
 

@@ -12,16 +12,24 @@ namespace engine {
 void RegisterPhysicsTypes(TypeRegistry& registry) {
   RegisterSceneTypes(registry);
   RegisterAssetTypes(registry);
-  registry.Register<PhysicsLayerPair>("PhysicsLayerPair", TypeKind::Record);
-  registry.Register<PhysicsSettingsAsset, AssetObject>("PhysicsSettings");
+  registry.Register<PhysicsLayerPair>("PhysicsLayerPair", TypeKind::Record)
+      .Doc("Two layers whose colliders do not touch");
+  registry.Register<PhysicsSettingsAsset, AssetObject>("PhysicsSettings")
+      .Doc("How the physics world steps: rate, gravity, ignored layer pairs");
   registry.Register<Collider, Component>("Collider").NotCreatable();
-  registry.Register<BoxCollider, Collider>("BoxCollider");
-  registry.Register<SphereCollider, Collider>("SphereCollider");
-  registry.Register<CapsuleCollider, Collider>("CapsuleCollider");
-  registry.Register<Rigidbody, Component>("Rigidbody");
+  registry.Register<BoxCollider, Collider>("BoxCollider")
+      .Doc("A box-shaped collider for collisions and triggers");
+  registry.Register<SphereCollider, Collider>("SphereCollider")
+      .Doc("A sphere-shaped collider for collisions and triggers");
+  registry.Register<CapsuleCollider, Collider>("CapsuleCollider")
+      .Doc("A capsule-shaped collider for collisions and triggers");
+  registry.Register<Rigidbody, Component>("Rigidbody")
+      .Doc("Lets physics move the entity: mass, drag, gravity, locked axes");
   registry.Register<Joint, Component>("Joint").NotCreatable();
-  registry.Register<FixedJoint, Joint>("FixedJoint");
-  registry.Register<CharacterJoint, Joint>("CharacterJoint");
-  registry.Register<BonePhysics, Component>("BonePhysics");
+  registry.Register<FixedJoint, Joint>("FixedJoint").Doc("Holds its rigid body fast to another");
+  registry.Register<CharacterJoint, Joint>("CharacterJoint")
+      .Doc("A limb's joint: swings and twists within limits");
+  registry.Register<BonePhysics, Component>("BonePhysics")
+      .Doc("A body part's spring back to its pose while it is attached");
 }
 }  // namespace engine

@@ -15,17 +15,18 @@ using physics_detail::ToBt;
 using physics_detail::ToEngine;
 
 void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
-  t.Field("mass", &Rigidbody::mass_);
-  t.Field("drag", &Rigidbody::drag_);
-  t.Field("angularDrag", &Rigidbody::angularDrag_);
-  t.Field("useGravity", &Rigidbody::useGravity_);
-  t.Field("isKinematic", &Rigidbody::isKinematic_);
-  t.Field("freezePositionX", &Rigidbody::freezePositionX_);
-  t.Field("freezePositionY", &Rigidbody::freezePositionY_);
-  t.Field("freezePositionZ", &Rigidbody::freezePositionZ_);
-  t.Field("freezeRotationX", &Rigidbody::freezeRotationX_);
-  t.Field("freezeRotationY", &Rigidbody::freezeRotationY_);
-  t.Field("freezeRotationZ", &Rigidbody::freezeRotationZ_);
+  t.Field("mass", &Rigidbody::mass_, "Mass in kilograms");
+  t.Field("drag", &Rigidbody::drag_, "Slowing of motion through the air");
+  t.Field("angularDrag", &Rigidbody::angularDrag_, "Slowing of spin");
+  t.Field("useGravity", &Rigidbody::useGravity_, "Whether gravity pulls the body");
+  t.Field("isKinematic", &Rigidbody::isKinematic_,
+          "A kinematic body is moved by its transform, not by forces");
+  t.Field("freezePositionX", &Rigidbody::freezePositionX_, "Locks movement along world x");
+  t.Field("freezePositionY", &Rigidbody::freezePositionY_, "Locks movement along world y");
+  t.Field("freezePositionZ", &Rigidbody::freezePositionZ_, "Locks movement along world z");
+  t.Field("freezeRotationX", &Rigidbody::freezeRotationX_, "Locks rotation about x");
+  t.Field("freezeRotationY", &Rigidbody::freezeRotationY_, "Locks rotation about y");
+  t.Field("freezeRotationZ", &Rigidbody::freezeRotationZ_, "Locks rotation about z");
 }
 
 Rigidbody::Rigidbody() = default;

@@ -27,12 +27,13 @@ std::vector<Camera*>& EnabledCameras() {
 }  // namespace
 
 void Camera::Describe(TypeBuilder<Camera>& t) {
-  t.Field("fieldOfView", &Camera::fieldOfView);
-  t.Field("nearClipPlane", &Camera::nearClipPlane);
-  t.Field("farClipPlane", &Camera::farClipPlane);
-  t.Field("orthographic", &Camera::orthographic);
-  t.Field("orthographicSize", &Camera::orthographicSize);
-  t.Field("backgroundColor", &Camera::backgroundColor);
+  t.Field("fieldOfView", &Camera::fieldOfView, "Vertical field of view in degrees");
+  t.Field("nearClipPlane", &Camera::nearClipPlane, "Nearest distance drawn");
+  t.Field("farClipPlane", &Camera::farClipPlane, "Farthest distance drawn");
+  t.Field("orthographic", &Camera::orthographic, "Draws without perspective when set");
+  t.Field("orthographicSize", &Camera::orthographicSize,
+          "Half the view's height in world units when orthographic");
+  t.Field("backgroundColor", &Camera::backgroundColor, "Colour the view is cleared to");
 }
 
 Camera::Camera() : creationSerial_(g_nextSerial++) {}

@@ -23,7 +23,8 @@ float EaseInOut(float t) {
 }  // namespace
 
 void CameraBrain::Describe(TypeBuilder<CameraBrain>& t) {
-  t.Field("blendTime", &CameraBrain::blendTime);
+  t.Field("blendTime", &CameraBrain::blendTime,
+          "Seconds a change of virtual camera takes to blend");
 }
 
 VirtualCamera* CameraBrain::ChooseLive(std::span<VirtualCamera* const> candidates) {

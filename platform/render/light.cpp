@@ -9,8 +9,8 @@
 namespace engine {
 
 void Light::Describe(TypeBuilder<Light>& t) {
-  t.Field("color", &Light::color);
-  t.Field("intensity", &Light::intensity);
+  t.Field("color", &Light::color, "Colour of the light");
+  t.Field("intensity", &Light::intensity, "Brightness factor");
 }
 
 Vec3 Light::direction() const {

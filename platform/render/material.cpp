@@ -26,9 +26,9 @@ void FieldTraits<MaterialFloats>::Write(const MaterialFloats& v, JsonWriter& w) 
 }
 
 void Material::Describe(TypeBuilder<Material>& t) {
-  t.Field("color", &Material::color_);
-  t.Field("texture", &Material::textureName_);
-  t.Field("floats", &Material::floats_);
+  t.Field("color", &Material::color_, "Base colour of the surface");
+  t.Field("texture", &Material::textureName_, "Texture asset name; empty for none");
+  t.Field("floats", &Material::floats_, "Named shader parameters (\"_Fill\": 0.5)");
 }
 
 const std::pair<std::string, float>* Material::Find(std::string_view name) const {

@@ -26,6 +26,11 @@ struct MaterialFloats {
 template <>
 struct FieldTraits<MaterialFloats> : DefaultCopy<MaterialFloats> {
   static std::string Describe() { return "an object of named numbers ({\"_Param\": 0})"; }
+  static Json Schema() {
+    return {{"title", "named numbers"},
+            {"type", "object"},
+            {"additionalProperties", schema::Value("number", "number")}};
+  }
   static void Read(MaterialFloats& v, const Json& j, ReadContext& ctx);
   static void Write(const MaterialFloats& v, JsonWriter& w);
 };

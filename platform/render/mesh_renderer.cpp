@@ -30,7 +30,8 @@ bool IsBuiltIn(std::string_view mesh) {
 }  // namespace
 
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
-  t.Field("mesh", &MeshRenderer::mesh_);
+  t.Field("mesh", &MeshRenderer::mesh_,
+          "Name of the built-in mesh drawn (\"Cube\", \"Sphere\", ...)");
 }
 
 std::optional<Bounds> MeshRenderer::LocalMeshBounds(std::string_view mesh) {

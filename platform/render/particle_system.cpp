@@ -47,43 +47,46 @@ bool IntegrateArrays(int n, float dt, float fall, float* __restrict px, float* _
 }  // namespace
 
 void MinMaxFloat::Describe(TypeBuilder<MinMaxFloat>& t) {
-  t.Field("min", &MinMaxFloat::min);
-  t.Field("max", &MinMaxFloat::max);
+  t.Field("min", &MinMaxFloat::min, "Smallest value drawn");
+  t.Field("max", &MinMaxFloat::max, "Largest value drawn");
 }
 
 void MinMaxColor::Describe(TypeBuilder<MinMaxColor>& t) {
-  t.Field("min", &MinMaxColor::min);
-  t.Field("max", &MinMaxColor::max);
+  t.Field("min", &MinMaxColor::min, "One end of the colour range");
+  t.Field("max", &MinMaxColor::max, "The other end of the colour range");
 }
 
 void ParticleBurst::Describe(TypeBuilder<ParticleBurst>& t) {
-  t.Field("time", &ParticleBurst::time);
-  t.Field("count", &ParticleBurst::count);
+  t.Field("time", &ParticleBurst::time, "Seconds after the start when the burst fires");
+  t.Field("count", &ParticleBurst::count, "Particles the burst emits");
 }
 
 void ColorOverLifetime::Describe(TypeBuilder<ColorOverLifetime>& t) {
-  t.Field("start", &ColorOverLifetime::start);
-  t.Field("end", &ColorOverLifetime::end);
+  t.Field("start", &ColorOverLifetime::start, "Colour factor at birth");
+  t.Field("end", &ColorOverLifetime::end, "Colour factor at death");
 }
 
 void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& t) {
-  t.Field("duration", &ParticleSystem::duration);
-  t.Field("looping", &ParticleSystem::looping);
-  t.Field("playOnAwake", &ParticleSystem::playOnAwake);
-  t.Field("maxParticles", &ParticleSystem::maxParticles);
-  t.Field("startLifetime", &ParticleSystem::startLifetime);
-  t.Field("startSpeed", &ParticleSystem::startSpeed);
-  t.Field("startSize", &ParticleSystem::startSize);
-  t.Field("startColor", &ParticleSystem::startColor);
-  t.Field("colorOverLifetime", &ParticleSystem::colorOverLifetime);
-  t.Field("gravityModifier", &ParticleSystem::gravityModifier);
-  t.Field("emissionRate", &ParticleSystem::emissionRate);
-  t.Field("bursts", &ParticleSystem::bursts);
-  t.Field("coneAngle", &ParticleSystem::coneAngle);
-  t.Field("randomSeed", &ParticleSystem::randomSeed);
-  t.Method("Play", &ParticleSystem::Play);
-  t.Method("Stop", &ParticleSystem::Stop);
-  t.Method("Clear", &ParticleSystem::Clear);
+  t.Field("duration", &ParticleSystem::duration, "Seconds one cycle of emission lasts");
+  t.Field("looping", &ParticleSystem::looping, "Whether emission starts over after each cycle");
+  t.Field("playOnAwake", &ParticleSystem::playOnAwake, "Whether it plays as soon as it is enabled");
+  t.Field("maxParticles", &ParticleSystem::maxParticles, "Most particles alive at once");
+  t.Field("startLifetime", &ParticleSystem::startLifetime, "Seconds each particle lives");
+  t.Field("startSpeed", &ParticleSystem::startSpeed, "Speed of each particle at birth");
+  t.Field("startSize", &ParticleSystem::startSize, "Size of each particle at birth");
+  t.Field("startColor", &ParticleSystem::startColor, "Colour of each particle at birth");
+  t.Field("colorOverLifetime", &ParticleSystem::colorOverLifetime,
+          "How the colour changes from birth to death");
+  t.Field("gravityModifier", &ParticleSystem::gravityModifier,
+          "Share of gravity applied to the particles");
+  t.Field("emissionRate", &ParticleSystem::emissionRate, "Particles emitted per second");
+  t.Field("bursts", &ParticleSystem::bursts, "Extra particles emitted at set times");
+  t.Field("coneAngle", &ParticleSystem::coneAngle,
+          "Half-angle in degrees of the cone particles leave along");
+  t.Field("randomSeed", &ParticleSystem::randomSeed, "Seed of the particles' random numbers");
+  t.Method("Play", &ParticleSystem::Play, "Starts emitting");
+  t.Method("Stop", &ParticleSystem::Stop, "Stops emitting; live particles finish their lives");
+  t.Method("Clear", &ParticleSystem::Clear, "Removes every live particle");
 }
 
 ColorRGBA ParticleSystem::particleColor(int i) const {

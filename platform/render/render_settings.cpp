@@ -5,7 +5,8 @@
 namespace engine {
 
 void RenderSettings::Describe(TypeBuilder<RenderSettings>& t) {
-  t.Field("ambientLight", &RenderSettings::ambientLight);
+  t.Field("ambientLight", &RenderSettings::ambientLight,
+          "Light that reaches every surface from no direction");
 }
 
 ColorRGBA RenderSettings::AmbientOf(const Scene& scene) {

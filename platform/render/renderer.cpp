@@ -5,7 +5,8 @@
 namespace engine {
 
 void Renderer::Describe(TypeBuilder<Renderer>& t) {
-  t.Field("sharedMaterials", &Renderer::slots_);
+  t.Field("sharedMaterials", &Renderer::slots_,
+          "Materials of the mesh's slots, shared with other renderers");
 }
 
 void Renderer::SetSharedMaterial(Material* material) {

@@ -28,14 +28,20 @@ CameraPose CameraPose::Blend(const CameraPose& a, const CameraPose& b, float t) 
 }
 
 void VirtualCamera::Describe(TypeBuilder<VirtualCamera>& t) {
-  t.Field("priority", &VirtualCamera::priority);
-  t.Field("follow", &VirtualCamera::follow);
-  t.Field("followOffset", &VirtualCamera::followOffset);
-  t.Field("followSpace", &VirtualCamera::followSpace);
-  t.Field("followDamping", &VirtualCamera::followDamping);
-  t.Field("lookAt", &VirtualCamera::lookAt);
-  t.Field("lookAtDamping", &VirtualCamera::lookAtDamping);
-  t.Field("fieldOfView", &VirtualCamera::fieldOfView);
+  t.Field("priority", &VirtualCamera::priority,
+          "The live virtual camera of highest priority drives the camera");
+  t.Field("follow", &VirtualCamera::follow,
+          "Transform the camera keeps its offset from; null stays put");
+  t.Field("followOffset", &VirtualCamera::followOffset, "Offset from the followed transform");
+  t.Field("followSpace", &VirtualCamera::followSpace,
+          "Whether the offset is in the target's space or in world axes");
+  t.Field("followDamping", &VirtualCamera::followDamping,
+          "Time constant in seconds per axis for catching up (0 is rigid)");
+  t.Field("lookAt", &VirtualCamera::lookAt,
+          "Transform the camera turns toward; null keeps its rotation");
+  t.Field("lookAtDamping", &VirtualCamera::lookAtDamping,
+          "Time constant in seconds for turning toward the target (0 is rigid)");
+  t.Field("fieldOfView", &VirtualCamera::fieldOfView, "Vertical field of view in degrees");
 }
 
 CameraPose VirtualCamera::pose() const {

@@ -5,8 +5,10 @@
 
 namespace engine {
 void RegisterSceneTypes(TypeRegistry& registry) {
-  registry.Register<Entity, Object>("Entity", TypeKind::Entity);
+  registry.Register<Entity, Object>("Entity", TypeKind::Entity)
+      .Doc("A node of the scene: a name, a transform, components and children");
   registry.Register<Component, Object>("Component", TypeKind::Component).NotCreatable();
-  registry.Register<Transform, Component>("Transform");
+  registry.Register<Transform, Component>("Transform")
+      .Doc("Position, rotation and scale of an entity relative to its parent");
 }
 }  // namespace engine

@@ -11,10 +11,12 @@
 namespace engine {
 
 void Transform::Describe(TypeBuilder<Transform>& t) {
-  t.Field("localPosition", &Transform::localPosition_);
-  t.Field("localRotation", &Transform::localRotation_);
-  t.Property("localEulerAngles", &Transform::localEulerAngles, &Transform::SetLocalEulerAngles);
-  t.Field("localScale", &Transform::localScale_);
+  t.Field("localPosition", &Transform::localPosition_, "Position relative to the parent");
+  t.Field("localRotation", &Transform::localRotation_,
+          "Rotation relative to the parent, as a quaternion");
+  t.Property("localEulerAngles", &Transform::localEulerAngles, &Transform::SetLocalEulerAngles,
+             "Rotation relative to the parent, in degrees about x, y and z");
+  t.Field("localScale", &Transform::localScale_, "Scale relative to the parent");
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {

@@ -97,7 +97,7 @@ std::vector<size_t> WrapLines(std::string_view text, float maxWidth, float fontS
 }
 
 void BasicText::Describe(TypeBuilder<BasicText>& t) {
-  t.Field("wrap", &BasicText::wrap_);
+  t.Field("wrap", &BasicText::wrap_, "Whether long lines wrap at the rectangle's width");
 }
 
 const FontMetrics& BasicText::fontMetrics() const {

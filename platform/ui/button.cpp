@@ -6,13 +6,14 @@
 namespace engine::ui {
 
 void Button::Describe(TypeBuilder<Button>& t) {
-  t.Field("interactable", &Button::interactable_);
-  t.Field("targetGraphic", &Button::targetGraphic_);
-  t.Field("normalColor", &Button::normalColor_);
-  t.Field("pressedColor", &Button::pressedColor_);
-  t.Field("disabledColor", &Button::disabledColor_);
-  t.Field("onClick", &Button::onClick);
-  t.Method("Click", &Button::Click);
+  t.Field("interactable", &Button::interactable_, "Whether it reacts to the pointer");
+  t.Field("targetGraphic", &Button::targetGraphic_,
+          "Graphic tinted with the button's state colours");
+  t.Field("normalColor", &Button::normalColor_, "Tint while idle");
+  t.Field("pressedColor", &Button::pressedColor_, "Tint while pressed");
+  t.Field("disabledColor", &Button::disabledColor_, "Tint while not interactable");
+  t.Field("onClick", &Button::onClick, "Calls made on each click");
+  t.Method("Click", &Button::Click, "Acts as if clicked");
 }
 
 void Button::SetInteractable(bool interactable) {

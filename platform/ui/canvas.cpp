@@ -14,7 +14,7 @@
 namespace engine::ui {
 
 void Canvas::Describe(TypeBuilder<Canvas>& t) {
-  t.Field("sortingOrder", &Canvas::sortingOrder_);
+  t.Field("sortingOrder", &Canvas::sortingOrder_, "Canvases of higher order draw on top");
 }
 
 RectTransform* Canvas::rectTransform() const {

@@ -11,10 +11,13 @@
 namespace engine::ui {
 
 void CanvasScaler::Describe(TypeBuilder<CanvasScaler>& t) {
-  t.Field("scaleMode", &CanvasScaler::scaleMode_);
-  t.Field("referenceResolution", &CanvasScaler::referenceResolution_);
-  t.Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight_);
-  t.Field("scaleFactor", &CanvasScaler::scaleFactor_);
+  t.Field("scaleMode", &CanvasScaler::scaleMode_,
+          "Whether UI sizes are pixels or scale with the screen");
+  t.Field("referenceResolution", &CanvasScaler::referenceResolution_,
+          "Screen size the layout was made for, in pixels");
+  t.Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight_,
+          "0 scales with the width, 1 with the height, between blends");
+  t.Field("scaleFactor", &CanvasScaler::scaleFactor_, "Scale of the UI in constant-pixel mode");
 }
 
 float CanvasScaler::ScaleFactorFor(Vec2 screen) const {

@@ -11,8 +11,8 @@
 namespace engine::ui {
 
 void Graphic::Describe(TypeBuilder<Graphic>& t) {
-  t.Field("color", &Graphic::color_);
-  t.Field("raycastTarget", &Graphic::raycastTarget_);
+  t.Field("color", &Graphic::color_, "Colour (and alpha) it is drawn with");
+  t.Field("raycastTarget", &Graphic::raycastTarget_, "Whether it takes pointer hits");
 }
 
 ColorRGBA Graphic::EffectiveColor() const {

@@ -21,9 +21,10 @@ void ForEachFader(const Entity& entity, F&& visit) {
 }  // namespace
 
 void GroupFader::Describe(TypeBuilder<GroupFader>& t) {
-  t.Property("alpha", &GroupFader::alpha, &GroupFader::SetAlpha);
-  t.Field("blocksRaycasts", &GroupFader::blocksRaycasts_);
-  t.Field("interactable", &GroupFader::interactable_);
+  t.Property("alpha", &GroupFader::alpha, &GroupFader::SetAlpha,
+             "Opacity of the element and everything below it (0 to 1)");
+  t.Field("blocksRaycasts", &GroupFader::blocksRaycasts_, "Whether the group takes pointer hits");
+  t.Field("interactable", &GroupFader::interactable_, "Whether buttons in the group react");
 }
 
 void GroupFader::SetAlpha(float alpha) {

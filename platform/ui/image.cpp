@@ -4,8 +4,8 @@
 namespace engine::ui {
 
 void Image::Describe(TypeBuilder<Image>& t) {
-  t.Field("sprite", &Image::sprite_);
-  t.Field("material", &Image::material_);
+  t.Field("sprite", &Image::sprite_, "Name of the picture drawn; empty for a plain rectangle");
+  t.Field("material", &Image::material_, "Shader and parameters it is drawn with");
 }
 
 }  // namespace engine::ui

@@ -13,6 +13,15 @@ struct FieldTraits<ui::Material> : DefaultCopy<ui::Material> {
   static std::string Describe() {
     return "a material ({\"shader\": \"Name\", \"floats\": {\"_Param\": 0}})";
   }
+  static Json Schema() {
+    return {{"title", "material"},
+            {"type", "object"},
+            {"properties",
+             {{"shader", schema::Value("string", "text")},
+              {"floats",
+               {{"type", "object"}, {"additionalProperties", schema::Value("number", "number")}}}}},
+            {"additionalProperties", false}};
+  }
   static void Read(ui::Material& v, const Json& j, ReadContext& ctx);
   static void Write(const ui::Material& v, JsonWriter& w);
 };

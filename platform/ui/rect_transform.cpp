@@ -9,6 +9,10 @@ namespace engine {
 template <>
 struct FieldTraits<ui::PendingOffset> : DefaultCopy<ui::PendingOffset> {
   static std::string Describe() { return FieldTraits<Vec2>::Describe() + " or null"; }
+  static Json Schema() {
+    return {{"title", "Vec2 or null"},
+            {"anyOf", Json::array({FieldTraits<Vec2>::Schema(), {{"type", "null"}}})}};
+  }
   static void Read(ui::PendingOffset& v, const Json& j, ReadContext& ctx) {
     if (j.is_null()) {
       v.value.reset();
@@ -33,13 +37,20 @@ namespace engine::ui {
 void RectTransform::Describe(TypeBuilder<RectTransform>& t) {
   // Stored as written; Sync turns them into the local position the first time
   // the layout is used (see the header on the order of authored fields).
-  t.Field("anchorMin", &RectTransform::anchorMin_);
-  t.Field("anchorMax", &RectTransform::anchorMax_);
-  t.Field("pivot", &RectTransform::pivot_);
-  t.Field("anchoredPosition", &RectTransform::anchoredPosition_);
-  t.Field("sizeDelta", &RectTransform::sizeDelta_);
-  t.Field("offsetMin", &RectTransform::pendingOffsetMin_);
-  t.Field("offsetMax", &RectTransform::pendingOffsetMax_);
+  t.Field("anchorMin", &RectTransform::anchorMin_,
+          "Lower-left anchor as a fraction of the parent's rectangle");
+  t.Field("anchorMax", &RectTransform::anchorMax_,
+          "Upper-right anchor as a fraction of the parent's rectangle");
+  t.Field("pivot", &RectTransform::pivot_,
+          "Point of the rectangle, as a fraction of its size, that it is placed and turned by");
+  t.Field("anchoredPosition", &RectTransform::anchoredPosition_,
+          "Position of the pivot relative to the anchors, in reference pixels, y up");
+  t.Field("sizeDelta", &RectTransform::sizeDelta_,
+          "Size added to the anchors' span, in reference pixels");
+  t.Field("offsetMin", &RectTransform::pendingOffsetMin_,
+          "Lower-left corner relative to anchorMin (sets position and size)");
+  t.Field("offsetMax", &RectTransform::pendingOffsetMax_,
+          "Upper-right corner relative to anchorMax (sets position and size)");
 }
 
 RectTransform* GetRectTransform(const Entity& entity) {

@@ -8,13 +8,13 @@
 namespace engine::ui {
 
 void Slider::Describe(TypeBuilder<Slider>& t) {
-  t.Field("minValue", &Slider::minValue_);
-  t.Field("maxValue", &Slider::maxValue_);
-  t.Field("wholeNumbers", &Slider::wholeNumbers_);
-  t.Field("value", &Slider::value_);
-  t.Field("fillRect", &Slider::fillRect_);
-  t.Field("onValueChanged", &Slider::onValueChanged);
-  t.Method("SetValue", &Slider::SetValue);
+  t.Field("minValue", &Slider::minValue_, "Value at the left end");
+  t.Field("maxValue", &Slider::maxValue_, "Value at the right end");
+  t.Field("wholeNumbers", &Slider::wholeNumbers_, "Rounds the value to whole numbers");
+  t.Field("value", &Slider::value_, "Current value, kept within the range");
+  t.Field("fillRect", &Slider::fillRect_, "Rectangle stretched to show the value");
+  t.Field("onValueChanged", &Slider::onValueChanged, "Calls made when the value changes");
+  t.Method("SetValue", &Slider::SetValue, "Sets the value (clamped to the range)");
 }
 
 float Slider::Constrain(float value) const {

@@ -7,10 +7,10 @@ namespace engine::ui {
 
 template <class T>
 void TextStyle::DescribeStyleFields(TypeBuilder<T>& t) {
-  t.Field("text", &TextStyle::text_);
-  t.Field("font", &TextStyle::font_);
-  t.Field("fontSize", &TextStyle::fontSize_);
-  t.Field("alignment", &TextStyle::alignment_);
+  t.Field("text", &TextStyle::text_, "The text shown");
+  t.Field("font", &TextStyle::font_, "Font file name; empty for the default font");
+  t.Field("fontSize", &TextStyle::fontSize_, "Height of the letters in reference pixels");
+  t.Field("alignment", &TextStyle::alignment_, "Where the text sits in its rectangle");
 }
 
 void TextStyle::DescribeStyle(TypeBuilder<TextGraphic>& t) {

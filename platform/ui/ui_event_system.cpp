@@ -119,7 +119,8 @@ class UiEventSystem::DispatchScope {
 };
 
 void UiEventSystem::Describe(TypeBuilder<UiEventSystem>& t) {
-  t.Field("dragThreshold", &UiEventSystem::dragThreshold_);
+  t.Field("dragThreshold", &UiEventSystem::dragThreshold_,
+          "Pixels the pointer must move before a press becomes a drag");
 }
 
 Vec2 UiEventSystem::screenSize() const {

@@ -30,19 +30,25 @@ void RegisterUiTypes(TypeRegistry& r) {
                                   {{"ConstantPixelSize", CanvasScaleMode::ConstantPixelSize},
                                    {"ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize}});
 
-  r.Register<RectTransform, Transform>("RectTransform");
-  r.Register<Canvas, Component>("Canvas");
-  r.Register<CanvasScaler, Component>("CanvasScaler");
-  r.Register<GroupFader, Component>("GroupFader");
+  r.Register<RectTransform, Transform>("RectTransform")
+      .Doc("A UI element's layout rectangle, anchored in its parent's");
+  r.Register<Canvas, Component>("Canvas").Doc("The root of a UI tree, drawn over the 3D view");
+  r.Register<CanvasScaler, Component>("CanvasScaler").Doc("Scales a canvas's layout to the screen");
+  r.Register<GroupFader, Component>("GroupFader")
+      .Doc("Fades and blocks pointer hits for an element and everything below it");
   r.Register<Graphic, Component>("Graphic");
-  r.Register<Image, Graphic>("Image");
+  r.Register<Image, Graphic>("Image").Doc(
+      "Draws a picture or a coloured rectangle in its layout rectangle");
   r.Register<TextGraphic, Graphic>("TextGraphic");
-  r.Register<Text, TextGraphic>("Text");
-  r.Register<BasicText, TextGraphic>("BasicText");
-  r.Register<WorldText, Component>("WorldText");
-  r.Register<Button, Component>("Button");
-  r.Register<Slider, Component>("Slider");
-  r.Register<UiEventSystem, Component>("UiEventSystem");
+  r.Register<Text, TextGraphic>("Text").Doc("Draws a text in its layout rectangle");
+  r.Register<BasicText, TextGraphic>("BasicText")
+      .Doc("Draws a text laid out in lines, optionally wrapped");
+  r.Register<WorldText, Component>("WorldText").Doc("Draws a text in the 3D scene");
+  r.Register<Button, Component>("Button").Doc(
+      "Takes clicks and tints its graphic to show its state");
+  r.Register<Slider, Component>("Slider").Doc("A value within a range, shown by a fill rectangle");
+  r.Register<UiEventSystem, Component>("UiEventSystem")
+      .Doc("Sends the pointer's presses, releases, clicks and drags to the UI");
 }
 
 }  // namespace engine::ui

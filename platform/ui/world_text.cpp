@@ -6,7 +6,7 @@ namespace engine::ui {
 
 void WorldText::Describe(TypeBuilder<WorldText>& t) {
   DescribeStyle(t);
-  t.Field("color", &WorldText::color_);
+  t.Field("color", &WorldText::color_, "Colour of the letters");
 }
 
 }  // namespace engine::ui
