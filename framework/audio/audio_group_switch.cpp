@@ -5,9 +5,9 @@
 namespace MIRN::Systems::Audio {
 
 void AudioGroupSwitch::Describe(engine::TypeBuilder<AudioGroupSwitch>& t) {
-  t.Field("audioMixer", &AudioGroupSwitch::audioMixer);
-  t.Field("group", &AudioGroupSwitch::group);
-  t.Field("_variable", &AudioGroupSwitch::_variable);
+  t.Field("audioMixer", &AudioGroupSwitch::audioMixer, "The mixer that holds the group");
+  t.Field("group", &AudioGroupSwitch::group, "Path of the group, such as \"Master/SFX\"");
+  t.Field("_variable", &AudioGroupSwitch::_variable, "The saved switch: false silences the group");
 }
 
 engine::AudioMixerGroup* AudioGroupSwitch::Group() const {

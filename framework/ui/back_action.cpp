@@ -10,9 +10,9 @@
 namespace MIRN::Systems::UI {
 
 void BackAction::Describe(engine::TypeBuilder<BackAction>& t) {
-  t.Field("_system", &BackAction::_system);
-  t.Field("_state", &BackAction::_state);
-  t.Field("onBack", &BackAction::onBack);
+  t.Field("_system", &BackAction::_system, "The UI system whose current state is asked");
+  t.Field("_state", &BackAction::_state, "The state in which the back key does this");
+  t.Field("onBack", &BackAction::onBack, "What the back key does in that state");
 }
 
 void BackAction::OnEnabled() {

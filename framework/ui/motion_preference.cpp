@@ -6,7 +6,8 @@
 namespace MIRN::Systems::UI {
 
 void MotionPreference::Describe(engine::TypeBuilder<MotionPreference>& t) {
-  t.Field("_reducedMotion", &MotionPreference::_reducedMotion);
+  t.Field("_reducedMotion", &MotionPreference::_reducedMotion,
+          "The saved switch: true turns transitions into fades and removes pulses and flashes");
 }
 
 void MotionPreference::OnEnabled() {

@@ -12,8 +12,8 @@
 namespace MIRN::Systems::UI {
 
 void StopTimeInStates::Describe(engine::TypeBuilder<StopTimeInStates>& t) {
-  t.Field("_system", &StopTimeInStates::_system);
-  t.Field("_states", &StopTimeInStates::_states);
+  t.Field("_system", &StopTimeInStates::_system, "The UI system whose state is followed");
+  t.Field("_states", &StopTimeInStates::_states, "States in which the game's time stands still");
 }
 
 void StopTimeInStates::OnEnabled() {

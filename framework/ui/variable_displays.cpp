@@ -90,10 +90,11 @@ void UIText_IntVariableDisplay::UpdateText() {
 // UIText_BoolVariableDisplay ----------------------------------------------------
 
 void UIText_BoolVariableDisplay::Describe(engine::TypeBuilder<UIText_BoolVariableDisplay>& t) {
-  t.Field("_variable", &UIText_BoolVariableDisplay::_variable);
-  t.Field("_onText", &UIText_BoolVariableDisplay::_onText);
-  t.Field("_offText", &UIText_BoolVariableDisplay::_offText);
-  t.Method("UpdateText", &UIText_BoolVariableDisplay::UpdateText);
+  t.Field("_variable", &UIText_BoolVariableDisplay::_variable, "The variable shown");
+  t.Field("_onText", &UIText_BoolVariableDisplay::_onText, "Text shown while the variable is true");
+  t.Field("_offText", &UIText_BoolVariableDisplay::_offText,
+          "Text shown while the variable is false");
+  t.Method("UpdateText", &UIText_BoolVariableDisplay::UpdateText, "Shows the variable's value now");
 }
 
 void UIText_BoolVariableDisplay::OnEnabled() {

@@ -9,7 +9,7 @@
 namespace MIRN::Systems::Core::ReactiveVariables {
 
 void BoolVariable::Describe(engine::TypeBuilder<BoolVariable>& t) {
-  t.Method("Toggle", &BoolVariable::Toggle);
+  t.Method("Toggle", &BoolVariable::Toggle, "Turns the value to its opposite");
 }
 
 void IntVariable::Describe(engine::TypeBuilder<IntVariable>& t) {

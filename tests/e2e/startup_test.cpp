@@ -207,7 +207,7 @@ TEST(CommandLine, HelpGivesEveryOptionOneLineAndTheReadmeTableAgrees) {
   std::set<std::string> helped;
   for (const auto& line : r.outLines()) {
     std::smatch m;
-    if (std::regex_match(line, m, std::regex(R"(  (--[a-z-]+)( [A-Z=]+)*  +\S.*)"))) {
+    if (std::regex_match(line, m, std::regex(R"(  (--[a-z-]+)( \[?[A-Z=]+\]?)*  +\S.*)"))) {
       EXPECT_TRUE(helped.insert(m[1]).second) << "two lines for " << m[1];
     }
   }
