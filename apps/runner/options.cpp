@@ -22,11 +22,13 @@ bool ParseFloat(std::string_view text, float& out) {
 }  // namespace
 
 const char* Usage() {
-  return "usage: runner [--headless] [--frames N] [--content DIR] [--data-dir DIR] [--seed N]\n"
+  return "usage: runner [--headless] [--frames N] [--content DIR]... [--no-shipped-content]\n"
+         "              [--data-dir DIR] [--seed N]\n"
          "              [--trace] [--set NAME=VALUE]... [--pause-at-frame N]\n"
          "              [--resume-at-frame M] [--tap-at-frame N X Y]... [--screenshot FILE]\n"
          "              [--autoplay] [--levels N]\n"
          "       runner --check DIR\n"
+         "       runner --check [--content DIR]... [--no-shipped-content]\n"
          "       runner --types\n";
 }
 
@@ -54,6 +56,18 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.trace = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--no-shipped-content") {
+      o.noShippedContent = true;
+    } else if (a == "--check") {
+      // The folder is optional: without one, the layers of --content are checked.
+      o.check = true;
+      if (i + 1 < argc && std::string_view(argv[i + 1]).rfind("--", 0) != 0) {
+        if (argv[i + 1][0] == '\0') {
+          error = "--check needs a non-empty value";
+          return std::nullopt;
+        }
+        o.checkDir = argv[++i];
+      }
     } else if (a == "--types") {
       o.listTypes = true;
     } else if (a == "--help" || a == "-h") {
@@ -73,15 +87,14 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       if (a == "--seed") o.seed = n;
       if (a == "--pause-at-frame") o.pauseAtFrame = n;
       if (a == "--resume-at-frame") o.resumeAtFrame = n;
-    } else if (a == "--content" || a == "--check" || a == "--data-dir" || a == "--screenshot") {
+    } else if (a == "--content" || a == "--data-dir" || a == "--screenshot") {
       if (!need(i, 1, a)) return std::nullopt;
       std::string v = argv[++i];
       if (v.empty()) {
         error = std::string(a) + " needs a non-empty value";
         return std::nullopt;
       }
-      if (a == "--content") o.contentDir = v;
-      if (a == "--check") o.checkDir = v;
+      if (a == "--content") o.contentDirs.push_back(v);
       if (a == "--data-dir") o.dataDir = v;
       if (a == "--screenshot") o.screenshot = v;
     } else if (a == "--set") {
@@ -113,6 +126,16 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   }
   if (o.resumeAtFrame && o.pauseAtFrame && *o.resumeAtFrame <= *o.pauseAtFrame) {
     error = "--resume-at-frame must come after --pause-at-frame";
+    return std::nullopt;
+  }
+  if (o.checkDir && (!o.contentDirs.empty() || o.noShippedContent)) {
+    error =
+        "--check DIR checks one folder on its own; to check layers, give them with --content "
+        "and --check without a folder";
+    return std::nullopt;
+  }
+  if (o.noShippedContent && o.contentDirs.empty()) {
+    error = "--no-shipped-content needs at least one --content folder";
     return std::nullopt;
   }
   if (o.screenshot && o.headless) {

@@ -17,7 +17,7 @@ using Utility::Log;
 using Utility::CallbackExtensions::Fire;
 
 void AudioSystem::Describe(engine::TypeBuilder<AudioSystem>& t) {
-  t.Field("audioSourcePrefab", &AudioSystem::audioSourcePrefab);
+  t.Field("audioSourcePrefab", &AudioSystem::audioSourcePrefab, engine::ReferenceRole::Copies);
   t.Field("audioMixer", &AudioSystem::audioMixer);
   t.Method("StopAll", &AudioSystem::StopAll);
 }

@@ -10,7 +10,7 @@ using engine::ui::EntityPath;
 
 void EventSound::Describe(engine::TypeBuilder<EventSound>& t) {
   t.Field("_audio", &EventSound::_audio);
-  t.Field("_event", &EventSound::_event);
+  t.Field("_event", &EventSound::_event, engine::ReferenceRole::Hears);
   t.Method("OnEvent", &EventSound::OnEvent);
 }
 

@@ -7,12 +7,12 @@ namespace MIRN::Systems::Core::Events {
 using Utility::Log;
 
 void LifecycleEvents::Describe(engine::TypeBuilder<LifecycleEvents>& t) {
-  t.Field("_pauseEvent", &LifecycleEvents::_pauseEvent);
-  t.Field("_pauseEv", &LifecycleEvents::_pauseEv);
-  t.Field("_resumeEv", &LifecycleEvents::_resumeEv);
-  t.Field("_quitEvent", &LifecycleEvents::_quitEvent);
-  t.Field("_awakeEvent", &LifecycleEvents::_awakeEvent);
-  t.Field("_startEvent", &LifecycleEvents::_startEvent);
+  t.Field("_pauseEvent", &LifecycleEvents::_pauseEvent, engine::ReferenceRole::Raises);
+  t.Field("_pauseEv", &LifecycleEvents::_pauseEv, engine::ReferenceRole::Raises);
+  t.Field("_resumeEv", &LifecycleEvents::_resumeEv, engine::ReferenceRole::Raises);
+  t.Field("_quitEvent", &LifecycleEvents::_quitEvent, engine::ReferenceRole::Raises);
+  t.Field("_awakeEvent", &LifecycleEvents::_awakeEvent, engine::ReferenceRole::Raises);
+  t.Field("_startEvent", &LifecycleEvents::_startEvent, engine::ReferenceRole::Raises);
 }
 
 void LifecycleEvents::OnCreated() {

@@ -82,8 +82,9 @@ void SystemsHandlingSequence::Validate(engine::ContentReport& report) const {
 
 void SystemsHandler::Describe(engine::TypeBuilder<SystemsHandler>& t) {
   t.Field("_sequence", &SystemsHandler::_sequence);
-  t.Field("_onAllSystemsHandled", &SystemsHandler::_onAllSystemsHandled);
-  t.Field("_whenToHandle", &SystemsHandler::_whenToHandle);
+  t.Field("_onAllSystemsHandled", &SystemsHandler::_onAllSystemsHandled,
+          engine::ReferenceRole::Raises);
+  t.Field("_whenToHandle", &SystemsHandler::_whenToHandle, engine::ReferenceRole::Hears);
   t.Method("Handle", &SystemsHandler::Handle);
   t.MenuPath("MIRN/Systems/Core/Handler/SystemsHandler");
 }

@@ -7,7 +7,7 @@ namespace MIRN::Systems::Input {
 
 void CustomInput::Describe(engine::TypeBuilder<CustomInput>& t) {
   t.MenuPath("MIRN/Input/Custom input");
-  t.Field("_awake", &CustomInput::_awake);
+  t.Field("_awake", &CustomInput::_awake, engine::ReferenceRole::Hears);
 }
 
 void CustomInput::OnEnabled() {

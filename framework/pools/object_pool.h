@@ -29,7 +29,7 @@ template <class T>
 class ObjectPool : public engine::AssetObject {
  public:
   static void Describe(engine::TypeBuilder<ObjectPool>& t) {
-    t.Field("prefab", &ObjectPool::prefab);
+    t.Field("prefab", &ObjectPool::prefab, engine::ReferenceRole::Copies);
     t.Field("extendAmount", &ObjectPool::extendAmount);
   }
 

@@ -11,7 +11,7 @@ using MIRN::Systems::Utility::CallbackExtensions::Fire;
 
 void StorageSystem::Describe(engine::TypeBuilder<StorageSystem>& t) {
   t.Field("_gameData", &StorageSystem::_gameData);
-  t.Field("onSaveEvents", &StorageSystem::onSaveEvents);
+  t.Field("onSaveEvents", &StorageSystem::onSaveEvents, engine::ReferenceRole::Hears);
   t.Field("fileName", &StorageSystem::fileName);
   t.Method("Load", &StorageSystem::Load);
   t.Method("Save", &StorageSystem::SaveOnEvent);

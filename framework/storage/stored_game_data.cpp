@@ -67,7 +67,7 @@ void WarnUnused(const std::string& key, const std::string& reason) {
 }  // namespace
 
 void StoredGameData::Describe(engine::TypeBuilder<StoredGameData>& t) {
-  t.Field("_dataVariables", &StoredGameData::_dataVariables);
+  t.Field("_dataVariables", &StoredGameData::_dataVariables, engine::ReferenceRole::Saves);
 }
 
 StoredGameData::~StoredGameData() = default;

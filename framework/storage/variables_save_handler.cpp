@@ -6,7 +6,7 @@ namespace mirn_project_base::mirn_game::Scripts::Utils {
 
 void VariablesSaveHandler::Describe(engine::TypeBuilder<VariablesSaveHandler>& t) {
   t.Field("_variables", &VariablesSaveHandler::_variables);
-  t.Field("_save_Event", &VariablesSaveHandler::_save_Event);
+  t.Field("_save_Event", &VariablesSaveHandler::_save_Event, engine::ReferenceRole::Raises);
 }
 
 void VariablesSaveHandler::OnEnabled() {

@@ -13,7 +13,7 @@ using UI::EntityPath;
 using UI::UIBehaviour;
 
 void BoolVariableActivator::Describe(engine::TypeBuilder<BoolVariableActivator>& t) {
-  t.Field("_variable", &BoolVariableActivator::_variable);
+  t.Field("_variable", &BoolVariableActivator::_variable, engine::ReferenceRole::Displays);
   t.Field("_activeObjects", &BoolVariableActivator::_activeObjects);
   t.Field("_inactiveObjects", &BoolVariableActivator::_inactiveObjects);
   t.Method("ToggleObjectActivation", &BoolVariableActivator::ToggleObjectActivation);

@@ -41,7 +41,7 @@ void EventButton::OnButtonClick() {
 }
 
 void UIStateButton::Describe(engine::TypeBuilder<UIStateButton>& t) {
-  t.Field("_state", &UIStateButton::_state);
+  t.Field("_state", &UIStateButton::_state, engine::ReferenceRole::Opens);
 }
 
 void UIStateButton::Validate(engine::ContentReport& report) const {

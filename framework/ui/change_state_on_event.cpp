@@ -9,9 +9,9 @@
 namespace MIRN::Systems::UI {
 
 void ChangeStateOnEvent::Describe(engine::TypeBuilder<ChangeStateOnEvent>& t) {
-  t.Field("_event", &ChangeStateOnEvent::_event);
-  t.Field("_cancelEvent", &ChangeStateOnEvent::_cancelEvent);
-  t.Field("_state", &ChangeStateOnEvent::_state);
+  t.Field("_event", &ChangeStateOnEvent::_event, engine::ReferenceRole::Hears);
+  t.Field("_cancelEvent", &ChangeStateOnEvent::_cancelEvent, engine::ReferenceRole::Hears);
+  t.Field("_state", &ChangeStateOnEvent::_state, engine::ReferenceRole::Opens);
   t.Field("_delay", &ChangeStateOnEvent::_delay);
   t.Method("ChangeState", &ChangeStateOnEvent::ChangeState);
   t.Method("Cancel", &ChangeStateOnEvent::Cancel);

@@ -10,7 +10,7 @@
 namespace MIRN::Systems::UI {
 
 void Message::Describe(engine::TypeBuilder<Message>& t) {
-  t.Field("textPrefab", &Message::textPrefab);
+  t.Field("textPrefab", &Message::textPrefab, engine::ReferenceRole::Copies);
   t.Field("movingSize", &Message::movingSize);
   t.Field("direction", &Message::direction);
   t.Field("startAlpha", &Message::startAlpha);

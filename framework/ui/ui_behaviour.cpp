@@ -31,7 +31,7 @@ constexpr const char* kContentName = "Content";
 
 void UIBehaviour::Describe(engine::TypeBuilder<UIBehaviour>& t) {
   t.Field("uiSystem", &UIBehaviour::uiSystem);
-  t.Field("activeStates", &UIBehaviour::activeStates);
+  t.Field("activeStates", &UIBehaviour::activeStates, engine::ReferenceRole::ShownIn);
   t.Field("transition", &UIBehaviour::transition);
   t.Field("time", &UIBehaviour::time);
   t.Field("_isOpen", &UIBehaviour::_isOpen);

@@ -14,10 +14,10 @@ using OpenCallback =
     engine::Callback<std::string, std::string, std::vector<UIBehaviour_Generic::GenericButton>>;
 
 void UIBehaviour_Generic::Describe(engine::TypeBuilder<UIBehaviour_Generic>& t) {
-  t.Field("_popupEvent", &UIBehaviour_Generic::_popupEvent);
-  t.Field("_popupCloseEvent", &UIBehaviour_Generic::_popupCloseEvent);
+  t.Field("_popupEvent", &UIBehaviour_Generic::_popupEvent, engine::ReferenceRole::Hears);
+  t.Field("_popupCloseEvent", &UIBehaviour_Generic::_popupCloseEvent, engine::ReferenceRole::Hears);
   t.Field("_system", &UIBehaviour_Generic::_system);
-  t.Field("_state", &UIBehaviour_Generic::_state);
+  t.Field("_state", &UIBehaviour_Generic::_state, engine::ReferenceRole::Opens);
   t.Field("_title", &UIBehaviour_Generic::_title);
   t.Field("_description", &UIBehaviour_Generic::_description);
   t.Field("_button", &UIBehaviour_Generic::_button);
@@ -95,7 +95,7 @@ void UIBehaviour_Generic::Close() {
 // PopupEventButton --------------------------------------------------------------
 
 void PopupEventButton::Describe(engine::TypeBuilder<PopupEventButton>& t) {
-  t.Field("_popupEvent", &PopupEventButton::_popupEvent);
+  t.Field("_popupEvent", &PopupEventButton::_popupEvent, engine::ReferenceRole::Raises);
   t.Field("_title", &PopupEventButton::_title);
   t.Field("_description", &PopupEventButton::_description);
   t.Field("_buttons", &PopupEventButton::_buttons);

@@ -13,7 +13,7 @@ void UIState::Describe(engine::TypeBuilder<UIState>& t) {
   t.Field("_system", &UIState::_system);
   t.Field("isPopUp", &UIState::isPopUp);
   t.Field("subStates", &UIState::subStates);
-  t.Method("Activate", &UIState::Activate);
+  t.Method("Activate", &UIState::Activate, engine::ReferenceRole::Opens);
 }
 
 void UIState::Activate() {

@@ -42,7 +42,7 @@ std::string FormatDisplayValue(const std::string& format, float value) {
 // UIText_FloatVariableDisplay ---------------------------------------------------
 
 void UIText_FloatVariableDisplay::Describe(engine::TypeBuilder<UIText_FloatVariableDisplay>& t) {
-  t.Field("_variable", &UIText_FloatVariableDisplay::_variable);
+  t.Field("_variable", &UIText_FloatVariableDisplay::_variable, engine::ReferenceRole::Displays);
   t.Field("_context", &UIText_FloatVariableDisplay::_context);
   t.Method("UpdateText", &UIText_FloatVariableDisplay::UpdateText);
 }
@@ -61,7 +61,7 @@ void UIText_FloatVariableDisplay::UpdateText() {
 // UIText_IntVariableDisplay -----------------------------------------------------
 
 void UIText_IntVariableDisplay::Describe(engine::TypeBuilder<UIText_IntVariableDisplay>& t) {
-  t.Field("_variable", &UIText_IntVariableDisplay::_variable);
+  t.Field("_variable", &UIText_IntVariableDisplay::_variable, engine::ReferenceRole::Displays);
   t.Field("_context", &UIText_IntVariableDisplay::_context);
   t.Field("_onChangeAnimation", &UIText_IntVariableDisplay::_onChangeAnimation);
   t.Method("UpdateText", &UIText_IntVariableDisplay::UpdateText);
@@ -88,7 +88,7 @@ void UIText_IntVariableDisplay::UpdateText() {
 // Text_FloatVariableDisplay -----------------------------------------------------
 
 void Text_FloatVariableDisplay::Describe(engine::TypeBuilder<Text_FloatVariableDisplay>& t) {
-  t.Field("_variable", &Text_FloatVariableDisplay::_variable);
+  t.Field("_variable", &Text_FloatVariableDisplay::_variable, engine::ReferenceRole::Displays);
   t.Field("_context", &Text_FloatVariableDisplay::_context);
   t.Method("UpdateText", &Text_FloatVariableDisplay::UpdateText);
 }

@@ -23,7 +23,7 @@ class ReactiveVariable : public Variable {
   static void Describe(engine::TypeBuilder<ReactiveVariable>& t) {
     t.Field("defaultValue", &ReactiveVariable::defaultValue);
     t.Field("val", &ReactiveVariable::val);
-    t.Method("SetValue", &ReactiveVariable::SetValue);
+    t.Method("SetValue", &ReactiveVariable::SetValue, engine::ReferenceRole::Writes);
   }
 
   void ResetValue() override {

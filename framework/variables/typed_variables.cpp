@@ -9,7 +9,7 @@
 namespace MIRN::Systems::Core::ReactiveVariables {
 
 void IntVariable::Describe(engine::TypeBuilder<IntVariable>& t) {
-  t.Method("Add", &IntVariable::Add);
+  t.Method("Add", &IntVariable::Add, engine::ReferenceRole::Writes);
 }
 
 void IntVariable::Add(int amount) {
@@ -19,7 +19,7 @@ void IntVariable::Add(int amount) {
 }
 
 void FloatVariable::Describe(engine::TypeBuilder<FloatVariable>& t) {
-  t.Method("Add", &FloatVariable::Add);
+  t.Method("Add", &FloatVariable::Add, engine::ReferenceRole::Writes);
 }
 
 }  // namespace MIRN::Systems::Core::ReactiveVariables

@@ -7,7 +7,7 @@
 namespace MIRN::Systems::Core::ReactiveVariables {
 
 void Variable::Describe(engine::TypeBuilder<Variable>& t) {
-  t.Method("ResetValue", &Variable::ResetValue);
+  t.Method("ResetValue", &Variable::ResetValue, engine::ReferenceRole::Writes);
 }
 
 void Variable::TraceWrite() const {

@@ -16,8 +16,8 @@ using Visibility::VisibilityCheck;
 
 void TargetShooter::Describe(engine::TypeBuilder<TargetShooter>& t) {
   t.Field("_customInput", &TargetShooter::_customInput);
-  t.Field("_levelCompleteEvent", &TargetShooter::_levelCompleteEvent);
-  t.Field("_levelFailedEvent", &TargetShooter::_levelFailedEvent);
+  t.Field("_levelCompleteEvent", &TargetShooter::_levelCompleteEvent, engine::ReferenceRole::Hears);
+  t.Field("_levelFailedEvent", &TargetShooter::_levelFailedEvent, engine::ReferenceRole::Hears);
   t.Field("_projectilePool", &TargetShooter::_projectilePool);
   t.Field("_muzzle", &TargetShooter::_muzzle);
   t.Field("_damage", &TargetShooter::_damage);

@@ -80,7 +80,7 @@ void DamageableDieParticle::OnDeath() {
 
 void DamageableDieResource::Describe(engine::TypeBuilder<DamageableDieResource>& t) {
   t.Field("_reward", &DamageableDieResource::_reward);
-  t.Field("_resource", &DamageableDieResource::_resource);
+  t.Field("_resource", &DamageableDieResource::_resource, engine::ReferenceRole::Writes);
 }
 
 void DamageableDieResource::OnCreated() {
@@ -103,7 +103,7 @@ void DamageableDieResource::OnDeath() {
 // DamageableDieEvent -----------------------------------------------------------
 
 void DamageableDieEvent::Describe(engine::TypeBuilder<DamageableDieEvent>& t) {
-  t.Field("_event", &DamageableDieEvent::_event);
+  t.Field("_event", &DamageableDieEvent::_event, engine::ReferenceRole::Raises);
 }
 
 void DamageableDieEvent::OnCreated() {

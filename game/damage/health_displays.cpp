@@ -48,7 +48,7 @@ void DamageableHealthBar::UpdateBar() {
 // DamageableHealthVariable -----------------------------------------------------
 
 void DamageableHealthVariable::Describe(engine::TypeBuilder<DamageableHealthVariable>& t) {
-  t.Field("_variable", &DamageableHealthVariable::_variable);
+  t.Field("_variable", &DamageableHealthVariable::_variable, engine::ReferenceRole::Writes);
 }
 
 void DamageableHealthVariable::OnCreated() {

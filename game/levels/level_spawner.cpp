@@ -10,7 +10,7 @@ namespace MIRN::Systems::Handlers {
 void LevelSpawner::Describe(engine::TypeBuilder<LevelSpawner>& t) {
   t.MenuPath("MIRN/Handlers/LevelSpawner");
   t.Field("_levelsHandler", &LevelSpawner::_levelsHandler);
-  t.Field("_levelStarted_Event", &LevelSpawner::_levelStarted_Event);
+  t.Field("_levelStarted_Event", &LevelSpawner::_levelStarted_Event, engine::ReferenceRole::Raises);
   t.Field("_currentLevelTransform", &LevelSpawner::_currentLevelTransform);
   t.Method("SpawnCurrentLevel", &LevelSpawner::SpawnCurrentLevel);
 }

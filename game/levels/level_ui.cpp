@@ -19,12 +19,12 @@ void Require(engine::ContentReport& report, const engine::Component& c, bool pre
 // UI_Handler -------------------------------------------------------------------
 
 void UI_Handler::Describe(engine::TypeBuilder<UI_Handler>& t) {
-  t.Field("_levelStarted_Event", &UI_Handler::_levelStarted_Event);
-  t.Field("_levelComplete_Event", &UI_Handler::_levelComplete_Event);
-  t.Field("_levelFailed_Event", &UI_Handler::_levelFailed_Event);
-  t.Field("_gameplay_State", &UI_Handler::_gameplay_State);
-  t.Field("_levelComplete_State", &UI_Handler::_levelComplete_State);
-  t.Field("_levelFailed_State", &UI_Handler::_levelFailed_State);
+  t.Field("_levelStarted_Event", &UI_Handler::_levelStarted_Event, engine::ReferenceRole::Hears);
+  t.Field("_levelComplete_Event", &UI_Handler::_levelComplete_Event, engine::ReferenceRole::Hears);
+  t.Field("_levelFailed_Event", &UI_Handler::_levelFailed_Event, engine::ReferenceRole::Hears);
+  t.Field("_gameplay_State", &UI_Handler::_gameplay_State, engine::ReferenceRole::Opens);
+  t.Field("_levelComplete_State", &UI_Handler::_levelComplete_State, engine::ReferenceRole::Opens);
+  t.Field("_levelFailed_State", &UI_Handler::_levelFailed_State, engine::ReferenceRole::Opens);
 }
 
 void UI_Handler::OnEnabled() {
@@ -61,7 +61,7 @@ void UI_Handler::OnLevelFailed() {
 // UI_TapToPlay -----------------------------------------------------------------
 
 void UI_TapToPlay::Describe(engine::TypeBuilder<UI_TapToPlay>& t) {
-  t.Field("_levelStartedEvent", &UI_TapToPlay::_levelStartedEvent);
+  t.Field("_levelStartedEvent", &UI_TapToPlay::_levelStartedEvent, engine::ReferenceRole::Hears);
   t.Field("_customInput", &UI_TapToPlay::_customInput);
   t.Field("_content", &UI_TapToPlay::_content);
 }
@@ -89,9 +89,9 @@ void UI_TapToPlay::Hide() {
 // UI_ContinueButton ------------------------------------------------------------
 
 void UI_ContinueButton::Describe(engine::TypeBuilder<UI_ContinueButton>& t) {
-  t.Field("_currentLevel", &UI_ContinueButton::_currentLevel);
+  t.Field("_currentLevel", &UI_ContinueButton::_currentLevel, engine::ReferenceRole::Writes);
   t.Field("_levelSpawner", &UI_ContinueButton::_levelSpawner);
-  t.Field("_save_Event", &UI_ContinueButton::_save_Event);
+  t.Field("_save_Event", &UI_ContinueButton::_save_Event, engine::ReferenceRole::Raises);
 }
 
 void UI_ContinueButton::Validate(engine::ContentReport& report) const {
@@ -110,7 +110,7 @@ void UI_ContinueButton::OnButtonClick() {
 // UI_LevelNumber ---------------------------------------------------------------
 
 void UI_LevelNumber::Describe(engine::TypeBuilder<UI_LevelNumber>& t) {
-  t.Field("_currentLevel", &UI_LevelNumber::_currentLevel);
+  t.Field("_currentLevel", &UI_LevelNumber::_currentLevel, engine::ReferenceRole::Displays);
   t.Field("_prefix", &UI_LevelNumber::_prefix);
 }
 

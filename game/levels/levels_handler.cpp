@@ -9,7 +9,7 @@
 namespace MIRN::Systems::Handlers {
 
 void Level::Describe(engine::TypeBuilder<Level>& t) {
-  t.Field("prefab", &Level::prefab);
+  t.Field("prefab", &Level::prefab, engine::ReferenceRole::Copies);
 }
 
 void LevelsHandler::Describe(engine::TypeBuilder<LevelsHandler>& t) {

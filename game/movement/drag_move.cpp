@@ -85,8 +85,10 @@ void DragMove::Move() {
 // DragMoveController -----------------------------------------------------------
 
 void DragMoveController::Describe(engine::TypeBuilder<DragMoveController>& t) {
-  t.Field("_levelCompleteEvent", &DragMoveController::_levelCompleteEvent);
-  t.Field("_levelFailedEvent", &DragMoveController::_levelFailedEvent);
+  t.Field("_levelCompleteEvent", &DragMoveController::_levelCompleteEvent,
+          engine::ReferenceRole::Hears);
+  t.Field("_levelFailedEvent", &DragMoveController::_levelFailedEvent,
+          engine::ReferenceRole::Hears);
 }
 
 void DragMoveController::OnCreated() {

@@ -45,8 +45,10 @@ engine::Routine ForwardMove::MoveRoutine() {
 
 void ForwardMoveController::Describe(engine::TypeBuilder<ForwardMoveController>& t) {
   t.Field("_customInput", &ForwardMoveController::_customInput);
-  t.Field("_levelFailedEvent", &ForwardMoveController::_levelFailedEvent);
-  t.Field("_levelCompleteEvent", &ForwardMoveController::_levelCompleteEvent);
+  t.Field("_levelFailedEvent", &ForwardMoveController::_levelFailedEvent,
+          engine::ReferenceRole::Hears);
+  t.Field("_levelCompleteEvent", &ForwardMoveController::_levelCompleteEvent,
+          engine::ReferenceRole::Hears);
 }
 
 void ForwardMoveController::OnCreated() {
@@ -89,8 +91,9 @@ void ForwardMoveController::StopMove() {
 
 void LevelFailCheck::Describe(engine::TypeBuilder<LevelFailCheck>& t) {
   t.Field("_customInput", &LevelFailCheck::_customInput);
-  t.Field("_levelFailEvent", &LevelFailCheck::_levelFailEvent);
-  t.Field("_levelCompleteEvent", &LevelFailCheck::_levelCompleteEvent);
+  t.Field("_levelFailEvent", &LevelFailCheck::_levelFailEvent, engine::ReferenceRole::Raises);
+  t.Field("_levelCompleteEvent", &LevelFailCheck::_levelCompleteEvent,
+          engine::ReferenceRole::Hears);
 }
 
 void LevelFailCheck::OnEnabled() {

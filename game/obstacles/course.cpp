@@ -16,8 +16,10 @@ using engine::ui::EntityPath;
 // ObstacleGenerator ------------------------------------------------------------
 
 void ObstacleGenerator::Describe(engine::TypeBuilder<ObstacleGenerator>& t) {
-  t.Field("_obstacleSegments", &ObstacleGenerator::_obstacleSegments);
-  t.Field("_levelDoneTrigger", &ObstacleGenerator::_levelDoneTrigger);
+  t.Field("_obstacleSegments", &ObstacleGenerator::_obstacleSegments,
+          engine::ReferenceRole::Copies);
+  t.Field("_levelDoneTrigger", &ObstacleGenerator::_levelDoneTrigger,
+          engine::ReferenceRole::Copies);
   t.Field("_numberOfSegments", &ObstacleGenerator::_numberOfSegments);
   t.Field("_segmentSize", &ObstacleGenerator::_segmentSize);
   t.Field("_segmentSpace", &ObstacleGenerator::_segmentSpace);

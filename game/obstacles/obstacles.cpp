@@ -29,7 +29,7 @@ void BaseObstacle::OnCollisionBegin(const engine::Collision& collision) {
 // LevelFailObstacle ------------------------------------------------------------
 
 void LevelFailObstacle::Describe(engine::TypeBuilder<LevelFailObstacle>& t) {
-  t.Field("_levelFailEvent", &LevelFailObstacle::_levelFailEvent);
+  t.Field("_levelFailEvent", &LevelFailObstacle::_levelFailEvent, engine::ReferenceRole::Raises);
 }
 
 void LevelFailObstacle::Validate(engine::ContentReport& report) const {
@@ -45,7 +45,7 @@ void LevelFailObstacle::OnPlayerCollision(const engine::Collision&) {
 
 void DismemberBone::Describe(engine::TypeBuilder<DismemberBone>& t) {
   t.Field("_currentLevel", &DismemberBone::_currentLevel);
-  t.Field("_onDismembered", &DismemberBone::_onDismembered);
+  t.Field("_onDismembered", &DismemberBone::_onDismembered, engine::ReferenceRole::Raises);
   t.Method("Dismember", &DismemberBone::Dismember);
 }
 
@@ -76,7 +76,7 @@ void DismemberBone::Dismember() {
 
 void EventTrigger::Describe(engine::TypeBuilder<EventTrigger>& t) {
   t.Field("_triggerTag", &EventTrigger::_triggerTag);
-  t.Field("_event", &EventTrigger::_event);
+  t.Field("_event", &EventTrigger::_event, engine::ReferenceRole::Raises);
 }
 
 void EventTrigger::OnTriggerEnter(engine::Collider& other) {

@@ -51,7 +51,8 @@ class UI_UpgradeSystemButton : public MIRN::Systems::UI::ButtonElement {
     t.Field("_priceText", &UI_UpgradeSystemButton::_priceText);
     t.Field("_currencyIcon", &UI_UpgradeSystemButton::_currencyIcon);
     t.Field("_background", &UI_UpgradeSystemButton::_background);
-    t.Field("_upgradeSystem", &UI_UpgradeSystemButton::_upgradeSystem);
+    t.Field("_upgradeSystem", &UI_UpgradeSystemButton::_upgradeSystem,
+            engine::ReferenceRole::Writes);
     t.Method("UpdateUI", &UI_UpgradeSystemButton::UpdateUI);
   }
 
@@ -108,7 +109,8 @@ template <class T>
 class UI_UpgradeSystemLevel : public engine::Component {
  public:
   static void Describe(engine::TypeBuilder<UI_UpgradeSystemLevel>& t) {
-    t.Field("_upgradeSystem", &UI_UpgradeSystemLevel::_upgradeSystem);
+    t.Field("_upgradeSystem", &UI_UpgradeSystemLevel::_upgradeSystem,
+            engine::ReferenceRole::Displays);
     t.Field("_slider", &UI_UpgradeSystemLevel::_slider);
     t.Field("_levelText", &UI_UpgradeSystemLevel::_levelText);
     t.Method("UpdateUI", &UI_UpgradeSystemLevel::UpdateUI);

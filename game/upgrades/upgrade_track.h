@@ -38,12 +38,12 @@ template <class T>
 class UpgradeSystem : public ::UpgradeSystem {
  public:
   static void Describe(engine::TypeBuilder<UpgradeSystem>& t) {
-    t.Field("_currencyVariable", &UpgradeSystem::_currencyVariable);
+    t.Field("_currencyVariable", &UpgradeSystem::_currencyVariable, engine::ReferenceRole::Writes);
     t.Field("_currentLevel", &UpgradeSystem::_currentLevel);
     t.Field("_upgradeValues", &UpgradeSystem::_upgradeValues);
-    t.Field("_onSave", &UpgradeSystem::_onSave);
-    t.Method("Upgrade", &UpgradeSystem::Upgrade);
-    t.Method("ResetValue", &UpgradeSystem::ResetValue);
+    t.Field("_onSave", &UpgradeSystem::_onSave, engine::ReferenceRole::Raises);
+    t.Method("Upgrade", &UpgradeSystem::Upgrade, engine::ReferenceRole::Writes);
+    t.Method("ResetValue", &UpgradeSystem::ResetValue, engine::ReferenceRole::Writes);
   }
 
   T CurrentLevelValue() const {

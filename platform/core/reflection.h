@@ -18,6 +18,12 @@
 // by its own. Field traits exist for bool, integers, float, double, text, the
 // math types, registered enumerations, Ref<T>, std::vector<T>, registered
 // records and editor-bound events; a type without traits fails to compile.
+//
+// A field that names another object may say what its owner does with it
+// (ReferenceRole): t.Field("_event", &LevelTimer::_event, ReferenceRole::Raises).
+// An operation may say what a call of it does to its target:
+// t.Method("Add", &IntVariable::Add, ReferenceRole::Writes). The content lint
+// reads these roles to find events nobody hears, variables nobody saves, ...
 #pragma once
 
 #include <concepts>
@@ -36,6 +42,7 @@
 #include "platform/core/json_writer.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/reflection_fwd.h"
 
 namespace engine {
 
@@ -106,6 +113,9 @@ class CopyContext {
 // Names of JSON value types, for error messages.
 std::string JsonTypeName(const Json& value);
 
+// Called with each object a field names and the role it is named in.
+using ReferenceVisitor = std::function<void(const Object&, ReferenceRole)>;
+
 template <class T>
 struct FieldTraits;  // specialised below and by types that add their own
 
@@ -115,12 +125,18 @@ concept HasFieldTraits = requires {
 };
 
 template <class T>
+concept HasReferences = requires(const T& v, ReferenceRole r, const ReferenceVisitor& f) {
+  FieldTraits<T>::VisitReferences(v, r, f);
+};
+
+template <class T>
 concept DescribedRecord = !std::is_base_of_v<Object, T> && requires(T t) {
   T::Describe;
 };
 
 struct FieldInfo {
   std::string name;
+  ReferenceRole role = ReferenceRole::None;
   // "a number", "a list of texts", ...; computed on demand since a type may
   // refer to itself before it is registered.
   std::string (*describe)() = nullptr;
@@ -129,11 +145,16 @@ struct FieldInfo {
   std::function<void(void* owner, const Json&, ReadContext&)> read;
   std::function<void(const void* owner, JsonWriter&)> write;
   std::function<void(void* dst, const void* src, CopyContext&)> copy;
+  // Visits the objects the field names (null for fields that name none); an
+  // object is visited with the field's role, or `inherited` when it has none.
+  std::function<void(const void* owner, ReferenceRole inherited, const ReferenceVisitor&)>
+      references;
 };
 
 struct MethodInfo {
   std::string name;
-  std::string (*describeArg)() = nullptr;  // null when the method takes no argument
+  ReferenceRole role = ReferenceRole::None;  // what a call does to its target
+  std::string (*describeArg)() = nullptr;    // null when the method takes no argument
   std::string argDescription() const { return describeArg ? describeArg() : std::string(); }
   // Parses an authored argument into a value the invoker understands.
   std::function<std::shared_ptr<void>(const Json&, ReadContext&)> parseArg;
@@ -184,6 +205,9 @@ class TypeInfo {
   // Writes all fields as one JSON object.
   void WriteFields(const void* owner, JsonWriter& writer) const;
   void CopyFields(void* dst, const void* src, CopyContext& ctx) const;
+  // Visits every object the fields of `owner` name, with its role.
+  void VisitReferences(const void* owner, const ReferenceVisitor& visit,
+                       ReferenceRole inherited = ReferenceRole::None) const;
 
  private:
   friend class TypeRegistry;
@@ -205,10 +229,18 @@ class TypeBuilder {
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
   template <class M, class C>
-  requires std::is_base_of_v<C, T> TypeBuilder& Field(std::string name, M C::*member) {
+  requires std::is_base_of_v<C, T> TypeBuilder& Field(std::string name, M C::*member,
+                                                      ReferenceRole role = ReferenceRole::None) {
     static_assert(HasFieldTraits<M>, "no FieldTraits for this field's type");
     FieldInfo f;
     f.name = std::move(name);
+    f.role = role;
+    if constexpr (HasReferences<M>)
+      f.references = [member, role](const void* owner, ReferenceRole inherited,
+                                    const ReferenceVisitor& visit) {
+        FieldTraits<M>::VisitReferences(Self(const_cast<void*>(owner))->*member,
+                                        role != ReferenceRole::None ? role : inherited, visit);
+      };
     f.describe = &FieldTraits<M>::Describe;
     f.read = [member](void* owner, const Json& j, ReadContext& ctx) {
       FieldTraits<M>::Read(Self(owner)->*member, j, ctx);
@@ -249,20 +281,24 @@ class TypeBuilder {
 
   // An operation authored wiring can call: no argument or one argument.
   template <class C, class R>
-  requires std::is_base_of_v<C, T> TypeBuilder& Method(std::string name, R (C::*method)()) {
+  requires std::is_base_of_v<C, T> TypeBuilder& Method(std::string name, R (C::*method)(),
+                                                       ReferenceRole role = ReferenceRole::None) {
     MethodInfo m;
     m.name = std::move(name);
+    m.role = role;
     m.invoke = [method](Object* target, const void*) { (static_cast<T*>(target)->*method)(); };
     info_.methods_.push_back(std::move(m));
     return *this;
   }
 
   template <class C, class R, class A>
-  requires std::is_base_of_v<C, T> TypeBuilder& Method(std::string name, R (C::*method)(A)) {
+  requires std::is_base_of_v<C, T> TypeBuilder& Method(std::string name, R (C::*method)(A),
+                                                       ReferenceRole role = ReferenceRole::None) {
     using Arg = std::remove_cvref_t<A>;
     static_assert(HasFieldTraits<Arg>, "no FieldTraits for this argument's type");
     MethodInfo m;
     m.name = std::move(name);
+    m.role = role;
     m.describeArg = &FieldTraits<Arg>::Describe;
     m.parseArg = [](const Json& j, ReadContext& ctx) -> std::shared_ptr<void> {
       auto value = std::make_shared<Arg>();
@@ -533,6 +569,9 @@ struct FieldTraits<Ref<T>> {
     T* o = src.get();
     dst = o ? dynamic_cast<T*>(ctx.Remap(o)) : nullptr;
   }
+  static void VisitReferences(const Ref<T>& v, ReferenceRole role, const ReferenceVisitor& visit) {
+    if (const T* o = v.get()) visit(*o, role);
+  }
 };
 
 template <class T>
@@ -556,6 +595,10 @@ struct FieldTraits<std::vector<T>> {
     dst.resize(src.size());
     for (size_t i = 0; i < src.size(); ++i) FieldTraits<T>::Copy(dst[i], src[i], ctx);
   }
+  static void VisitReferences(const std::vector<T>& v, ReferenceRole role,
+                              const ReferenceVisitor& visit) requires HasReferences<T> {
+    for (auto& item : v) FieldTraits<T>::VisitReferences(item, role, visit);
+  }
 };
 
 // A plain record (a struct with a static Describe), registered with
@@ -574,6 +617,9 @@ struct FieldTraits<T> {
   }
   static void Write(const T& v, JsonWriter& w) { Info().WriteFields(&v, w); }
   static void Copy(T& dst, const T& src, CopyContext& ctx) { Info().CopyFields(&dst, &src, ctx); }
+  static void VisitReferences(const T& v, ReferenceRole role, const ReferenceVisitor& visit) {
+    Info().VisitReferences(&v, visit, role);
+  }
 };
 
 }  // namespace engine
