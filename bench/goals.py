@@ -41,7 +41,7 @@ GOALS = [
     Goal("resubscribe100_vs_sigc", "BM_Resubscribe100_Sigc", "BM_Resubscribe100_Ours", ">=", 1),
     # Save file (bench/storage_bench.cpp): 1,000 int and float variables
     Goal("storage_save_vs_nlohmann", "BM_StorageSave1000_Ours", "BM_StorageSave1000_Nlohmann", "<=", 0.5),
-    Goal("storage_load_vs_nlohmann", "BM_StorageLoad1000_Ours", "BM_StorageLoad1000_Nlohmann", "<=", 1.25),
+    Goal("storage_load_vs_nlohmann", "BM_StorageLoad1000_Ours", "BM_StorageLoad1000_Nlohmann", "<=", 0.5),
     Goal("storage_save_allocations", Counter("BM_StorageSave1000_Ours", "allocs_per_iter"), None, "<=", 1),
     # Routines (bench/routines_bench.cpp): 10,000 routines against 10,000 std::function calls
     Goal("routines_next_frame_vs_function", "BM_NextFrame10k_Routines", "BM_Calls10k_StdFunction", "<=", 2.5),

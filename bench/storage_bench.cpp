@@ -108,6 +108,7 @@ void BM_StorageSave1000_Ours(benchmark::State& state) {
   bench::AllocationProbe probe;
   for (auto _ : state) {
     std::string text = p.data.Save();
+    p.data.AnnounceSaved();
     benchmark::DoNotOptimize(text.data());
     benchmark::ClobberMemory();
   }

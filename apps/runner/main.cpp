@@ -89,6 +89,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "runner: --set: no variable named \"%s\"\n", name.c_str());
       return kBadContent;
     }
+    if (!variable->AcceptsText(value)) {
+      std::fprintf(stderr, "runner: --set: \"%s\" is not a value for %s\n", value.c_str(),
+                   name.c_str());
+      return kBadContent;
+    }
     sets.emplace_back(variable, value);
   }
 

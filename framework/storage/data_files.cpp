@@ -39,12 +39,13 @@ std::string ReadDataFile(const engine::io::DataFolder& folder, std::string_view 
   return std::move(content).Value();
 }
 
-void WriteDataFile(const engine::io::DataFolder& folder, std::string_view fileName,
-                   std::string_view content) {
+std::string WriteDataFile(const engine::io::DataFolder& folder, std::string_view fileName,
+                          std::string_view content) {
   const std::filesystem::path path = ResolveDataFile(folder, fileName, "WriteFile");
   CreateParentFolder(path);
-  if (auto status = engine::io::WriteWholeFileAtomic(path, content); !status)
-    throw StorageError(status.message);
+  engine::io::Status status = engine::io::WriteWholeFileAtomic(path, content);
+  if (!status) throw StorageError(status.message);
+  return std::move(status.message);
 }
 
 void DeleteDataFile(const engine::io::DataFolder& folder, std::string_view fileName) {
@@ -52,12 +53,13 @@ void DeleteDataFile(const engine::io::DataFolder& folder, std::string_view fileN
     throw StorageError(status.message);
 }
 
-void WriteDataFileBinaryText(const engine::io::DataFolder& folder, std::string_view fileName,
-                             std::string_view text) {
+std::string WriteDataFileBinaryText(const engine::io::DataFolder& folder, std::string_view fileName,
+                                    std::string_view text) {
   const std::filesystem::path path = ResolveDataFile(folder, fileName, "WriteFileEncrypted");
   CreateParentFolder(path);
-  if (auto status = engine::io::WriteBinaryText(path, text); !status)
-    throw StorageError(status.message);
+  engine::io::Status status = engine::io::WriteBinaryText(path, text);
+  if (!status) throw StorageError(status.message);
+  return std::move(status.message);
 }
 
 std::optional<std::string> ReadDataFileBinaryObject(const engine::io::DataFolder& folder,

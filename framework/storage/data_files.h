@@ -22,14 +22,17 @@ std::filesystem::path ResolveDataFile(const engine::io::DataFolder& folder,
 bool DataFileExists(const engine::io::DataFolder& folder, std::string_view fileName);
 // Fails for a missing file.
 std::string ReadDataFile(const engine::io::DataFolder& folder, std::string_view fileName);
-void WriteDataFile(const engine::io::DataFolder& folder, std::string_view fileName,
-                   std::string_view content);
+// Returns a warning, or nothing: the content is in place but its folder
+// could not be synced, so the change may not survive a power loss.
+std::string WriteDataFile(const engine::io::DataFolder& folder, std::string_view fileName,
+                          std::string_view content);
 // A missing file is no error.
 void DeleteDataFile(const engine::io::DataFolder& folder, std::string_view fileName);
 
 // The text in the binary object form of platform/io/binary_object.h.
-void WriteDataFileBinaryText(const engine::io::DataFolder& folder, std::string_view fileName,
-                             std::string_view text);
+// Returns a warning as WriteDataFile does.
+std::string WriteDataFileBinaryText(const engine::io::DataFolder& folder, std::string_view fileName,
+                                    std::string_view text);
 // The stored text, or nothing when the file holds an object of another
 // type; fails for a missing file or damaged data.
 std::optional<std::string> ReadDataFileBinaryObject(const engine::io::DataFolder& folder,

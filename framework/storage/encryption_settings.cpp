@@ -82,8 +82,21 @@ engine::io::Result<CipherKeys> EncryptionSettings::Resolve(
 }
 
 void EncryptionSettings::Validate(engine::ContentReport& report) const {
-  auto keys = Resolve();
-  if (!keys) report.Error(name(), keys.Message());
+  // Each bad value on its own: an authored one at its field, an overriding
+  // environment variable at the asset (the file does not hold its value).
+  CipherKeys keys;
+  const std::span<std::uint8_t> targets[] = {keys.key1,    keys.key2,   keys.vector1,
+                                             keys.vector2, keys.aesKey, keys.aesVector};
+  for (size_t i = 0; i < 6; ++i) {
+    const Setting& s = kSettings[i];
+    if (auto overridden = ProcessEnvironment(s.variable)) {
+      const std::string shown = std::string(s.field) + " (from " + s.variable + ")";
+      if (auto status = ParseInto(*overridden, targets[i], shown); !status)
+        report.Error(AuthoredAt(), status.message);
+    } else if (auto status = ParseInto(this->*s.member, targets[i], s.field); !status) {
+      report.Error(AuthoredAt() + "/" + s.field, status.message);
+    }
+  }
 }
 
 const CipherKeys* EncryptionSettings::Installed() {

@@ -2,6 +2,7 @@
 
 #include "platform/core/reflection.h"
 
+#include "framework/core/log.h"
 #include "framework/storage/app_data_folder.h"
 #include "framework/storage/data_files.h"
 #include "framework/storage/storage_error.h"
@@ -17,6 +18,12 @@ engine::io::DataFolder Folder() {
 
 }  // namespace
 
+namespace {
+void WarnIfAny(const std::string& warning) {
+  if (!warning.empty()) MIRN::Systems::Utility::Log::Warning(warning);
+}
+}  // namespace
+
 std::filesystem::path LocalStorageSystem::Path() const {
   return Folder().Root();
 }
@@ -26,7 +33,7 @@ std::string LocalStorageSystem::ReadFile(std::string_view fileName) const {
 }
 
 void LocalStorageSystem::WriteFile(std::string_view fileName, std::string_view content) const {
-  Storage::WriteDataFile(Folder(), fileName, content);
+  WarnIfAny(Storage::WriteDataFile(Folder(), fileName, content));
 }
 
 bool LocalStorageSystem::FileExists(std::string_view fileName) const {
@@ -39,7 +46,7 @@ void LocalStorageSystem::Delete(std::string_view fileName) const {
 
 void LocalStorageSystem::WriteFileEncrypted(std::string_view fileName,
                                             std::string_view content) const {
-  Storage::WriteDataFileBinaryText(Folder(), fileName, content);
+  WarnIfAny(Storage::WriteDataFileBinaryText(Folder(), fileName, content));
 }
 
 std::optional<std::string> LocalStorageSystem::ReadFileEncrypted(std::string_view fileName) const {

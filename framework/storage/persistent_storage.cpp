@@ -21,17 +21,17 @@ std::string MIRNUtility_PersistentStorage::ReadFile(std::string_view fileName) c
   return ReadDataFile(Folder(), fileName);
 }
 
-void MIRNUtility_PersistentStorage::WriteFile(std::string_view fileName,
-                                              std::string_view content) const {
-  WriteDataFile(Folder(), fileName, content);
+std::string MIRNUtility_PersistentStorage::WriteFile(std::string_view fileName,
+                                                     std::string_view content) const {
+  return WriteDataFile(Folder(), fileName, content);
 }
 
-void MIRNUtility_PersistentStorage::WriteFileEncrypted(std::string_view fileName,
-                                                       std::string_view content) const {
+std::string MIRNUtility_PersistentStorage::WriteFileEncrypted(std::string_view fileName,
+                                                              std::string_view content) const {
   const engine::io::DataFolder folder = Folder();
   // Refuse a bad name before spending work on the cipher.
   ResolveDataFile(folder, fileName, "WriteFileEncrypted");
-  WriteDataFile(folder, fileName, encryption_tool.Encrypt(content));
+  return WriteDataFile(folder, fileName, encryption_tool.Encrypt(content));
 }
 
 std::string MIRNUtility_PersistentStorage::ReadFileEncrypted(std::string_view fileName) const {

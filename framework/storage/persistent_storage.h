@@ -28,9 +28,10 @@ class MIRNUtility_PersistentStorage {
 
   bool FileExists(std::string_view fileName) const;
   std::string ReadFile(std::string_view fileName) const;
-  void WriteFile(std::string_view fileName, std::string_view content) const;
+  // The writes return a warning, or nothing (see WriteDataFile).
+  std::string WriteFile(std::string_view fileName, std::string_view content) const;
   // The file holds Encrypt(content), a Base64 text.
-  void WriteFileEncrypted(std::string_view fileName, std::string_view content) const;
+  std::string WriteFileEncrypted(std::string_view fileName, std::string_view content) const;
   std::string ReadFileEncrypted(std::string_view fileName) const;
 
   MIRNUtility_Encryption encryption_tool;

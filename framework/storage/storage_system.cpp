@@ -1,9 +1,11 @@
 #include "framework/storage/storage_system.h"
 
 #include "framework/core/log.h"
+#include "framework/storage/data_files.h"
 #include "framework/storage/storage_error.h"
 #include "platform/core/trace.h"
 #include "platform/io/data_folder.h"
+#include "platform/io/files.h"
 
 using MIRN::Systems::Storage::StorageError;
 using MIRN::Systems::Utility::Log;
@@ -33,33 +35,79 @@ void StorageSystem::Initialize() {
 
 void StorageSystem::Load() {
   try {
-    if (_storageUtility.FileExists(fileName))
-      _gameData.Load(_storageUtility.ReadFile(fileName));
-    else
+    RemoveStaleTemporaryFiles();
+    if (_storageUtility.FileExists(fileName)) {
+      std::string text;
+      std::string unusable;
+      try {
+        text = _storageUtility.ReadFile(fileName);
+      } catch (const StorageError& e) {
+        Log::Error(std::string("Saved data not loaded: ") + e.what());
+        unusable = "could not be read";
+      }
+      if (unusable.empty() && _gameData.Load(text) == StoredGameData::LoadResult::Unusable)
+        unusable = "holds no usable data";
+      if (!unusable.empty()) KeepUnusableFile(unusable);
+    } else {
       Log::Message("File does not exist");
+    }
   } catch (const StorageError& e) {
     Log::Error(std::string("Saved data not loaded: ") + e.what());
   }
   Fire(onSystemInitialized);
 }
 
+void StorageSystem::RemoveStaleTemporaryFiles() {
+  const auto path =
+      MIRN::Systems::Storage::ResolveDataFile(_storageUtility.Folder(), fileName, "ReadFile");
+  auto removed = engine::io::RemoveStaleTemporaryFiles(path);
+  if (!removed) {
+    Log::Warning("Temporary files of interrupted saves not removed: " + removed.Message());
+  } else if (!removed.Value().empty()) {
+    Log::Message("Removed " + std::to_string(removed.Value().size()) +
+                 " temporary file(s) of interrupted saves from " + path.parent_path().string());
+  }
+}
+
+void StorageSystem::KeepUnusableFile(const std::string& why) {
+  const auto path =
+      MIRN::Systems::Storage::ResolveDataFile(_storageUtility.Folder(), fileName, "ReadFile");
+  auto aside = engine::io::MoveAside(path, "corrupt");
+  if (aside) {
+    saveBlocked_.clear();
+    Log::Warning("Saved data " + path.string() + " " + why + "; it is kept as " +
+                 aside.Value().string() + " and a new " + fileName + " will be written");
+    return;
+  }
+  saveBlocked_ = path.string() + " " + why + " and cannot be moved aside (" + aside.Message() +
+                 "); it is left as it is and nothing is saved in this run";
+  Log::Error("Saved data " + saveBlocked_);
+}
+
 bool StorageSystem::Save() {
+  if (!saveBlocked_.empty()) {
+    Log::Error("Progress not saved: " + saveBlocked_);
+    return false;
+  }
   const std::string text = _gameData.Save();
+  std::string warning;
   try {
-    _storageUtility.WriteFile(fileName, text);
+    warning = _storageUtility.WriteFile(fileName, text);
   } catch (const StorageError& e) {
     Log::Error(std::string("Progress not saved: ") + e.what());
     return false;
   }
+  _gameData.AnnounceSaved();
+  if (!warning.empty()) Log::Warning("Progress saved, but " + warning);
   if (engine::Trace::enabled())
     engine::Trace::Write("saved " + fileName + " (" + std::to_string(text.size()) + " bytes)");
   return true;
 }
 
 void StorageSystem::Validate(engine::ContentReport& report) const {
-  _gameData.Validate(report, name());
+  _gameData.Validate(report, AuthoredAt());
   if (auto path = engine::io::DataFolder("/").Resolve(fileName); !path)
-    report.Error(name() + "/fileName", path.Message());
+    report.Error(AuthoredAt() + "/fileName", path.Message());
   for (size_t i = 0; i < onSaveEvents.size(); ++i)
     if (!onSaveEvents[i])
       report.Error(name() + "/onSaveEvents/" + std::to_string(i), "names no event");

@@ -4,6 +4,10 @@
 // event of onSaveEvents rewrites the file atomically (temporary file, sync,
 // rename: a crash never truncates it). A failed read or write logs an error
 // naming the file and the reason, and the game goes on; Save returns false.
+// Loading first removes the temporary files of interrupted saves (one log
+// line). A file that exists but cannot be read or holds no usable data is
+// moved aside ("data.pv.corrupt-N") before anything can be written over it;
+// when even that fails, every save of the run is refused with an error.
 #pragma once
 
 #include <string>
@@ -36,7 +40,11 @@ class StorageSystem : public MIRN::Systems::Core::MirnSystem {
 
  private:
   void SaveOnEvent() { Save(); }
+  void RemoveStaleTemporaryFiles();
+  void KeepUnusableFile(const std::string& why);
 
   StoredGameData _gameData;
   MIRNUtility_PersistentStorage _storageUtility;
+  // Why saving is refused in this run; empty while it is not.
+  std::string saveBlocked_;
 };

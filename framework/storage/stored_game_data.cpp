@@ -113,15 +113,16 @@ std::string StoredGameData::Save() {
   std::string out;
   out.reserve(lastSize_ + 2);
   out.push_back('{');
+  added_.clear();
+  addedEnds_.clear();
   bool first = true;
   for (size_t i = 0; i < _dataVariables.size(); ++i) {
     Variable* variable = _dataVariables[i].get();
     if (!variable) continue;
     inner_.clear();
     AppendStoredText(*variable, EntryFor(*variable), inner_);
-    line_.clear();
-    line_.append("Added data [").append(variable->name()).append(" - ").append(inner_).append("]");
-    engine::Console::Info(line_);
+    added_.append("Added data [").append(variable->name()).append(" - ").append(inner_).append("]");
+    addedEnds_.push_back(added_.size());
     if (!first) out.push_back(',');
     first = false;
     engine::JsonWriter::AppendEscaped(out, variable->name());
@@ -131,6 +132,15 @@ std::string StoredGameData::Save() {
   out.push_back('}');
   lastSize_ = out.size();
   return out;
+}
+
+void StoredGameData::AnnounceSaved() {
+  const std::string_view lines = added_;
+  size_t start = 0;
+  for (size_t end : addedEnds_) {
+    engine::Console::Info(lines.substr(start, end - start));
+    start = end;
+  }
 }
 
 bool StoredGameData::ApplyFields(Variable& variable, TypeEntry& entry, std::string_view text,
@@ -155,6 +165,7 @@ bool StoredGameData::ApplyFields(Variable& variable, TypeEntry& entry, std::stri
   engine::CopyContext copy;
   if (entry.scratch) entry.info->CopyFields(entry.scratch.get(), target, copy);
   try {
+    context.IgnoreUnknownMembers(true);
     entry.info->ReadFields(entry.scratch ? entry.scratch.get() : target, *fields, context);
   } catch (const engine::ContentError& e) {
     WarnUnused(key, (e.pointer().empty() ? std::string() : e.pointer() + ": ") + e.detail());
@@ -164,13 +175,85 @@ bool StoredGameData::ApplyFields(Variable& variable, TypeEntry& entry, std::stri
   return true;
 }
 
-void StoredGameData::Load(std::string_view text) {
+bool StoredGameData::ApplyFlatFields(Variable& variable, TypeEntry& entry, std::string_view text,
+                                     engine::ReadContext& context, FlatScratch& flat) {
+  if (!entry.info || !entry.scratch) return false;
+  if (!MIRN::Systems::Storage::ReadFlatObject(text, flat.members, flat.keys)) return false;
+  engine::Object* target = &variable;
+  engine::CopyContext copy;
+  entry.info->CopyFields(entry.scratch.get(), target, copy);
+  try {
+    for (const auto& member : flat.members) {
+      const engine::FieldInfo* field = nullptr;
+      for (const engine::FieldInfo* candidate : entry.fields)
+        if (candidate->name == member.key) field = candidate;
+      if (!field) continue;  // a member of a newer build
+      engine::ReadContext::Segment segment(context, std::string(member.key));
+      field->read(entry.scratch.get(), member.value, context);
+    }
+  } catch (const engine::ContentError&) {
+    return false;  // the general path says what is wrong
+  }
+  entry.info->CopyFields(target, entry.scratch.get(), copy);
+  return true;
+}
+
+bool StoredGameData::LoadMember(Variable& variable, TypeEntry& entry, const std::string& stored,
+                                engine::ReadContext& context, FlatScratch* flat) {
+  if (entry.isTrack) {
+    int index = 0;
+    if (!ParseDecimalInt(stored, index)) {
+      index = 0;
+      Log::Warning("Saved level of upgrade track \"" + variable.name() + "\" is not an int (\"" +
+                   stored + "\"); it starts at level 0");
+    }
+    static_cast<UpgradeSystem&>(variable).SetCurrentLevelIndex(index);
+  } else {
+    // The spare object is made before the flat reader needs it.
+    if (!entry.scratch && entry.info && entry.info->CanCreate())
+      entry.scratch = entry.info->Create();
+    if (!(flat && ApplyFlatFields(variable, entry, stored, context, *flat)) &&
+        !ApplyFields(variable, entry, stored, context))
+      return false;
+  }
+  Fire(variable.onValueChanged);
+  return true;
+}
+
+StoredGameData::LoadResult StoredGameData::Load(std::string_view text) {
+  MIRN::Systems::Storage::SaveFileIndex index;
+  if (!index.Scan(text)) return LoadThroughGeneralParser(text);
+  if (index.size() == 0) {
+    engine::Console::Info("No data found. Data system continues");
+    return LoadResult::Empty;
+  }
+  engine::ReadContext context;
+  context.IgnoreUnknownMembers(true);
+  FlatScratch flat;
+  std::string stored;
+  // By index: a listener may run anything, even code that edits the list.
+  for (size_t i = 0; i < _dataVariables.size(); ++i) {
+    Variable* variable = _dataVariables[i].get();
+    if (!variable) continue;
+    const std::optional<std::string_view> member = index.Find(variable->name());
+    if (!member) continue;
+    stored.clear();
+    MIRN::Systems::Storage::AppendUnescaped(*member, stored);
+    LoadMember(*variable, EntryFor(*variable), stored, context, &flat);
+  }
+  return LoadResult::Loaded;
+}
+
+StoredGameData::LoadResult StoredGameData::LoadThroughGeneralParser(std::string_view text) {
   std::optional<engine::Json> document = ParseCapped(text);
   if (!document || !document->is_object() || document->empty()) {
     engine::Console::Info("No data found. Data system continues");
-    return;
+    if (document && document->is_object()) return LoadResult::Empty;
+    const bool blank = text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+    return blank ? LoadResult::Empty : LoadResult::Unusable;
   }
   engine::ReadContext context;  // reused: its path stack keeps its capacity
+  context.IgnoreUnknownMembers(true);
   // By index: a listener may run anything, even code that edits the list.
   for (size_t i = 0; i < _dataVariables.size(); ++i) {
     Variable* variable = _dataVariables[i].get();
@@ -182,21 +265,10 @@ void StoredGameData::Load(std::string_view text) {
                  "the value is " + engine::JsonTypeName(*member) + ", not a text");
       continue;
     }
-    const std::string& stored = member->get_ref<const std::string&>();
-    TypeEntry& entry = EntryFor(*variable);
-    if (entry.isTrack) {
-      int index = 0;
-      if (!ParseDecimalInt(stored, index)) {
-        index = 0;
-        Log::Warning("Saved level of upgrade track \"" + variable->name() + "\" is not an int (\"" +
-                     stored + "\"); it starts at level 0");
-      }
-      static_cast<UpgradeSystem*>(variable)->SetCurrentLevelIndex(index);
-    } else if (!ApplyFields(*variable, entry, stored, context)) {
-      continue;
-    }
-    Fire(variable->onValueChanged);
+    LoadMember(*variable, EntryFor(*variable), member->get_ref<const std::string&>(), context,
+               nullptr);
   }
+  return LoadResult::Loaded;
 }
 
 void StoredGameData::Reset() {

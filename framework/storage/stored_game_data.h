@@ -2,8 +2,9 @@
 // asset) and the save file's one-line JSON text. Save maps each variable's
 // name, in list order, to a JSON string holding a track's level index in
 // decimal or the variable's described fields (defaultValue, val) as a compact
-// object, escaped as engine::JsonWriter does (pure ASCII), and writes
-// "Added data [NAME - TEXT]" per variable to the console. See Load below.
+// object, escaped as engine::JsonWriter does (pure ASCII); AnnounceSaved then
+// writes "Added data [NAME - TEXT]" per variable of the last Save to the
+// console, once the text is safely stored. See Load below.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "framework/storage/save_file_reader.h"
 #include "framework/variables/variable.h"
 #include "platform/core/content_report.h"
 #include "platform/core/json_writer.h"
@@ -33,16 +35,30 @@ class StoredGameData {
   ~StoredGameData();
 
   std::string Save();
+  // The "Added data" lines of the last Save.
+  void AnnounceSaved();
+
+  enum class LoadResult {
+    Loaded,    // an object with members: the listed variables it names are loaded
+    Empty,     // no data (an empty object, an empty or blank text)
+    Unusable,  // anything else: not JSON, or not an object
+  };
   // Takes any text. Unless it is a JSON object with members it writes "No
   // data found. Data system continues" and changes nothing. Otherwise, for
   // each listed variable whose name is a key, in list order: a track gets the
   // member's decimal int (0 when it is none) as CurrentLevelIndex; another
-  // variable gets its same-named fields overwritten, without the setter; then
-  // its onValueChanged fires. Other keys are ignored. A member that is not a
-  // JSON string, or not a valid field object for its variable, leaves the
-  // variable as it was (not notified) with a warning naming the key.
-  // Listeners may save or load again meanwhile.
-  void Load(std::string_view text);
+  // variable gets its same-named fields overwritten, without the setter
+  // (members that name no field are skipped, so a newer build's file loads);
+  // then its onValueChanged fires. Other keys are ignored. A member that is
+  // not a JSON string, or not a valid field object for its variable, leaves
+  // the variable as it was (not notified) with a warning naming the key.
+  // Listeners may save or load again meanwhile. The save file's own shape is
+  // read by a reader made for it (save_file_reader.h); whatever that reader
+  // leaves goes to the general JSON parser, with the same outcome.
+  LoadResult Load(std::string_view text);
+  // The same through the general JSON parser alone (the reference the fast
+  // reader is held to).
+  LoadResult LoadThroughGeneralParser(std::string_view text);
   // ResetValue on every listed variable, in list order.
   void Reset();
 
@@ -72,12 +88,26 @@ class StoredGameData {
   void AppendStoredText(Variable& variable, TypeEntry& entry, std::string& out);
   bool ApplyFields(Variable& variable, TypeEntry& entry, std::string_view text,
                    engine::ReadContext& context);
+  // ApplyFields for a flat object, without the general parser; false when it
+  // cannot decide (the caller then runs ApplyFields).
+  struct FlatScratch {
+    std::vector<MIRN::Systems::Storage::FlatMember> members;
+    std::string keys;
+  };
+  bool ApplyFlatFields(Variable& variable, TypeEntry& entry, std::string_view text,
+                       engine::ReadContext& context, FlatScratch& scratch);
+  // Loads one member's stored text into its variable and notifies it; false
+  // when the variable keeps its value (the warning is written).
+  bool LoadMember(Variable& variable, TypeEntry& entry, const std::string& stored,
+                  engine::ReadContext& context, FlatScratch* flat);
 
   std::vector<engine::Ref<Variable>> _dataVariables;
 
   // Reused between saves, so saving allocates only the output text.
   std::string inner_;
-  std::string line_;
+  // The "Added data" lines of the last save, one after another, and where each ends.
+  std::string added_;
+  std::vector<size_t> addedEnds_;
   std::optional<engine::JsonWriter> innerWriter_;
   size_t lastSize_ = 0;
   std::vector<std::unique_ptr<TypeEntry>> types_;

@@ -45,6 +45,10 @@ class ReactiveVariable : public Variable {
     SetValue(std::move(parsed));
     return true;
   }
+  bool AcceptsText(std::string_view text) const override {
+    T parsed = val;
+    return ParseValueText(text, parsed);
+  }
   std::string ValueText() const override { return ToValueText(val); }
 
   T defaultValue{};

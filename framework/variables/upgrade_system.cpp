@@ -5,6 +5,11 @@
 
 using MIRN::Systems::Core::ReactiveVariables::ParseDecimalInt;
 
+bool UpgradeSystem::AcceptsText(std::string_view text) const {
+  int index = 0;
+  return ParseDecimalInt(text, index);
+}
+
 bool UpgradeSystem::WriteFromText(std::string_view text) {
   int index = 0;
   if (!ParseDecimalInt(text, index)) return false;

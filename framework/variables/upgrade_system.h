@@ -20,6 +20,7 @@ class UpgradeSystem : public MIRN::Systems::Core::ReactiveVariables::Variable {
   virtual void SetCurrentLevelIndex(int index) { currentLevelIndex_ = index; }
 
   bool WriteFromText(std::string_view text) override;
+  bool AcceptsText(std::string_view text) const override;
   std::string ValueText() const override;
 
  protected:

@@ -24,6 +24,8 @@ class Variable : public engine::AssetObject {
   // Parses `text` and writes the value, notifying listeners; false (and
   // nothing written) when the text does not parse.
   virtual bool WriteFromText(std::string_view /*text*/) { return false; }
+  // Whether WriteFromText would take `text`; writes nothing.
+  virtual bool AcceptsText(std::string_view /*text*/) const { return false; }
   virtual std::string ValueText() const { return {}; }
 
   // Fired after every write of the value; run-time only, never stored.

@@ -5,6 +5,8 @@
 // reaches the engine (scheduler, tweens, scene) through its database.
 #pragma once
 
+#include <string>
+
 #include "platform/core/content_report.h"
 #include "platform/core/object.h"
 
@@ -30,9 +32,15 @@ class AssetObject : public Object {
   // Checks authored values after loading (see ContentReport).
   virtual void Validate(ContentReport& /*report*/) const {}
 
+  // Where the asset was authored, as a file and JSON pointer ("storage.json:/assets/3"),
+  // or its name when it was not read from a file: a place a check can name.
+  std::string AuthoredAt() const { return authoredAt_.empty() ? name() : authoredAt_; }
+  void SetAuthoredAt(std::string place) { authoredAt_ = std::move(place); }
+
  private:
   friend class AssetDatabase;
   bool loaded_ = false;
+  std::string authoredAt_;
   AssetDatabase* database_ = nullptr;
 };
 

@@ -385,6 +385,7 @@ void ContentLoader::Load(const std::vector<ContentFile>& files) {
         addAsset(std::move(owned));
         assetLayers_[raw] = files[f].layer;
         ReadLint(a, ctx, *raw);
+        raw->SetAuthoredAt(files[f].name + ":" + ctx.Pointer());
         assets_.push_back({raw, &type, &a, files[f].name, ctx.Pointer()});
       }
     }

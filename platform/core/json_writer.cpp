@@ -137,11 +137,16 @@ void JsonWriter::Int(int64_t value) {
 
 namespace {
 // The shortest text that reads back to the same value. JSON has no NaN or
-// infinity; they are written as null rather than break the file.
+// infinity; they are written as null rather than break the file. Negative zero
+// is written "-0.0": JSON readers take "-0" for the integer 0 and drop the sign.
 template <class T>
 void AppendShortest(std::string& out, T value) {
   if (!std::isfinite(value)) {
     out += "null";
+    return;
+  }
+  if (value == 0 && std::signbit(value)) {
+    out += "-0.0";
     return;
   }
   char buf[32];

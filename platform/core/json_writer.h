@@ -6,7 +6,8 @@
 // character beyond tilde, taken as UTF-16 code units) as \u and four
 // lower-case hex digits. Invalid UTF-8 is written as U+FFFD. A slash is not
 // escaped. Floats are written in the shortest form that reads back to the
-// same float. The writer inserts commas itself.
+// same float (negative zero as -0.0, which keeps its sign when read). The
+// writer inserts commas itself.
 #pragma once
 
 #include <cstdint>

@@ -67,12 +67,16 @@ void Expected(const Json& j, ReadContext& ctx, const std::string& what) {
 int64_t ReadInteger(const Json& j, ReadContext& ctx, int64_t min, int64_t max,
                     const std::string& what) {
   int64_t v = 0;
-  if (j.is_number_integer()) {
-    v = j.get<int64_t>();
-  } else if (j.is_number_unsigned()) {
-    uint64_t u = j.get<uint64_t>();
-    if (u > static_cast<uint64_t>(INT64_MAX)) ctx.Fail("integer out of range");
+  // is_number_integer() holds for unsigned values too: test unsigned first, so that
+  // values of 2^63 and above are refused rather than wrapped to negative ones.
+  if (j.is_number_unsigned()) {
+    const uint64_t u = j.get<uint64_t>();
+    if (u > static_cast<uint64_t>(max))
+      ctx.Fail("integer " + std::to_string(u) + " out of range " + std::to_string(min) + ".." +
+               std::to_string(max));
     v = static_cast<int64_t>(u);
+  } else if (j.is_number_integer()) {
+    v = j.get<int64_t>();
   } else if (j.is_number_float()) {
     double d = j.get<double>();
     if (d != std::floor(d)) Expected(j, ctx, what + " (a whole number)");
@@ -92,11 +96,26 @@ double ReadNumber(const Json& j, ReadContext& ctx, const std::string& what) {
   return j.get<double>();
 }
 
+float FloatNearest(double value, bool& outOfRange) {
+  // Halfway between the largest float and 2^128: from here on a number rounds to infinity.
+  constexpr double kFloatOverflow = 340282356779733661637539395458142568448.0;
+  outOfRange = false;
+  if (!std::isfinite(value)) return static_cast<float>(value);
+  if (std::fabs(value) >= kFloatOverflow) {
+    outOfRange = true;
+    return 0.0f;
+  }
+  // Between the largest float and the halfway point the nearest float is the largest one.
+  if (std::fabs(value) > std::numeric_limits<float>::max())
+    return std::copysign(std::numeric_limits<float>::max(), static_cast<float>(value));
+  return static_cast<float>(value);
+}
+
 float ReadFloat(const Json& j, ReadContext& ctx) {
-  double d = ReadNumber(j, ctx, "a number");
-  if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
-    ctx.Fail("number out of the float range");
-  return static_cast<float>(d);
+  bool outOfRange = false;
+  const float f = FloatNearest(ReadNumber(j, ctx, "a number"), outOfRange);
+  if (outOfRange) ctx.Fail("number out of the float range");
+  return f;
 }
 
 void ReadFloatMembers(std::span<FloatMember> members, const Json& j, ReadContext& ctx,
@@ -114,6 +133,7 @@ void ReadFloatMembers(std::span<FloatMember> members, const Json& j, ReadContext
     FloatMember* m = nullptr;
     for (auto& candidate : members)
       if (key == candidate.name) m = &candidate;
+    if (!m && ctx.ignoresUnknownMembers()) continue;
     ReadContext::Segment s(ctx, key);
     if (!m) ctx.Fail("unknown member \"" + key + "\" of " + what);
     *m->value = ReadFloat(value, ctx);
@@ -133,8 +153,9 @@ void WriteFloatMembers(std::span<const FloatMember> members, JsonWriter& w) {
 void FieldTraits<Vec3Int>::Read(Vec3Int& v, const Json& j, ReadContext& ctx) {
   if (!j.is_object()) detail::Expected(j, ctx, Describe());
   for (auto& [key, value] : j.items()) {
-    ReadContext::Segment s(ctx, key);
     int32_t* target = key == "x" ? &v.x : key == "y" ? &v.y : key == "z" ? &v.z : nullptr;
+    if (!target && ctx.ignoresUnknownMembers()) continue;
+    ReadContext::Segment s(ctx, key);
     if (!target) ctx.Fail("unknown member \"" + key + "\" of " + Describe());
     FieldTraits<int32_t>::Read(*target, value, ctx);
   }
@@ -208,8 +229,9 @@ std::vector<const MethodInfo*> TypeInfo::AllMethods() const {
 void TypeInfo::ReadFields(void* owner, const Json& object, ReadContext& ctx) const {
   if (!object.is_object()) detail::Expected(object, ctx, "an object of " + name_ + " fields");
   for (auto& [key, value] : object.items()) {
-    ReadContext::Segment s(ctx, key);
     const FieldInfo* field = FindField(key);
+    if (!field && ctx.ignoresUnknownMembers()) continue;
+    ReadContext::Segment s(ctx, key);
     if (!field) ctx.Fail("unknown field \"" + key + "\" of " + name_);
     field->read(owner, value, ctx);
   }

@@ -80,6 +80,11 @@ class ReadContext {
   const std::string& file() const { return file_; }
   [[noreturn]] void Fail(const std::string& message) const;
 
+  // Whether members that name no field are skipped instead of refused. Content refuses
+  // them; the save file skips them, so that an older build reads a newer build's file.
+  bool ignoresUnknownMembers() const { return ignoreUnknownMembers_; }
+  void IgnoreUnknownMembers(bool ignore) { ignoreUnknownMembers_ = ignore; }
+
   // Keeps the pointer segment for the scope of a nested read.
   class Segment {
    public:
@@ -100,6 +105,7 @@ class ReadContext {
  private:
   std::string file_;
   std::vector<std::string> segments_;
+  bool ignoreUnknownMembers_ = false;
 };
 
 // Remaps references while copying a template: objects of the template map to
@@ -408,6 +414,12 @@ int64_t ReadInteger(const Json& j, ReadContext& ctx, int64_t min, int64_t max,
                     const std::string& what);
 double ReadNumber(const Json& j, ReadContext& ctx, const std::string& what);
 float ReadFloat(const Json& j, ReadContext& ctx);
+// The float nearest to `value`, as a decimal text of it rounds: values past the largest
+// float but nearer to it than to 2^128 give the largest float; `outOfRange` is set (and 0
+// returned) for values that round to infinity. Infinities and NaN pass through. (A DOM
+// number is already a double: a text of 17 or more digits within a double's rounding of the
+// halfway point is judged by that double.)
+float FloatNearest(double value, bool& outOfRange);
 }  // namespace detail
 
 template <class T>

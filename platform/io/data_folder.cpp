@@ -3,8 +3,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <system_error>
+#include <vector>
 
 namespace engine::io {
 namespace {
@@ -29,6 +32,57 @@ std::optional<std::string> HomeFromPasswordDatabase() {
 bool IsPlainFolderName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
          name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+// Where `name` (relative, without "..") below `root` really is: each link on the way is
+// followed, also one whose target does not exist yet, since a write would create it there.
+// Nothing when the links loop.
+std::optional<std::filesystem::path> RealLocation(const std::filesystem::path& root,
+                                                  const std::filesystem::path& name) {
+  std::error_code error;
+  std::filesystem::path current = std::filesystem::weakly_canonical(root, error);
+  if (error) current = root;
+  std::vector<std::filesystem::path> pending(name.begin(), name.end());
+  std::reverse(pending.begin(), pending.end());
+  int links = 0;
+  while (!pending.empty()) {
+    const std::filesystem::path part = std::move(pending.back());
+    pending.pop_back();
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      current = current.parent_path();
+      continue;
+    }
+    const std::filesystem::path next = current / part;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(next, error))) {
+      current = next;
+      continue;
+    }
+    if (++links > 40) return std::nullopt;
+    const std::filesystem::path target = std::filesystem::read_symlink(next, error);
+    if (error) return std::nullopt;
+    if (target.is_absolute()) current = target.root_path();
+    const std::filesystem::path relative = target.relative_path();
+    for (auto it = std::make_reverse_iterator(relative.end());
+         it != std::make_reverse_iterator(relative.begin()); ++it)
+      pending.push_back(*it);
+  }
+  return current;
+}
+
+// Whether `name` below `root`, with every link on its way followed, is still below `root`.
+bool StaysBelow(const std::filesystem::path& root, const std::filesystem::path& name) {
+  const std::optional<std::filesystem::path> real = RealLocation(root, name);
+  if (!real) return false;
+  std::error_code error;
+  const std::filesystem::path realRoot = std::filesystem::weakly_canonical(root, error);
+  auto part = real->begin();
+  for (const std::filesystem::path& rootPart : error ? root : realRoot) {
+    if (rootPart.empty()) continue;  // the empty last part of a root ending in a separator
+    if (part == real->end() || *part != rootPart) return false;
+    ++part;
+  }
+  return part != real->end();
 }
 
 bool IsUsable(const std::optional<std::string>& folder) {
@@ -89,6 +143,10 @@ Result<std::filesystem::path> DataFolder::Resolve(std::string_view fileName) con
   const std::filesystem::path normal = name.lexically_normal();
   if (!normal.has_filename() || normal == ".") {
     return PathResult::Failure("file name " + shown + " does not name a file");
+  }
+  if (!StaysBelow(root_, normal)) {
+    return PathResult::Failure("file name " + shown +
+                               " leads out of the data folder through a link");
   }
   return root_ / normal;
 }

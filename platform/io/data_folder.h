@@ -1,7 +1,8 @@
 // The app's private data folder: $XDG_DATA_HOME/<app> when that variable holds an absolute
 // path, else $HOME/.local/share/<app>, or a folder named explicitly (the runner's --data-dir).
 // Resolve() maps a file name to a path inside the folder and refuses names that could leave it
-// (empty, absolute, a ".." component, a NUL byte); links inside the folder are not inspected.
+// (empty, absolute, a ".." component, a NUL byte) or that a link inside the folder leads out of
+// it (links that stay inside are followed).
 // The folder is not created until Create() is called.
 #pragma once
 

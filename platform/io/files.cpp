@@ -4,9 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <system_error>
+
+#include "platform/io/file_ops.h"
 
 namespace engine::io {
 namespace {
@@ -32,13 +37,13 @@ class FileDescriptor {
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) FileOps::Current().Close(fd_);
   }
   int Get() const { return fd_; }
   bool IsOpen() const { return fd_ >= 0; }
   // Returns 0 or the errno of close, which on some file systems is where a write error shows.
   int Close() {
-    const int result = ::close(fd_);
+    const int result = FileOps::Current().Close(fd_);
     fd_ = -1;
     return result == 0 ? 0 : errno;
   }
@@ -50,7 +55,7 @@ class FileDescriptor {
 int OpenRetryingInterrupts(const char* path, int flags, mode_t mode = 0) {
   int fd;
   do {
-    fd = ::open(path, flags, mode);
+    fd = FileOps::Current().Open(path, flags, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -58,7 +63,7 @@ int OpenRetryingInterrupts(const char* path, int flags, mode_t mode = 0) {
 // Returns 0 or the errno of the failing write.
 int WriteAll(int fd, std::string_view content) {
   while (!content.empty()) {
-    const ssize_t written = ::write(fd, content.data(), content.size());
+    const ssize_t written = FileOps::Current().Write(fd, content.data(), content.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -72,19 +77,41 @@ int WriteAll(int fd, std::string_view content) {
 int SyncFolder(const std::filesystem::path& folder) {
   FileDescriptor fd(OpenRetryingInterrupts(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.IsOpen()) return errno;
-  if (::fsync(fd.Get()) != 0 && errno != EINVAL) return errno;
+  if (FileOps::Current().Fsync(fd.Get()) != 0 && errno != EINVAL) return errno;
   return fd.Close();
+}
+
+std::string TemporaryPrefix(const std::filesystem::path& target) {
+  return "." + target.filename().string() + ".tmp-";
 }
 
 std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target) {
   static std::atomic<unsigned long> counter{0};
-  std::string name = ".";
-  name += target.filename().string();
-  name += ".tmp-";
+  std::string name = TemporaryPrefix(target);
   name += std::to_string(::getpid());
   name += '-';
   name += std::to_string(counter.fetch_add(1));
   return target.parent_path() / name;
+}
+
+// The process id in a temporary file's name ("<prefix><pid>-<n>"), or 0 when the name is
+// not of that form.
+pid_t OwnerOfTemporary(std::string_view name, std::string_view prefix) {
+  if (name.substr(0, prefix.size()) != prefix) return 0;
+  name.remove_prefix(prefix.size());
+  const size_t dash = name.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == name.size()) return 0;
+  for (char c : name.substr(dash + 1))
+    if (c < '0' || c > '9') return 0;
+  pid_t pid = 0;
+  auto [end, error] = std::from_chars(name.data(), name.data() + dash, pid);
+  if (error != std::errc() || end != name.data() + dash || pid <= 0) return 0;
+  return pid;
+}
+
+bool IsRunningOtherProcess(pid_t pid) {
+  if (pid == ::getpid()) return false;
+  return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
 }  // namespace
@@ -116,14 +143,19 @@ Status WriteWholeFileAtomic(const std::filesystem::path& path, std::string_view 
 
   std::filesystem::path temporary;
   int opened = -1;
-  // A leftover of a killed process with a recycled pid may hold the name: take the next one.
-  for (int attempt = 0; attempt < 16; ++attempt) {
+  // Leftovers of killed processes whose pid this one now has may hold names: take the next
+  // free one. The counter never repeats, so this ends once the leftovers are passed.
+  constexpr int kMaxAttempts = 100000;
+  for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
     temporary = TemporaryPathBeside(path);
     opened =
         OpenRetryingInterrupts(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (opened >= 0 || errno != EEXIST) break;
   }
-  if (opened < 0) return Status::Failure(Cannot("write", path, errno));
+  if (opened < 0) {
+    return Status::Failure("cannot write " + path.string() + ": cannot create its temporary file " +
+                           temporary.string() + ": " + Reason(errno));
+  }
   FileDescriptor fd(opened);
 
   auto fail = [&](int error) {
@@ -131,16 +163,55 @@ Status WriteWholeFileAtomic(const std::filesystem::path& path, std::string_view 
     return Status::Failure(Cannot("write", path, error));
   };
   if (const int error = WriteAll(fd.Get(), content)) return fail(error);
-  if (::fsync(fd.Get()) != 0) return fail(errno);
+  if (FileOps::Current().Fsync(fd.Get()) != 0) return fail(errno);
   if (const int error = fd.Close()) return fail(error);
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(errno);
+  if (FileOps::Current().Rename(temporary.c_str(), path.c_str()) != 0) return fail(errno);
 
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
   if (const int error = SyncFolder(folder)) {
-    return Status::Failure("wrote " + path.string() +
-                           " but cannot sync its folder: " + Reason(error));
+    return Status::Warning("wrote " + path.string() +
+                           " but cannot sync its folder, so the change may not survive a power "
+                           "loss: " +
+                           Reason(error));
   }
   return Status::Ok();
+}
+
+Result<std::vector<std::filesystem::path>> RemoveStaleTemporaryFiles(
+    const std::filesystem::path& target) {
+  using Removed = Result<std::vector<std::filesystem::path>>;
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  const std::string prefix = TemporaryPrefix(target);
+  std::vector<std::filesystem::path> removed;
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  if (error) {
+    if (error == std::errc::no_such_file_or_directory) return removed;
+    return Removed::Failure("cannot read the folder " + folder.string() + ": " + error.message());
+  }
+  for (const auto& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    const pid_t owner = OwnerOfTemporary(name, prefix);
+    if (owner == 0 || IsRunningOtherProcess(owner)) continue;
+    std::error_code ignored;
+    if (!entry.is_regular_file(ignored) || entry.is_symlink(ignored)) continue;
+    if (::unlink(entry.path().c_str()) == 0) removed.push_back(entry.path());
+  }
+  return removed;
+}
+
+Result<std::filesystem::path> MoveAside(const std::filesystem::path& file, std::string_view tag) {
+  for (unsigned n = 1;; ++n) {
+    std::filesystem::path aside = file;
+    aside += "." + std::string(tag) + "-" + std::to_string(n);
+    const int error =
+        FileOps::Current().RenameNoReplace(file.c_str(), aside.c_str()) == 0 ? 0 : errno;
+    if (error == 0) return aside;
+    if (error != EEXIST) {
+      return Result<std::filesystem::path>::Failure("cannot move " + file.string() + " aside to " +
+                                                    aside.string() + ": " + Reason(error));
+    }
+  }
 }
 
 bool FileExists(const std::filesystem::path& path) {

@@ -1,13 +1,15 @@
 // Whole-file access with error results. WriteWholeFileAtomic is crash-safe: it writes a
 // temporary file beside the target, syncs it, renames it over the target and syncs the folder,
 // so a process killed at any moment leaves the old or the new content, never a mix. A killed
-// writer may leave its temporary file (".<name>.tmp-<pid>-<n>") behind; readers ignore it.
-// Contents are bytes held in std::string. Messages name the file and the reason.
+// writer may leave its temporary file (".<name>.tmp-<pid>-<n>") behind; readers ignore it and
+// RemoveStaleTemporaryFiles clears it. Contents are bytes held in std::string. Messages name
+// the file and the reason. Changes go through FileOps (file_ops.h), so tests can fail a step.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/io/status.h"
 
@@ -17,9 +19,19 @@ namespace engine::io {
 Result<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 // Creates the file or replaces its whole content. The folder must exist. On failure the target
-// keeps its old content and no temporary file is left, with one exception: when only the final
-// folder sync fails, the new content is already in place and the failure says so.
+// keeps its old content and no temporary file is left. When only the final folder sync fails,
+// the new content is in place: the status is ok and carries a warning saying so.
 Status WriteWholeFileAtomic(const std::filesystem::path& path, std::string_view content);
+
+// Removes the temporary files that writes of `target` left behind and that no running process
+// owns (a file named after this process counts as left behind: call this while no write of
+// `target` is under way). Returns the files removed; fails only when the folder cannot be read.
+Result<std::vector<std::filesystem::path>> RemoveStaleTemporaryFiles(
+    const std::filesystem::path& target);
+
+// Renames `file` to "<file>.<tag>-<n>" with the smallest n >= 1 whose name is free; never
+// replaces an existing file. Returns the new path.
+Result<std::filesystem::path> MoveAside(const std::filesystem::path& file, std::string_view tag);
 
 // Whether a regular file (or a link to one) is at `path`.
 bool FileExists(const std::filesystem::path& path);

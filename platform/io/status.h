@@ -1,8 +1,9 @@
 // Outcome of a file or codec operation in engine::io: success, or a message for a person that
 // names the file or input and the reason ("cannot write /x/data.pv: Permission denied").
 // engine::io reports failures this way and throws nothing of its own (std::bad_alloc aside).
-// Result<T> carries a value on success; asking a failed Result for its value is a programming
-// error and throws std::bad_optional_access.
+// A successful Status may still carry a message: a warning about a part that did not work
+// out (Status::Warning). Result<T> carries a value on success; asking a failed Result for
+// its value is a programming error and throws std::bad_optional_access.
 #pragma once
 
 #include <optional>
@@ -17,6 +18,7 @@ struct Status {
 
   static Status Ok() { return {}; }
   static Status Failure(std::string message) { return {false, std::move(message)}; }
+  static Status Warning(std::string message) { return {true, std::move(message)}; }
   explicit operator bool() const { return ok; }
 };
 

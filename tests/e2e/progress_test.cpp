@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "tests/e2e/run_runner.h"
@@ -68,11 +70,69 @@ TEST(Progress, ASaveThatCannotBeWrittenIsAnErrorAndTheGameGoesOn) {
   EXPECT_TRUE(Contains(r.out, "not-a-folder")) << r.out;
 }
 
+TEST(Progress, ASetValueThatDoesNotParseIsRefusedBeforeStartLikeAnUnknownName) {
+  TempDir data;
+  for (const char* set : {"Coins=abc", "Nope=3", "SpeedUpgrade=1.5"}) {
+    auto r = RunRunner({"--headless", "--frames", "3", "--data-dir", data.path(), "--set", set});
+    EXPECT_EQ(r.exitCode, 2) << set << r.err;
+    EXPECT_TRUE(Contains(r.err, "runner: --set: ")) << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(data.File("data.pv")));
+}
+
+TEST(Progress, AnIntegerBeyondTheFieldIsRefusedNotWrapped) {
+  TempDir data;
+  data.Write("data.pv", R"({"Coins":"{\"defaultValue\":0,\"val\":18446744073709551615}"})");
+  auto r = RunRunner({"--headless", "--frames", "3", "--data-dir", data.path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "integer 18446744073709551615 out of range")) << r.out;
+  EXPECT_FALSE(Contains(data.Read("data.pv"), R"(\"val\":-1)")) << data.Read("data.pv");
+}
+
+TEST(Progress, AFileThatCannotBeUsedIsMovedAsideAndKeptByteForByte) {
+  TempDir data;
+  const std::string garbage = R"({"Coins":"{\"defaultValue\":0,\"val\":4)";
+  data.Write("data.pv", garbage);
+  data.Write("data.pv.corrupt-1", "an earlier one");
+  auto r = RunRunner({"--headless", "--frames", "3", "--data-dir", data.path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, data.File("data.pv") + " holds no usable data; it is kept as " +
+                                  data.File("data.pv.corrupt-2")))
+      << r.out;
+  EXPECT_EQ(data.Read("data.pv.corrupt-2"), garbage);
+  EXPECT_EQ(data.Read("data.pv.corrupt-1"), "an earlier one");
+  auto written =
+      RunRunner({"--headless", "--frames", "3", "--data-dir", data.path(), "--set", "Coins=9"});
+  ASSERT_EQ(written.exitCode, 0) << written.err;
+  EXPECT_TRUE(nlohmann::json::accept(data.Read("data.pv")));
+  EXPECT_FALSE(Contains(written.out, "corrupt")) << written.out;
+}
+
+TEST(Progress, ALinkOutOfTheDataFolderIsNotFollowed) {
+  TempDir data, outside;
+  outside.Write("data.pv", "outside");
+  std::filesystem::create_symlink(outside.File("data.pv"), data.File("data.pv"));
+  auto r = RunRunner({"--headless", "--frames", "3", "--data-dir", data.path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "leads out of the data folder through a link")) << r.out;
+  EXPECT_EQ(outside.Read("data.pv"), "outside");
+}
+
 // Starts the runner with its standard output on a pipe and kills it right
 // after it printed its `killAfter`-th save line: the kill lands at different
-// moments of the saves from run to run. The file must always parse.
-TEST(Progress, KillingTheGameWhileItSavesNeverLeavesABrokenFile) {
+// moments of the saves from run to run. The file must always parse, the file
+// moved aside by the first run keeps its bytes, and a clean start removes the
+// temporary files the kills left.
+TEST(Progress, KillingTheGameWhileItSavesNeverLeavesABrokenFileOrLeftovers) {
   TempDir data;
+  const std::string garbage = "not a save file";
+  data.Write("data.pv", garbage);
+  // A leftover of an earlier killed run: its process is gone.
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string leftover = ".data.pv.tmp-" + std::to_string(gone) + "-0";
+  data.Write(leftover, "partial");
   for (int killAfter = 1; killAfter <= 12; ++killAfter) {
     int out[2];
     ASSERT_EQ(pipe(out), 0);
@@ -108,10 +168,19 @@ TEST(Progress, KillingTheGameWhileItSavesNeverLeavesABrokenFile) {
     fclose(in);
     int status;
     waitpid(pid, &status, 0);
+    EXPECT_EQ(data.Read("data.pv.corrupt-1"), garbage) << "after " << killAfter;
+    EXPECT_FALSE(std::filesystem::exists(data.File("data.pv.corrupt-2"))) << "after " << killAfter;
     std::string file = data.Read("data.pv");
     if (file.empty()) continue;  // killed before the first save ever landed
     EXPECT_TRUE(nlohmann::json::accept(file)) << "after " << killAfter << ": " << file;
   }
+  EXPECT_FALSE(std::filesystem::exists(data.File(leftover))) << "removed by the first start";
+
+  auto clean = RunRunner({"--headless", "--frames", "3", "--data-dir", data.path()});
+  ASSERT_EQ(clean.exitCode, 0) << clean.err;
+  for (const auto& entry : std::filesystem::directory_iterator(data.path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".data.pv.tmp-"))
+        << entry.path() << " left after a clean start";
 }
 
 }  // namespace

@@ -252,7 +252,8 @@ TEST(EncryptionSettingsTest, ContentWithABadKeyIsRefusedAndGoodSettingsAreInstal
   engine::ContentReport report;
   loader.Validate(report);
   ASSERT_TRUE(report.hasErrors());
-  EXPECT_EQ(report.entries()[0].where, "Keys");
+  ASSERT_EQ(report.entries().size(), 1u);
+  EXPECT_EQ(report.entries()[0].where, "keys.json:/assets/0/vector2");
   EXPECT_NE(report.entries()[0].message.find("vector2 must be 16 hex digits"), std::string::npos);
 
   db.Find<EncryptionSettings>("Keys")->vector2 = kVector2;

@@ -10,8 +10,10 @@
 #include "framework/variables/typed_variables.h"
 #include "platform/assets/content_loader.h"
 #include "platform/core/trace.h"
+#include "platform/io/file_ops.h"
 #include "platform/io/files.h"
 #include "tests/framework/storage/storage_fixture.h"
+#include "tests/support/failing_file_ops.h"
 
 namespace {
 
@@ -188,6 +190,141 @@ TEST_F(StorageSystemTest, SaveHandlerReportsReadyAndStopsWhenDisabled) {
   EXPECT_EQ(SaveFileText(), "<missing>");
 }
 
+// A file that exists but cannot be used: kept under a new name, never written over.
+TEST_F(StorageSystemTest, AnUnusableSaveFileIsMovedAsideBeforeAnythingIsWrittenOverIt) {
+  const std::string truncated = R"({"Coins":"{\"defaultValue\":0,\"val\":3)";
+  const std::string contents[] = {truncated, std::string("\x00\x01garbage\xff", 11), "[1,2]"};
+  int n = 0;
+  for (const std::string& content : contents) {
+    ++n;
+    WriteSaveFile(content);
+    console.sink().Clear();
+    storage->Initialize();
+    const std::string aside = (folder / ("data.pv.corrupt-" + std::to_string(n))).string();
+    EXPECT_EQ(engine::io::ReadWholeFile(aside).Value(), content);
+    std::string logged;
+    for (auto& line : Lines()) logged += line + "\n";
+    EXPECT_NE(logged.find((folder / "data.pv").string() + " holds no usable data; it is kept as " +
+                          aside),
+              std::string::npos)
+        << logged;
+    EXPECT_EQ(SaveFileText(), "<missing>");
+    EXPECT_TRUE(storage->Save());
+    EXPECT_NE(SaveFileText().find("Coins"), std::string::npos);
+  }
+  for (int k = 1; k <= n; ++k)
+    EXPECT_EQ(engine::io::ReadWholeFile(folder / ("data.pv.corrupt-" + std::to_string(k))).Value(),
+              contents[k - 1]);
+}
+
+TEST_F(StorageSystemTest, AFileThatCannotBeReadIsMovedAsideToo) {
+  WriteSaveFile(R"({"Coins":"{\"val\":300}"})");
+  testing_support::FailingFileOps unreadable({testing_support::FileStep::Open, 0, EACCES});
+  {
+    engine::io::ScopedFileOps installed(unreadable);
+    storage->Initialize();
+  }
+  EXPECT_EQ(coins->Value(), 5);
+  EXPECT_EQ(engine::io::ReadWholeFile(folder / "data.pv.corrupt-1").Value(),
+            R"({"Coins":"{\"val\":300}"})");
+  EXPECT_TRUE(storage->Save());
+}
+
+TEST_F(StorageSystemTest, AFileThatCannotBeMovedAsideBlocksEverySaveOfTheRun) {
+  WriteSaveFile("garbage");
+  testing_support::FailingFileOps stuck({testing_support::FileStep::RenameNoReplace, 0, EPERM});
+  {
+    engine::io::ScopedFileOps installed(stuck);
+    storage->Initialize();
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    console.sink().Clear();
+    EXPECT_FALSE(storage->Save());
+    ASSERT_EQ(Records().size(), 1u);
+    EXPECT_EQ(Records()[0].severity, engine::Severity::Error);
+    EXPECT_NE(Lines()[0].find("Progress not saved: " + (folder / "data.pv").string() +
+                              " holds no usable data and cannot be moved aside"),
+              std::string::npos)
+        << Lines()[0];
+  }
+  EXPECT_EQ(SaveFileText(), "garbage");
+  EXPECT_EQ(folder.EntryNames(), std::set<std::string>{"data.pv"});
+}
+
+TEST_F(StorageSystemTest, TemporaryFilesOfInterruptedSavesAreRemovedAtLoadWithOneLine) {
+  const std::string mine = ".data.pv.tmp-" + std::to_string(::getpid()) + "-";
+  for (int i = 0; i < 3; ++i) std::ofstream(folder / (mine + std::to_string(i))) << "partial";
+  std::ofstream(folder / ".data.pv.tmp-1-0") << "a running process's";
+  storage->Initialize();
+  EXPECT_EQ(folder.EntryNames(), std::set<std::string>{".data.pv.tmp-1-0"});
+  int removedLines = 0;
+  for (auto& line : Lines())
+    if (line == ": Removed 3 temporary file(s) of interrupted saves from " + folder.Path().string())
+      ++removedLines;
+  EXPECT_EQ(removedLines, 1);
+  console.sink().Clear();
+  storage->Load();
+  for (auto& line : Lines()) EXPECT_EQ(line.find("Removed"), std::string::npos) << line;
+}
+
+// Every write, sync, close and rename of a save failing in turn: the old file stays byte for
+// byte, the error is logged, nothing claims the data was added, and the next save succeeds.
+// Only the folder sync after the rename leaves the new file, with a warning.
+TEST_F(StorageSystemTest, EachFailingStepOfASaveKeepsTheOldFileAndTheNextSaveSucceeds) {
+  using testing_support::FailingFileOps;
+  using testing_support::FileStep;
+  coins->SetValEventless(1);
+  ASSERT_TRUE(storage->Save());
+  const std::string old = SaveFileText();
+  FailingFileOps counting;
+  coins->SetValEventless(2);
+  {
+    engine::io::ScopedFileOps installed(counting);
+    ASSERT_TRUE(storage->Save());
+  }
+  int faults = 0;
+  for (FileStep step :
+       {FileStep::Open, FileStep::Write, FileStep::Fsync, FileStep::Close, FileStep::Rename}) {
+    for (int nth = 0; nth < counting.Calls(step); ++nth) {
+      WriteSaveFile(old);
+      console.sink().Clear();
+      FailingFileOps failing({step, nth, ENOSPC});
+      bool saved;
+      coins->SetValEventless(3);
+      {
+        engine::io::ScopedFileOps installed(failing);
+        saved = storage->Save();
+      }
+      ++faults;
+      const std::string where = std::string(StepName(step)) + " " + std::to_string(nth);
+      ASSERT_TRUE(failing.Failed()) << where;
+      // The second open, fsync and close are the folder's, after the rename.
+      const bool afterRename = step != FileStep::Write && step != FileStep::Rename && nth == 1;
+      EXPECT_EQ(saved, afterRename) << where;
+      ASSERT_FALSE(Records().empty()) << where;
+      const auto last = Records().back();
+      EXPECT_EQ(last.severity, afterRename ? engine::Severity::Warning : engine::Severity::Error)
+          << where;
+      EXPECT_NE(last.text.find("No space left on device"), std::string::npos) << last.text;
+      EXPECT_NE(last.text.find((folder / "data.pv").string()), std::string::npos) << last.text;
+      bool announced = false;
+      for (auto& line : Lines()) announced |= line.starts_with("Added data [");
+      EXPECT_EQ(announced, afterRename) << where;
+      if (afterRename) {
+        EXPECT_NE(SaveFileText().find(R"(\"val\":3)"), std::string::npos) << where;
+      } else {
+        EXPECT_EQ(SaveFileText(), old) << where;
+      }
+      EXPECT_EQ(folder.EntryNames(), std::set<std::string>{"data.pv"}) << where;
+      coins->SetValEventless(4);
+      EXPECT_TRUE(storage->Save()) << where;
+      EXPECT_NE(SaveFileText().find(R"(\"val\":4)"), std::string::npos) << where;
+    }
+  }
+  EXPECT_EQ(faults, 8) << "open, write, fsync, close and rename of the file, open and fsync of "
+                          "its folder and the folder's close";
+}
+
 TEST(StorageContent, RefusesAVariableListedTwiceAndAFileNameOutsideTheFolder) {
   MIRN::Systems::Storage::RegisterStorageTypes(engine::TypeRegistry::Global());
   engine::AssetDatabase db;
@@ -205,11 +342,16 @@ TEST(StorageContent, RefusesAVariableListedTwiceAndAFileNameOutsideTheFolder) {
   for (auto& e : report.entries())
     if (e.error) errors.push_back(e.where + ": " + e.message);
   ASSERT_EQ(errors.size(), 4u);
-  EXPECT_NE(errors[0].find("StorageSystem/_gameData/_dataVariables/1: \"Coins\" is listed twice"),
+  EXPECT_NE(errors[0].find("storage.json:/assets/2/_gameData/_dataVariables/1: \"Coins\" is "
+                           "listed twice"),
             std::string::npos)
       << errors[0];
-  EXPECT_NE(errors[1].find("_dataVariables/2: names no variable"), std::string::npos) << errors[1];
-  EXPECT_NE(errors[2].find("StorageSystem/fileName"), std::string::npos) << errors[2];
+  EXPECT_NE(errors[1].find("storage.json:/assets/2/_gameData/_dataVariables/2: names no variable"),
+            std::string::npos)
+      << errors[1];
+  EXPECT_EQ(errors[2],
+            "storage.json:/assets/2/fileName: file name \"../data.pv\" must not "
+            "contain \"..\"");
   EXPECT_NE(errors[3].find("SaveHandler/_save_Event"), std::string::npos) << errors[3];
 }
 

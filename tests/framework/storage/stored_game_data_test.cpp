@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,8 @@ class SaveFile : public storage_testing::StorageFixture {
 
 TEST_F(SaveFile, WritesOneLineInListOrderWithEscapedInnerObjects) {
   EXPECT_EQ(data.Save(), R"({"Coins":"{\"defaultValue\":0,\"val\":120}","Speed":"3"})");
+  EXPECT_TRUE(Lines().empty()) << "announced only once the text is stored";
+  data.AnnounceSaved();
   EXPECT_EQ(Lines(),
             (std::vector<std::string>{R"(Added data [Coins - {"defaultValue":0,"val":120}])",
                                       "Added data [Speed - 3]"}));
@@ -151,7 +155,6 @@ TEST_F(SaveFile, BadMembersWarnNamingTheKeyAndLeaveTheVariableAlone) {
       R"({"Coins":"[7]"})",
       R"({"Coins":"{\"val\":\"seven\"}"})",
       R"({"Coins":"{\"defaultValue\":9,\"val\":1.5}"})",
-      R"({"Coins":"{\"defaultValue\":9,\"bonus\":1}"})",
       R"({"Coins":"{\"val\":99999999999}"})",
       R"({"Speed":3})",
   };
@@ -171,6 +174,58 @@ TEST_F(SaveFile, BadMembersWarnNamingTheKeyAndLeaveTheVariableAlone) {
     coins->onValueChanged.Clear();
     speed->onValueChanged.Clear();
   }
+}
+
+TEST_F(SaveFile, MembersThatNameNoFieldAreSkippedAndTheKnownOnesLoad) {
+  auto* spot = db.Create<Vector2Variable>("Spot");
+  data.dataVariables().push_back(spot);
+  Record(*coins);
+  data.Load(R"({"Coins":"{\"val\":7,\"extra\":1,\"more\":{\"a\":[1]}}",)"
+            R"("Spot":"{\"val\":{\"x\":1,\"y\":2,\"z\":3},\"note\":\"hi\"}"})");
+  EXPECT_EQ(coins->Value(), 7);
+  EXPECT_EQ(spot->Value().x, 1.0f);
+  EXPECT_EQ(spot->Value().y, 2.0f);
+  EXPECT_EQ(notified, std::vector<std::string>{"Coins"});
+  EXPECT_TRUE(Lines().empty()) << "no warning";
+}
+
+TEST_F(SaveFile, LoadTellsWhetherTheTextWasUsable) {
+  using Result = StoredGameData::LoadResult;
+  struct Case {
+    std::string text;
+    Result expected;
+  } cases[] = {
+      {R"({"Coins":"{\"val\":7}"})", Result::Loaded},
+      {R"({"Other":"x"})", Result::Loaded},
+      {"{}", Result::Empty},
+      {"", Result::Empty},
+      {" \n", Result::Empty},
+      {R"({"Coins":"{\"val\":7})", Result::Unusable},
+      {"[1,2]", Result::Unusable},
+      {"null", Result::Unusable},
+      {std::string("\x00\xff garbage", 10), Result::Unusable},
+  };
+  for (const Case& c : cases) EXPECT_EQ(data.Load(c.text), c.expected) << c.text;
+}
+
+// The values that did not survive a save and a restart: the largest float, negative zero.
+TEST_F(SaveFile, ExtremeFloatsAndNegativeZeroSurviveASaveAndALoad) {
+  auto* factor = db.Create<FloatVariable>("Factor");
+  data.dataVariables() = {factor};
+  for (float value : {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), -0.0f,
+                      std::numeric_limits<float>::denorm_min()}) {
+    factor->SetValEventless(value);
+    factor->defaultValue = value;
+    const std::string text = data.Save();
+    factor->SetValEventless(1);
+    factor->defaultValue = 1;
+    data.Load(text);
+    EXPECT_EQ(factor->Value(), value) << text;
+    EXPECT_EQ(std::signbit(factor->Value()), std::signbit(value)) << text;
+    EXPECT_EQ(factor->defaultValue, value) << text;
+  }
+  data.Load(R"({"Factor":"{\"val\":3.4028235e+38}"})");
+  EXPECT_EQ(factor->Value(), std::numeric_limits<float>::max());
 }
 
 TEST_F(SaveFile, ResetReturnsEveryVariableToItsDefaultAndNotifies) {

@@ -54,6 +54,28 @@ TEST(DataFolder, ResolveRefusesNamesThatCouldLeaveTheFolder) {
   EXPECT_EQ(folder.Resolve("../x").Message(), "file name \"../x\" must not contain \"..\"");
 }
 
+TEST(DataFolder, ResolveRefusesLinksThatLeadOutOfTheFolderAndFollowsThoseInside) {
+  testing::TempFolder temp;
+  std::filesystem::create_directories(temp / "data" / "inner");
+  std::filesystem::create_directory(temp / "outside");
+  std::filesystem::create_directory_symlink(temp / "outside", temp / "data" / "out");
+  std::filesystem::create_symlink(temp / "outside" / "data.pv", temp / "data" / "escape.pv");
+  std::filesystem::create_directory_symlink("inner", temp / "data" / "alias");
+  std::filesystem::create_symlink("inner/slot.pv", temp / "data" / "slot.pv");
+  const DataFolder folder(temp / "data");
+  for (const char* name : {"out/data.pv", "escape.pv", "out/new/deeper.pv"}) {
+    const Result<std::filesystem::path> path = folder.Resolve(name);
+    EXPECT_FALSE(path) << name;
+    EXPECT_EQ(path.Message(), "file name \"" + std::string(name) +
+                                  "\" leads out of the data folder through a link");
+  }
+  EXPECT_EQ(folder.Resolve("alias/slot.pv").Value(), temp / "data" / "alias" / "slot.pv");
+  EXPECT_EQ(folder.Resolve("slot.pv").Value(), temp / "data" / "slot.pv");
+  // A data folder that is itself reached through a link is fine.
+  std::filesystem::create_directory_symlink(temp / "data", temp / "linked");
+  EXPECT_TRUE(DataFolder(temp / "linked").Resolve("data.pv"));
+}
+
 TEST(DataFolder, CreateMakesTheFolderAndItsParents) {
   testing::TempFolder temp;
   const DataFolder folder(temp / "a" / "b");

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <fstream>
 
+#include "platform/io/file_ops.h"
+#include "tests/support/failing_file_ops.h"
 #include "tests/support/temp_folder.h"
 
 namespace engine::io {
@@ -53,17 +55,20 @@ TEST(Files, WriteFailuresNameTheTargetAndTheReason) {
   std::filesystem::create_directory(folder / "taken");
   struct Case {
     std::filesystem::path target;
-    std::string reason;
+    std::string step, reason;
   };
   const Case cases[] = {
-      {folder / "missing" / "data.pv", "No such file or directory"},
-      {folder / "plain" / "data.pv", "Not a directory"},
-      {folder / "taken", "Is a directory"},  // fails at the rename, after the temporary is written
+      {folder / "missing" / "data.pv", "cannot create its temporary file ",
+       "No such file or directory"},
+      {folder / "plain" / "data.pv", "cannot create its temporary file ", "Not a directory"},
+      {folder / "taken", "", "Is a directory"},  // fails at the rename, after the temporary
   };
   for (const Case& c : cases) {
     const Status status = WriteWholeFileAtomic(c.target, "content");
     EXPECT_FALSE(status.ok);
-    EXPECT_EQ(status.message, "cannot write " + c.target.string() + ": " + c.reason);
+    EXPECT_TRUE(status.message.starts_with("cannot write " + c.target.string() + ": " + c.step))
+        << status.message;
+    EXPECT_TRUE(status.message.ends_with(": " + c.reason)) << status.message;
   }
   EXPECT_EQ(folder.EntryNames(), (std::set<std::string>{"plain", "taken"}));
   EXPECT_EQ(ReadWholeFile(folder / "plain").Value(), "x");
@@ -76,8 +81,11 @@ TEST(Files, WriteIntoReadOnlyFolderFailsAndKeepsTheOldFile) {
   PutFile(folder / "locked" / "data.pv", "old");
   ::chmod((folder / "locked").c_str(), 0555);
   const Status status = WriteWholeFileAtomic(folder / "locked" / "data.pv", "new");
-  EXPECT_EQ(status.message,
-            "cannot write " + (folder / "locked" / "data.pv").string() + ": Permission denied");
+  EXPECT_TRUE(status.message.starts_with("cannot write " +
+                                         (folder / "locked" / "data.pv").string() +
+                                         ": cannot create its temporary file "))
+      << status.message;
+  EXPECT_TRUE(status.message.ends_with(": Permission denied")) << status.message;
   EXPECT_EQ(ReadWholeFile(folder / "locked" / "data.pv").Value(), "old");
 }
 
@@ -136,6 +144,103 @@ TEST(Files, DeleteRemovesTheFileAndAcceptsAMissingOne) {
   const Status status = DeleteFile(folder / "sub");
   EXPECT_FALSE(status.ok);
   EXPECT_EQ(status.message, "cannot delete " + (folder / "sub").string() + ": Is a directory");
+}
+
+// Each step of the atomic write failing in turn: before the rename the old file stays byte
+// for byte and the temporary goes; a failed folder sync after the rename is a warning, as the
+// new content is in place.
+TEST(Files, EachFailingStepOfAnAtomicWriteKeepsTheOldFileOrWarns) {
+  using testing_support::FailingFileOps;
+  using testing_support::FileStep;
+  const std::string old = std::string("{\"old\":1}\0\xff", 11);
+  const std::string fresh(200000, 'n');
+  struct Case {
+    FileStep step;
+    int nth;
+    bool written;  // whether the new content is in place
+  } cases[] = {
+      {FileStep::Open, 0, false},  {FileStep::Write, 0, false},  {FileStep::Fsync, 0, false},
+      {FileStep::Close, 0, false}, {FileStep::Rename, 0, false}, {FileStep::Open, 1, true},
+      {FileStep::Fsync, 1, true},  {FileStep::Close, 1, true},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    PutFile(folder / "data.pv", old);
+    FailingFileOps ops({c.step, c.nth, EIO});
+    Status status;
+    {
+      ScopedFileOps installed(ops);
+      status = WriteWholeFileAtomic(folder / "data.pv", fresh);
+    }
+    const std::string where = std::string(StepName(c.step)) + " " + std::to_string(c.nth);
+    ASSERT_TRUE(ops.Failed()) << where;
+    EXPECT_EQ(status.ok, c.written) << where;
+    EXPECT_TRUE(status.message.ends_with(": Input/output error")) << where << status.message;
+    if (c.step == FileStep::Open && c.nth == 0) {  // where a read-only folder fails
+      EXPECT_NE(status.message.find("cannot create its temporary file"), std::string::npos);
+    }
+    EXPECT_EQ(ReadWholeFile(folder / "data.pv").Value(), c.written ? fresh : old) << where;
+    EXPECT_EQ(folder.EntryNames(), std::set<std::string>{"data.pv"}) << where;
+    if (c.written) {
+      EXPECT_TRUE(status.message.starts_with("wrote " + (folder / "data.pv").string() +
+                                             " but cannot sync its folder"))
+          << status.message;
+    }
+    EXPECT_TRUE(WriteWholeFileAtomic(folder / "data.pv", "next").ok) << where;
+    EXPECT_EQ(ReadWholeFile(folder / "data.pv").Value(), "next");
+  }
+}
+
+TEST(Files, LeftoversOfAnEarlierProcessWithTheSamePidDoNotBlockWriting) {
+  TempFolder folder;
+  // The names this process's next writes would take, and many more.
+  const std::string prefix = ".data.pv.tmp-" + std::to_string(::getpid()) + "-";
+  for (int n = 0; n < 300; ++n) PutFile(folder / (prefix + std::to_string(n)), "stale");
+  const Status status = WriteWholeFileAtomic(folder / "data.pv", "new");
+  ASSERT_TRUE(status.ok) << status.message;
+  EXPECT_EQ(ReadWholeFile(folder / "data.pv").Value(), "new");
+}
+
+TEST(Files, RemoveStaleTemporaryFilesKeepsThoseOfRunningProcessesAndOtherFiles) {
+  TempFolder folder;
+  const pid_t finished = ::fork();
+  if (finished == 0) ::_exit(0);
+  ::waitpid(finished, nullptr, 0);
+  const std::string dead = ".data.pv.tmp-" + std::to_string(finished) + "-3";
+  const std::string mine = ".data.pv.tmp-" + std::to_string(::getpid()) + "-0";
+  const std::string running = ".data.pv.tmp-1-7";  // pid 1 always runs
+  const std::set<std::string> kept = {"data.pv",        ".other.pv.tmp-1-0", running,
+                                      ".data.pv.tmp-x", ".data.pv.tmp-12-",  "data.pv.tmp-5-5"};
+  for (const std::string& name : kept) PutFile(folder / name, "x");
+  PutFile(folder / dead, "x");
+  PutFile(folder / mine, "x");
+
+  auto removed = RemoveStaleTemporaryFiles(folder / "data.pv");
+  ASSERT_TRUE(removed) << removed.Message();
+  std::set<std::string> names;
+  for (const auto& path : removed.Value()) names.insert(path.filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{dead, mine}));
+  EXPECT_EQ(folder.EntryNames(), kept);
+  EXPECT_TRUE(RemoveStaleTemporaryFiles(folder / "missing" / "data.pv").Value().empty());
+}
+
+TEST(Files, MoveAsideTakesTheFirstFreeNumberAndNeverReplacesAFile) {
+  TempFolder folder;
+  PutFile(folder / "data.pv.corrupt-1", "first");
+  PutFile(folder / "data.pv.corrupt-3", "third");
+  for (const char* expected : {"data.pv.corrupt-2", "data.pv.corrupt-4"}) {
+    PutFile(folder / "data.pv", expected);
+    auto aside = MoveAside(folder / "data.pv", "corrupt");
+    ASSERT_TRUE(aside) << aside.Message();
+    EXPECT_EQ(aside.Value(), folder / expected);
+    EXPECT_EQ(ReadWholeFile(folder / expected).Value(), expected);
+  }
+  EXPECT_EQ(ReadWholeFile(folder / "data.pv.corrupt-1").Value(), "first");
+  EXPECT_EQ(ReadWholeFile(folder / "data.pv.corrupt-3").Value(), "third");
+  EXPECT_FALSE(FileExists(folder / "data.pv"));
+  const auto missing = MoveAside(folder / "data.pv", "corrupt");
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.Message().ends_with(": No such file or directory")) << missing.Message();
 }
 
 }  // namespace

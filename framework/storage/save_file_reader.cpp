@@ -1,0 +1,369 @@
+#include "framework/storage/save_file_reader.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <system_error>
+
+namespace MIRN::Systems::Storage {
+namespace {
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void AppendUtf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+// Four hex digits at `at`, or -1.
+int32_t Hex4(std::string_view text, size_t at) {
+  if (at + 4 > text.size()) return -1;
+  int32_t value = 0;
+  for (size_t k = 0; k < 4; ++k) {
+    const int digit = HexValue(text[at + k]);
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+// Walks the content of a JSON string, checking it as AppendUnescaped describes, and appends
+// the unescaped text to `out` unless it is null.
+bool Unescape(std::string_view text, std::string* out) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t plain = i;
+    while (plain < text.size() && text[plain] != '\\') {
+      const auto c = static_cast<unsigned char>(text[plain]);
+      if (c < 0x20 || c >= 0x80) return false;
+      ++plain;
+    }
+    if (out) out->append(text.data() + i, plain - i);
+    i = plain;
+    if (i == text.size()) break;
+    if (++i == text.size()) return false;
+    const char escape = text[i++];
+    char simple = 0;
+    switch (escape) {
+      case '"':
+        simple = '"';
+        break;
+      case '\\':
+        simple = '\\';
+        break;
+      case '/':
+        simple = '/';
+        break;
+      case 'b':
+        simple = '\b';
+        break;
+      case 'f':
+        simple = '\f';
+        break;
+      case 'n':
+        simple = '\n';
+        break;
+      case 'r':
+        simple = '\r';
+        break;
+      case 't':
+        simple = '\t';
+        break;
+      case 'u':
+        break;
+      default:
+        return false;
+    }
+    if (simple) {
+      if (out) out->push_back(simple);
+      continue;
+    }
+    int32_t code = Hex4(text, i);
+    if (code < 0) return false;
+    i += 4;
+    if (code >= 0xDC00 && code <= 0xDFFF) return false;
+    if (code >= 0xD800 && code <= 0xDBFF) {
+      if (i + 2 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return false;
+      const int32_t low = Hex4(text, i + 2);
+      if (low < 0xDC00 || low > 0xDFFF) return false;
+      i += 6;
+      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+    }
+    if (out) AppendUtf8(*out, static_cast<uint32_t>(code));
+  }
+  return true;
+}
+
+// A position in a text being read, with the steps of the JSON grammar the reader knows.
+class Cursor {
+ public:
+  explicit Cursor(std::string_view text) : text_(text) {}
+
+  void SkipSpace() {
+    while (at_ < text_.size() && IsSpace(text_[at_])) ++at_;
+  }
+  bool AtEnd() const { return at_ >= text_.size(); }
+  char Peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
+  bool Take(char c) {
+    if (Peek() != c || AtEnd()) return false;
+    ++at_;
+    return true;
+  }
+
+  // A JSON string starting at its opening quote: its content (still escaped), checked.
+  bool String(std::string_view& content, bool& escaped) {
+    if (!Take('"')) return false;
+    const size_t start = at_;
+    escaped = false;
+    while (at_ < text_.size() && text_[at_] != '"') {
+      const auto c = static_cast<unsigned char>(text_[at_]);
+      if (c < 0x20 || c >= 0x80) return false;
+      if (c == '\\') {
+        escaped = true;
+        ++at_;
+      }
+      ++at_;
+    }
+    if (at_ >= text_.size()) return false;
+    content = text_.substr(start, at_ - start);
+    ++at_;
+    return !escaped || Unescape(content, nullptr);
+  }
+
+  // A JSON number, with the type and value the general parser gives it: an integer
+  // without fraction or exponent that fits 64 bits (unsigned when not negative), else a
+  // double. False for what that parser refuses or turns into something the reader does
+  // not replicate (infinity, a result beyond the double range).
+  bool Number(engine::Json& value) {
+    const size_t start = at_;
+    Take('-');
+    if (Take('0')) {
+    } else if (IsDigit(Peek())) {
+      while (IsDigit(Peek())) ++at_;
+    } else {
+      return false;
+    }
+    bool integral = true;
+    if (Take('.')) {
+      integral = false;
+      if (!IsDigit(Peek())) return false;
+      while (IsDigit(Peek())) ++at_;
+    }
+    if (Peek() == 'e' || Peek() == 'E') {
+      integral = false;
+      ++at_;
+      if (Peek() == '+' || Peek() == '-') ++at_;
+      if (!IsDigit(Peek())) return false;
+      while (IsDigit(Peek())) ++at_;
+    }
+    const char* first = text_.data() + start;
+    const char* last = text_.data() + at_;
+    if (integral) {
+      if (*first == '-') {
+        int64_t parsed = 0;
+        auto [end, error] = std::from_chars(first, last, parsed);
+        if (error == std::errc() && end == last) {
+          value = parsed;
+          return true;
+        }
+      } else {
+        uint64_t parsed = 0;
+        auto [end, error] = std::from_chars(first, last, parsed);
+        if (error == std::errc() && end == last) {
+          value = parsed;
+          return true;
+        }
+      }
+    }
+    double parsed = 0;
+    auto [end, error] = std::from_chars(first, last, parsed);
+    if (error != std::errc() || end != last || !std::isfinite(parsed)) return false;
+    value = parsed;
+    return true;
+  }
+
+  bool Word(std::string_view word) {
+    if (text_.substr(at_, word.size()) != word) return false;
+    at_ += word.size();
+    return true;
+  }
+
+  // A scalar value: number, string, true, false or null.
+  bool Scalar(engine::Json& value, std::string& scratch) {
+    switch (Peek()) {
+      case '"': {
+        std::string_view content;
+        bool escaped = false;
+        if (!String(content, escaped)) return false;
+        if (!escaped) {
+          value = std::string(content);
+          return true;
+        }
+        scratch.clear();
+        Unescape(content, &scratch);
+        value = scratch;
+        return true;
+      }
+      case 't':
+        value = true;
+        return Word("true");
+      case 'f':
+        value = false;
+        return Word("false");
+      case 'n':
+        value = nullptr;
+        return Word("null");
+      default:
+        return Number(value);
+    }
+  }
+
+ private:
+  std::string_view text_;
+  size_t at_ = 0;
+};
+
+// Walks `{ "key": value, ... }` and the blanks around it, calling `member(cursor, key,
+// escaped)` with the cursor at each value, which the callback reads. False on bad syntax or
+// when a callback returns false.
+template <class OnMember>
+bool ReadObject(std::string_view text, OnMember member) {
+  Cursor cursor(text);
+  cursor.SkipSpace();
+  if (!cursor.Take('{')) return false;
+  cursor.SkipSpace();
+  if (!cursor.Take('}')) {
+    for (;;) {
+      std::string_view key;
+      bool escaped = false;
+      if (!cursor.String(key, escaped)) return false;
+      cursor.SkipSpace();
+      if (!cursor.Take(':')) return false;
+      cursor.SkipSpace();
+      if (!member(cursor, key, escaped)) return false;
+      cursor.SkipSpace();
+      if (cursor.Take(',')) {
+        cursor.SkipSpace();
+        continue;
+      }
+      if (cursor.Take('}')) break;
+      return false;
+    }
+  }
+  cursor.SkipSpace();
+  return cursor.AtEnd();
+}
+
+uint64_t HashOf(std::string_view key) {
+  return std::hash<std::string_view>{}(key);
+}
+
+}  // namespace
+
+bool AppendUnescaped(std::string_view escaped, std::string& out) {
+  return Unescape(escaped, &out);
+}
+
+bool SaveFileIndex::Scan(std::string_view text) {
+  members_.clear();
+  slots_.assign(64, 0);
+  keys_.clear();
+  // Unescaped keys are at most as long as the text; reserving keeps views into keys_ valid.
+  bool reserved = false;
+  return ReadObject(text, [&](Cursor& cursor, std::string_view key, bool escaped) {
+    if (escaped) {
+      if (!reserved) keys_.reserve(text.size());
+      reserved = true;
+      const size_t start = keys_.size();
+      Unescape(key, &keys_);
+      key = std::string_view(keys_).substr(start);
+    }
+    std::string_view value;
+    bool valueEscaped = false;
+    if (cursor.Peek() != '"' || !cursor.String(value, valueEscaped)) return false;
+    return Insert(key, value);
+  });
+}
+
+bool SaveFileIndex::Insert(std::string_view key, std::string_view value) {
+  const uint64_t hash = HashOf(key);
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    if (slots_[slot] == 0) {
+      members_.push_back({key, value, hash});
+      slots_[slot] = static_cast<uint32_t>(members_.size());
+      if (members_.size() * 2 > slots_.size()) Grow();
+      return true;
+    }
+    Member& existing = members_[slots_[slot] - 1];
+    if (existing.hash == hash && existing.key == key) {
+      existing.value = value;  // the last of a repeated key counts
+      return true;
+    }
+  }
+}
+
+void SaveFileIndex::Grow() {
+  slots_.assign(slots_.size() * 2, 0);
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = 0; i < members_.size(); ++i) {
+    size_t slot = members_[i].hash & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = static_cast<uint32_t>(i + 1);
+  }
+}
+
+std::optional<std::string_view> SaveFileIndex::Find(std::string_view key) const {
+  if (members_.empty()) return std::nullopt;
+  const uint64_t hash = HashOf(key);
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    const Member& member = members_[slots_[slot] - 1];
+    if (member.hash == hash && member.key == key) return member.value;
+  }
+  return std::nullopt;
+}
+
+bool ReadFlatObject(std::string_view text, std::vector<FlatMember>& out, std::string& keys) {
+  out.clear();
+  keys.clear();
+  keys.reserve(text.size());  // views into keys stay valid
+  std::string scratch;
+  return ReadObject(text, [&](Cursor& cursor, std::string_view key, bool escaped) {
+    if (escaped) {
+      const size_t start = keys.size();
+      Unescape(key, &keys);
+      key = std::string_view(keys).substr(start);
+    }
+    out.push_back({key, {}});
+    return cursor.Scalar(out.back().value, scratch);
+  });
+}
+
+}  // namespace MIRN::Systems::Storage
