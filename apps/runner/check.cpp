@@ -4,34 +4,40 @@
 #include <filesystem>
 #include <vector>
 
-#include "apps/runner/content_set.h"
 #include "apps/runner/exit_status.h"
 
 namespace runner {
 
-int CheckContent(const std::string& dir) {
+int CheckContent(const std::vector<ContentLayer>& layers) {
   std::vector<engine::ContentFile> files;
-  std::vector<std::string> ignored;
+  std::vector<IgnoredFile> ignored;
   try {
-    files = engine::ContentLoader::ReadFolder(dir, &ignored);
+    files = ReadLayers(layers, &ignored);
   } catch (const engine::ContentError& e) {
     std::fprintf(stderr, "runner: bad content: %s\n", e.what());
     return kBadContent;
   }
   LoadedContent content;
-  const bool good = LoadContent(content, files, true, dir);
-  for (auto& name : ignored) {
-    if (NamedByAClip(content.assets, name)) continue;
-    const std::string extension = std::filesystem::path(name).extension().string();
+  const bool good = LoadContent(content, files, true, layers);
+  for (auto& file : ignored) {
+    if (NamedByAClip(content, file.layer, file.name)) continue;
+    std::string shown = file.name;
+    if (layers.size() > 1)
+      shown = (*layers[static_cast<size_t>(file.layer)].folder / file.name).generic_string();
+    const std::string extension = std::filesystem::path(file.name).extension().string();
     if (extension == ".wav" || extension == ".ogg")
       std::fprintf(stderr, "runner: warning: %s: no AudioClip names this sound file\n",
-                   name.c_str());
+                   shown.c_str());
     else
       std::fprintf(stderr, "runner: warning: %s: not read (content files end in .json)\n",
-                   name.c_str());
+                   shown.c_str());
   }
   if (!good) return kBadContent;
-  std::fprintf(stderr, "runner: %s: %zu files, content is good\n", dir.c_str(), files.size());
+  std::string what;
+  for (auto& layer : layers)
+    what += (what.empty() ? "" : " + ") +
+            (layer.folder ? layer.folder->generic_string() : std::string("<shipped>"));
+  std::fprintf(stderr, "runner: %s: %zu files, content is good\n", what.c_str(), files.size());
   return 0;
 }
 

@@ -1,12 +1,16 @@
-// `runner --check DIR`: loads and checks a content folder without playing it.
+// `runner --check`: loads, checks and lints content without playing it.
+// `--check DIR` checks DIR as a whole content set; `--check` with --content
+// folders checks the layered set a run with the same options would play.
 #pragma once
 
-#include <string>
+#include <vector>
+
+#include "apps/runner/content_set.h"
 
 namespace runner {
 
-// Prints every problem of the folder on standard error; returns the exit
-// status: 0 when the content is good, 2 when it has errors.
-int CheckContent(const std::string& dir);
+// Prints every error, then every warning, on standard error; returns the exit
+// status: 0 when the content is good (warnings or not), 2 when it has errors.
+int CheckContent(const std::vector<ContentLayer>& layers);
 
 }  // namespace runner

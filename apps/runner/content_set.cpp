@@ -4,23 +4,29 @@
 #include <cstdio>
 
 #include "apps/runner/embedded_content.h"
+#include "platform/assets/content_lint.h"
 #include "platform/audio/audio_clip.h"
 
 namespace runner {
 namespace {
 
-// Decodes the sound files that the content's clips name: from the content
-// folder, or, for the shipped content, from the bytes built into the runner.
-void LoadClipFiles(LoadedContent& content, const std::optional<std::filesystem::path>& folder) {
-  if (folder) {
-    engine::LoadAudioClipFiles(content.assets, *folder, content.report);
-    return;
-  }
+std::string Normal(const std::string& file) {
+  return std::filesystem::path(file).lexically_normal().generic_string();
+}
+
+// Decodes the sound files that the content's clips name: from the folder of
+// the clip's layer, or, for the shipped content, from the bytes built into
+// the runner.
+void LoadClipFiles(LoadedContent& content, const std::vector<ContentLayer>& layers) {
   const auto embedded = EmbeddedSoundFiles();
   for (engine::AudioClip* clip : content.assets.FindAll<engine::AudioClip>()) {
     if (clip->file().empty()) continue;  // its Validate reports it
-    const std::string file =
-        std::filesystem::path(clip->file()).lexically_normal().generic_string();
+    const size_t layer = static_cast<size_t>(content.loader.LayerOf(*clip));
+    if (layer < layers.size() && layers[layer].folder) {
+      engine::LoadAudioClipFile(*clip, *layers[layer].folder, content.report);
+      continue;
+    }
+    const std::string file = Normal(clip->file());
     auto it = std::find_if(embedded.begin(), embedded.end(),
                            [&](const EmbeddedFile& f) { return f.name == file; });
     std::string error = "is not part of the shipped content";
@@ -32,28 +38,59 @@ void LoadClipFiles(LoadedContent& content, const std::optional<std::filesystem::
 
 }  // namespace
 
+std::vector<ContentLayer> LayersOf(const std::vector<std::string>& folders, bool withShipped) {
+  std::vector<ContentLayer> layers;
+  if (withShipped) layers.push_back({});
+  for (auto& folder : folders) layers.push_back({std::filesystem::path(folder)});
+  return layers;
+}
+
+std::vector<engine::ContentFile> ReadLayers(const std::vector<ContentLayer>& layers,
+                                            std::vector<IgnoredFile>* ignored) {
+  std::vector<engine::ContentFile> all;
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const int layer = static_cast<int>(i);
+    std::vector<std::string> skipped;
+    auto files = layers[i].folder ? engine::ContentLoader::ReadFolder(*layers[i].folder, &skipped)
+                                  : EmbeddedContent();
+    const std::string prefix =
+        layers.size() == 1 ? std::string()
+                           : (layers[i].folder ? layers[i].folder->generic_string() : "<shipped>");
+    for (auto& file : files) {
+      if (!prefix.empty()) file.name = (std::filesystem::path(prefix) / file.name).generic_string();
+      file.layer = layer;
+      all.push_back(std::move(file));
+    }
+    if (ignored)
+      for (auto& name : skipped) ignored->push_back({layer, name});
+  }
+  return all;
+}
+
 bool LoadContent(LoadedContent& content, const std::vector<engine::ContentFile>& files,
-                 bool showWarnings, const std::optional<std::filesystem::path>& folder) {
+                 bool showWarnings, const std::vector<ContentLayer>& layers) {
   try {
     content.loader.Load(files);
   } catch (const engine::ContentError& e) {
     std::fprintf(stderr, "runner: bad content: %s\n", e.what());
     return false;
   }
-  LoadClipFiles(content, folder);
+  LoadClipFiles(content, layers);
   content.loader.Validate(content.report);
-  for (auto& entry : content.report.entries()) {
-    if (!entry.error && !showWarnings) continue;
-    std::fprintf(stderr, "runner: %s: %s: %s\n", entry.error ? "error" : "warning",
-                 entry.where.c_str(), entry.message.c_str());
-  }
+  if (showWarnings) engine::LintContent(content.loader, content.assets, content.report);
+  for (const bool errors : {true, false})
+    for (auto& entry : content.report.entries()) {
+      if (entry.error != errors || (!entry.error && !showWarnings)) continue;
+      std::fprintf(stderr, "runner: %s: %s: %s\n", entry.error ? "error" : "warning",
+                   entry.where.c_str(), entry.message.c_str());
+    }
   return !content.report.hasErrors();
 }
 
-bool NamedByAClip(const engine::AssetDatabase& assets, const std::string& file) {
-  for (const engine::AudioClip* clip : assets.FindAll<engine::AudioClip>())
-    if (!clip->file().empty() &&
-        std::filesystem::path(clip->file()).lexically_normal().generic_string() == file)
+bool NamedByAClip(const LoadedContent& content, int layer, const std::string& file) {
+  for (const engine::AudioClip* clip : content.assets.FindAll<engine::AudioClip>())
+    if (!clip->file().empty() && content.loader.LayerOf(*clip) == layer &&
+        Normal(clip->file()) == file)
       return true;
   return false;
 }

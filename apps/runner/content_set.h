@@ -1,5 +1,5 @@
-// The content a run plays or checks: its assets, the loader that made them
-// and the problems found while loading.
+// The content a run plays or checks: its layers, its assets, the loader that
+// made them and the problems found while loading.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +13,28 @@
 
 namespace runner {
 
+// One content layer: a folder, or (no folder) the content built into the runner.
+struct ContentLayer {
+  std::optional<std::filesystem::path> folder;
+};
+
+// The layers a run plays: the shipped content unless `withShipped` is false,
+// then each folder in the order given.
+std::vector<ContentLayer> LayersOf(const std::vector<std::string>& folders, bool withShipped);
+
+// A file of a content folder that is not content (not *.json).
+struct IgnoredFile {
+  int layer;
+  std::string name;  // relative to the layer's folder
+};
+
+// Reads every layer's files, each tagged with its layer. With more than one
+// layer a file's name (as errors show it) starts with its layer's folder, or
+// with "<shipped>" for the built-in content. Throws ContentError when a folder
+// cannot be read. Non-content files go to `ignored` when given.
+std::vector<engine::ContentFile> ReadLayers(const std::vector<ContentLayer>& layers,
+                                            std::vector<IgnoredFile>* ignored = nullptr);
+
 struct LoadedContent {
   engine::AssetDatabase assets;
   engine::ContentLoader loader{assets};
@@ -20,14 +42,15 @@ struct LoadedContent {
 };
 
 // Loads and checks content, with the sound files its clips name (read from
-// `folder`, or from the bytes built into the runner when there is none);
-// prints errors (and, when asked, warnings) on standard error. False when the
-// content must be refused.
+// the clip's layer folder, or from the bytes built into the runner for the
+// shipped layer). With `showWarnings` (as --check does) the content lint runs
+// too, and every error, then every warning, is printed on standard error;
+// otherwise only errors are. False when the content must be refused.
 bool LoadContent(LoadedContent& content, const std::vector<engine::ContentFile>& files,
-                 bool showWarnings, const std::optional<std::filesystem::path>& folder);
+                 bool showWarnings, const std::vector<ContentLayer>& layers);
 
-// Whether a clip of the loaded content names `file` (a path relative to the
-// content folder): such a sound file is read with its clip.
-bool NamedByAClip(const engine::AssetDatabase& assets, const std::string& file);
+// Whether a clip of layer `layer` names `file` (a path relative to that
+// layer's folder): such a sound file is read with its clip.
+bool NamedByAClip(const LoadedContent& content, int layer, const std::string& file);
 
 }  // namespace runner

@@ -9,7 +9,6 @@
 #include "apps/runner/autoplayer.h"
 #include "apps/runner/check.h"
 #include "apps/runner/content_set.h"
-#include "apps/runner/embedded_content.h"
 #include "apps/runner/exit_status.h"
 #include "apps/runner/game_types.h"
 #include "apps/runner/options.h"
@@ -54,18 +53,21 @@ int main(int argc, char** argv) {
   runner::RegisterGameTypes();
   if (options->listTypes) return runner::ListTypes();
   if (options->writeSchema) return runner::WriteSchema(options->schemaFile);
-  if (options->checkDir) return runner::CheckContent(*options->checkDir);
+  // The shipped content, then each --content folder over it.
+  const auto layers = options->checkDir
+                          ? runner::LayersOf({*options->checkDir}, false)
+                          : runner::LayersOf(options->contentDirs, !options->noShippedContent);
+  if (options->check) return runner::CheckContent(layers);
 
   std::vector<engine::ContentFile> files;
   try {
-    files = options->contentDir ? engine::ContentLoader::ReadFolder(*options->contentDir)
-                                : runner::EmbeddedContent();
+    files = runner::ReadLayers(layers);
   } catch (const engine::ContentError& e) {
     std::fprintf(stderr, "runner: bad content: %s\n", e.what());
     return kBadContent;
   }
   auto content = std::make_unique<runner::LoadedContent>();
-  if (!runner::LoadContent(*content, files, false, options->contentDir)) return kBadContent;
+  if (!runner::LoadContent(*content, files, false, layers)) return kBadContent;
 
   // Every log line of the game goes to standard output, whatever its
   // severity, one line per call; the runner's own messages go to standard error.

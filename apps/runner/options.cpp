@@ -32,8 +32,10 @@ struct OptionHelp {
 constexpr OptionHelp kOptionHelp[] = {
     {"--headless", "no window; frames run on the hand-driven clock at 60 frames per second"},
     {"--frames N", "stop after N frames"},
-    {"--content DIR", "play the content folder DIR instead of the shipped one"},
-    {"--check DIR", "check a content folder and exit 0 (good) or 2 (errors, on standard error)"},
+    {"--content DIR",
+     "add the content folder DIR as a layer over the shipped content (repeatable)"},
+    {"--no-shipped-content", "play only the --content layers, without the shipped content"},
+    {"--check [DIR]", "check DIR (or the layered content) and exit 0 (good) or 2 (errors)"},
     {"--types", "list every type content files may name, with its fields and operations"},
     {"--schema [FILE]", "write the JSON Schema of content files to FILE, or to standard output"},
     {"--trace", "write what happens (events raised, variables written, ...) to standard error"},
@@ -57,6 +59,8 @@ std::string Usage() {
   std::string text =
       "usage: runner [OPTION]...      play the shipped content (or --content DIR)\n"
       "       runner --check DIR      check a content folder\n"
+      "       runner --check [--content DIR]... [--no-shipped-content]\n"
+      "                               check the layered content\n"
       "       runner --types          list the authorable types\n"
       "       runner --schema [FILE]  write the content files' JSON Schema\n"
       "options:\n";
@@ -97,6 +101,18 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.trace = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--no-shipped-content") {
+      o.noShippedContent = true;
+    } else if (a == "--check") {
+      // The folder is optional: without one, the layers of --content are checked.
+      o.check = true;
+      if (i + 1 < argc && std::string_view(argv[i + 1]).rfind("--", 0) != 0) {
+        if (argv[i + 1][0] == '\0') {
+          error = "--check needs a non-empty value";
+          return std::nullopt;
+        }
+        o.checkDir = argv[++i];
+      }
     } else if (a == "--types") {
       o.listTypes = true;
     } else if (a == "--schema") {
@@ -122,15 +138,14 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       if (a == "--seed") o.seed = n;
       if (a == "--pause-at-frame") o.pauseAtFrame = n;
       if (a == "--resume-at-frame") o.resumeAtFrame = n;
-    } else if (a == "--content" || a == "--check" || a == "--data-dir" || a == "--screenshot") {
+    } else if (a == "--content" || a == "--data-dir" || a == "--screenshot") {
       if (!need(i, 1, a)) return std::nullopt;
       std::string v = argv[++i];
       if (v.empty()) {
         error = std::string(a) + " needs a non-empty value";
         return std::nullopt;
       }
-      if (a == "--content") o.contentDir = v;
-      if (a == "--check") o.checkDir = v;
+      if (a == "--content") o.contentDirs.push_back(v);
       if (a == "--data-dir") o.dataDir = v;
       if (a == "--screenshot") o.screenshot = v;
     } else if (a == "--set") {
@@ -171,6 +186,16 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   }
   if (o.resumeAtFrame && o.pauseAtFrame && *o.resumeAtFrame <= *o.pauseAtFrame) {
     error = "--resume-at-frame must come after --pause-at-frame";
+    return std::nullopt;
+  }
+  if (o.checkDir && (!o.contentDirs.empty() || o.noShippedContent)) {
+    error =
+        "--check DIR checks one folder on its own; to check layers, give them with --content "
+        "and --check without a folder";
+    return std::nullopt;
+  }
+  if (o.noShippedContent && o.contentDirs.empty()) {
+    error = "--no-shipped-content needs at least one --content folder";
     return std::nullopt;
   }
   if (o.screenshot && o.headless) {

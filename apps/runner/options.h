@@ -1,15 +1,21 @@
 // The runner's command line.
 //
-//   runner [--headless] [--frames N] [--content DIR] [--data-dir DIR] [--seed N]
+//   runner [--headless] [--frames N] [--content DIR]... [--no-shipped-content]
+//          [--data-dir DIR] [--seed N]
 //          [--trace] [--set NAME=VALUE]... [--pause-at-frame N] [--resume-at-frame M]
 //          [--tap-at-frame N X Y]... [--key-at-frame N KEY]... [--screenshot FILE]
 //          [--autoplay] [--levels N]
-//   runner --check DIR
+//   runner --check DIR    checks DIR as a whole content set
+//   runner --check [--content DIR]... [--no-shipped-content]
+//                         checks the layered set those options would play
 //   runner --types        lists every authorable type with its fields
 //   runner --schema [FILE] writes the content files' JSON Schema (standard output
 //                          when no FILE follows)
 //   runner --version | --help
 //
+// Content comes in layers: the shipped content first (unless
+// --no-shipped-content), then each --content folder in the order given; a
+// later layer adds to the earlier ones (see content_loader.h).
 // Frames count from 1. Tap coordinates are pixels of a 1080 x 1920 screen,
 // origin at the top left. --screenshot writes a PNG of the last frame and
 // needs a window, so it is refused with --headless. --autoplay lets the
@@ -40,8 +46,10 @@ struct KeyPress {
 struct Options {
   bool headless = false;
   std::optional<uint64_t> frames;
-  std::optional<std::string> contentDir;
-  std::optional<std::string> checkDir;
+  std::vector<std::string> contentDirs;  // layered over the shipped content
+  bool noShippedContent = false;
+  bool check = false;                   // --check, with or without a folder
+  std::optional<std::string> checkDir;  // --check DIR
   std::optional<std::string> dataDir;
   std::optional<uint64_t> seed;
   bool trace = false;

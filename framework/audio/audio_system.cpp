@@ -18,7 +18,7 @@ using Utility::CallbackExtensions::Fire;
 
 void AudioSystem::Describe(engine::TypeBuilder<AudioSystem>& t) {
   t.Field("audioSourcePrefab", &AudioSystem::audioSourcePrefab,
-          "Audio source copied for each sound played");
+          "Audio source copied for each sound played", engine::ReferenceRole::Copies);
   t.Field("audioMixer", &AudioSystem::audioMixer, "Mixer whose groups sounds are routed to");
   t.Method("StopAll", &AudioSystem::StopAll, "Stops every sound");
 }

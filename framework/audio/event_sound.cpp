@@ -10,7 +10,7 @@ using engine::ui::EntityPath;
 
 void EventSound::Describe(engine::TypeBuilder<EventSound>& t) {
   t.Field("_audio", &EventSound::_audio, "The sound played");
-  t.Field("_event", &EventSound::_event, "Event that plays it");
+  t.Field("_event", &EventSound::_event, "Event that plays it", engine::ReferenceRole::Hears);
   t.Method("OnEvent", &EventSound::OnEvent, "Plays the sound");
 }
 

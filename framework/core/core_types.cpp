@@ -10,6 +10,10 @@
 
 namespace MIRN::Systems::Core {
 
+void Events::SimpleEvent::Describe(engine::TypeBuilder<SimpleEvent>& t) {
+  t.Method("Invoke", &SimpleEvent::Invoke, "Raises the event", engine::ReferenceRole::Raises);
+}
+
 void RegisterCoreTypes(engine::TypeRegistry& r) {
   engine::RegisterSceneTypes(r);
   engine::RegisterAssetTypes(r);

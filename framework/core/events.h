@@ -18,6 +18,7 @@
 
 #include "platform/assets/asset_object.h"
 #include "platform/core/callback_list.h"
+#include "platform/core/reflection_fwd.h"
 #include "platform/core/trace.h"
 #include "platform/scene/entity.h"
 
@@ -57,7 +58,11 @@ class EventAsset : public engine::AssetObject {
   size_t subscribeCalls_ = 0;
 };
 
-class SimpleEvent : public EventAsset<> {};
+// Authored calls may raise it: {"target": "SaveRequested", "method": "Invoke"}.
+class SimpleEvent : public EventAsset<> {
+ public:
+  static void Describe(engine::TypeBuilder<SimpleEvent>& t);
+};
 
 template <class T>
 class Event : public EventAsset<T> {};

@@ -8,12 +8,17 @@ using Utility::Log;
 
 void LifecycleEvents::Describe(engine::TypeBuilder<LifecycleEvents>& t) {
   t.Field("_pauseEvent", &LifecycleEvents::_pauseEvent,
-          "Raised with true on pause and false on resume");
-  t.Field("_pauseEv", &LifecycleEvents::_pauseEv, "Raised when the application pauses");
-  t.Field("_resumeEv", &LifecycleEvents::_resumeEv, "Raised when the application resumes");
-  t.Field("_quitEvent", &LifecycleEvents::_quitEvent, "Raised when the application quits");
-  t.Field("_awakeEvent", &LifecycleEvents::_awakeEvent, "Raised when the component is created");
-  t.Field("_startEvent", &LifecycleEvents::_startEvent, "Raised at the component's first frame");
+          "Raised with true on pause and false on resume", engine::ReferenceRole::Raises);
+  t.Field("_pauseEv", &LifecycleEvents::_pauseEv, "Raised when the application pauses",
+          engine::ReferenceRole::Raises);
+  t.Field("_resumeEv", &LifecycleEvents::_resumeEv, "Raised when the application resumes",
+          engine::ReferenceRole::Raises);
+  t.Field("_quitEvent", &LifecycleEvents::_quitEvent, "Raised when the application quits",
+          engine::ReferenceRole::Raises);
+  t.Field("_awakeEvent", &LifecycleEvents::_awakeEvent, "Raised when the component is created",
+          engine::ReferenceRole::Raises);
+  t.Field("_startEvent", &LifecycleEvents::_startEvent, "Raised at the component's first frame",
+          engine::ReferenceRole::Raises);
 }
 
 void LifecycleEvents::OnCreated() {

@@ -85,8 +85,9 @@ void SystemsHandlingSequence::Validate(engine::ContentReport& report) const {
 void SystemsHandler::Describe(engine::TypeBuilder<SystemsHandler>& t) {
   t.Field("_sequence", &SystemsHandler::_sequence, "The start-up sequence run");
   t.Field("_onAllSystemsHandled", &SystemsHandler::_onAllSystemsHandled,
-          "Raised once every system has started");
-  t.Field("_whenToHandle", &SystemsHandler::_whenToHandle, "Event that starts the sequence");
+          "Raised once every system has started", engine::ReferenceRole::Raises);
+  t.Field("_whenToHandle", &SystemsHandler::_whenToHandle, "Event that starts the sequence",
+          engine::ReferenceRole::Hears);
   t.Method("Handle", &SystemsHandler::Handle, "Starts the sequence now");
   t.MenuPath("MIRN/Systems/Core/Handler/SystemsHandler");
 }

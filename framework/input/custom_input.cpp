@@ -8,7 +8,8 @@ namespace MIRN::Systems::Input {
 void CustomInput::Describe(engine::TypeBuilder<CustomInput>& t) {
   t.MenuPath("MIRN/Input/Custom input");
   t.Field("_awake", &CustomInput::_awake,
-          "Event on which the hub resets its count of presses (the app's awake)");
+          "Event on which the hub resets its count of presses (the app's awake)",
+          engine::ReferenceRole::Hears);
 }
 
 void CustomInput::OnEnabled() {

@@ -29,7 +29,8 @@ template <class T>
 class ObjectPool : public engine::AssetObject {
  public:
   static void Describe(engine::TypeBuilder<ObjectPool>& t) {
-    t.Field("prefab", &ObjectPool::prefab, "Template copied to fill the pool");
+    t.Field("prefab", &ObjectPool::prefab, "Template copied to fill the pool",
+            engine::ReferenceRole::Copies);
     t.Field("extendAmount", &ObjectPool::extendAmount, "Copies made whenever the pool runs dry");
   }
 

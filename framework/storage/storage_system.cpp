@@ -13,7 +13,8 @@ using MIRN::Systems::Utility::CallbackExtensions::Fire;
 
 void StorageSystem::Describe(engine::TypeBuilder<StorageSystem>& t) {
   t.Field("_gameData", &StorageSystem::_gameData, "The variables saved");
-  t.Field("onSaveEvents", &StorageSystem::onSaveEvents, "Events that each save the file");
+  t.Field("onSaveEvents", &StorageSystem::onSaveEvents, "Events that each save the file",
+          engine::ReferenceRole::Hears);
   t.Field("fileName", &StorageSystem::fileName, "Save file name in the data folder");
   t.Method("Load", &StorageSystem::Load, "Reads the save file into the variables");
   t.Method("Save", &StorageSystem::SaveOnEvent, "Writes the variables to the save file");

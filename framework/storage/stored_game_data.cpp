@@ -68,7 +68,7 @@ void WarnUnused(const std::string& key, const std::string& reason) {
 
 void StoredGameData::Describe(engine::TypeBuilder<StoredGameData>& t) {
   t.Field("_dataVariables", &StoredGameData::_dataVariables,
-          "Variables written to the save file, by name");
+          "Variables written to the save file, by name", engine::ReferenceRole::Saves);
 }
 
 StoredGameData::~StoredGameData() = default;

@@ -7,7 +7,8 @@ namespace mirn_project_base::mirn_game::Scripts::Utils {
 void VariablesSaveHandler::Describe(engine::TypeBuilder<VariablesSaveHandler>& t) {
   t.Field("_variables", &VariablesSaveHandler::_variables,
           "Variables whose every write asks for a save");
-  t.Field("_save_Event", &VariablesSaveHandler::_save_Event, "Event raised to ask for a save");
+  t.Field("_save_Event", &VariablesSaveHandler::_save_Event, "Event raised to ask for a save",
+          engine::ReferenceRole::Raises);
 }
 
 void VariablesSaveHandler::OnEnabled() {

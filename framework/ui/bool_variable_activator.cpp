@@ -13,7 +13,8 @@ using UI::EntityPath;
 using UI::UIBehaviour;
 
 void BoolVariableActivator::Describe(engine::TypeBuilder<BoolVariableActivator>& t) {
-  t.Field("_variable", &BoolVariableActivator::_variable, "The switch followed");
+  t.Field("_variable", &BoolVariableActivator::_variable, "The switch followed",
+          engine::ReferenceRole::Displays);
   t.Field("_activeObjects", &BoolVariableActivator::_activeObjects,
           "Entities active while it is true");
   t.Field("_inactiveObjects", &BoolVariableActivator::_inactiveObjects,

@@ -41,7 +41,8 @@ void EventButton::OnButtonClick() {
 }
 
 void UIStateButton::Describe(engine::TypeBuilder<UIStateButton>& t) {
-  t.Field("_state", &UIStateButton::_state, "UI state activated on click");
+  t.Field("_state", &UIStateButton::_state, "UI state activated on click",
+          engine::ReferenceRole::Opens);
 }
 
 void UIStateButton::Validate(engine::ContentReport& report) const {

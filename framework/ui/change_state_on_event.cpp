@@ -9,9 +9,12 @@
 namespace MIRN::Systems::UI {
 
 void ChangeStateOnEvent::Describe(engine::TypeBuilder<ChangeStateOnEvent>& t) {
-  t.Field("_event", &ChangeStateOnEvent::_event, "Event that schedules the change");
-  t.Field("_cancelEvent", &ChangeStateOnEvent::_cancelEvent, "Event that drops a pending change");
-  t.Field("_state", &ChangeStateOnEvent::_state, "UI state activated");
+  t.Field("_event", &ChangeStateOnEvent::_event, "Event that schedules the change",
+          engine::ReferenceRole::Hears);
+  t.Field("_cancelEvent", &ChangeStateOnEvent::_cancelEvent, "Event that drops a pending change",
+          engine::ReferenceRole::Hears);
+  t.Field("_state", &ChangeStateOnEvent::_state, "UI state activated",
+          engine::ReferenceRole::Opens);
   t.Field("_delay", &ChangeStateOnEvent::_delay, "Seconds between the event and the change");
   t.Method("ChangeState", &ChangeStateOnEvent::ChangeState, "Schedules the change now");
   t.Method("Cancel", &ChangeStateOnEvent::Cancel, "Drops a pending change");

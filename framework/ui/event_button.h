@@ -9,7 +9,7 @@ namespace MIRN::Systems::UI {
 class EventButton : public ButtonElement {
  public:
   static void Describe(engine::TypeBuilder<EventButton>& t) {
-    t.Field("_event", &EventButton::_event, "Event raised on click");
+    t.Field("_event", &EventButton::_event, "Event raised on click", engine::ReferenceRole::Raises);
   }
   void Validate(engine::ContentReport& report) const override;
 

@@ -10,7 +10,8 @@
 namespace MIRN::Systems::UI {
 
 void Message::Describe(engine::TypeBuilder<Message>& t) {
-  t.Field("textPrefab", &Message::textPrefab, "Text element copied for each message");
+  t.Field("textPrefab", &Message::textPrefab, "Text element copied for each message",
+          engine::ReferenceRole::Copies);
   t.Field("movingSize", &Message::movingSize, "Distance a message drifts over its life");
   t.Field("direction", &Message::direction, "Direction of the drift");
   t.Field("startAlpha", &Message::startAlpha, "Opacity when shown");

@@ -41,6 +41,10 @@ struct FieldTraits<MIRN::Systems::UI::AuthoredAction> {
                    const MIRN::Systems::UI::AuthoredAction& src, CopyContext& ctx) {
     detail::CopyAuthoredCalls(dst.calls, src.calls, ctx);
   }
+  static void VisitReferences(const MIRN::Systems::UI::AuthoredAction& v, ReferenceRole role,
+                              const ReferenceVisitor& visit) {
+    detail::VisitAuthoredCalls(v.calls, role, visit);
+  }
 };
 
 }  // namespace engine

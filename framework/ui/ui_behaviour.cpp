@@ -31,7 +31,8 @@ constexpr const char* kContentName = "Content";
 
 void UIBehaviour::Describe(engine::TypeBuilder<UIBehaviour>& t) {
   t.Field("uiSystem", &UIBehaviour::uiSystem, "The UI state machine followed");
-  t.Field("activeStates", &UIBehaviour::activeStates, "UI states in which the screen is open");
+  t.Field("activeStates", &UIBehaviour::activeStates, "UI states in which the screen is open",
+          engine::ReferenceRole::ShownIn);
   t.Field("transition", &UIBehaviour::transition, "How the screen's content enters and leaves");
   t.Field("time", &UIBehaviour::time, "Seconds a transition takes");
   t.Field("_isOpen", &UIBehaviour::_isOpen, "Whether the screen starts open");

@@ -15,11 +15,12 @@ using OpenCallback =
 
 void UIBehaviour_Generic::Describe(engine::TypeBuilder<UIBehaviour_Generic>& t) {
   t.Field("_popupEvent", &UIBehaviour_Generic::_popupEvent,
-          "Event that opens the dialog with its contents");
+          "Event that opens the dialog with its contents", engine::ReferenceRole::Hears);
   t.Field("_popupCloseEvent", &UIBehaviour_Generic::_popupCloseEvent,
-          "Event that closes the dialog");
+          "Event that closes the dialog", engine::ReferenceRole::Hears);
   t.Field("_system", &UIBehaviour_Generic::_system, "The UI state machine");
-  t.Field("_state", &UIBehaviour_Generic::_state, "Pop-up UI state shown while the dialog is open");
+  t.Field("_state", &UIBehaviour_Generic::_state, "Pop-up UI state shown while the dialog is open",
+          engine::ReferenceRole::Opens);
   t.Field("_title", &UIBehaviour_Generic::_title, "Text that shows the title");
   t.Field("_description", &UIBehaviour_Generic::_description, "Text that shows the description");
   t.Field("_button", &UIBehaviour_Generic::_button,
@@ -99,7 +100,8 @@ void UIBehaviour_Generic::Close() {
 // PopupEventButton --------------------------------------------------------------
 
 void PopupEventButton::Describe(engine::TypeBuilder<PopupEventButton>& t) {
-  t.Field("_popupEvent", &PopupEventButton::_popupEvent, "Event raised with the dialog's contents");
+  t.Field("_popupEvent", &PopupEventButton::_popupEvent, "Event raised with the dialog's contents",
+          engine::ReferenceRole::Raises);
   t.Field("_title", &PopupEventButton::_title, "Title of the dialog");
   t.Field("_description", &PopupEventButton::_description, "Description shown below the title");
   t.Field("_buttons", &PopupEventButton::_buttons, "The dialog's buttons, in order");

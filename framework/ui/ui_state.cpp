@@ -14,7 +14,8 @@ void UIState::Describe(engine::TypeBuilder<UIState>& t) {
   t.Field("isPopUp", &UIState::isPopUp, "Shown over the state below it, which comes back after it");
   t.Field("subStates", &UIState::subStates,
           "Sub-states that belong with this state (a note for authors)");
-  t.Method("Activate", &UIState::Activate, "Makes this the current UI state");
+  t.Method("Activate", &UIState::Activate, "Makes this the current UI state",
+           engine::ReferenceRole::Opens);
 }
 
 void UIState::Activate() {

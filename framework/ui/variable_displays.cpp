@@ -42,7 +42,8 @@ std::string FormatDisplayValue(const std::string& format, float value) {
 // UIText_FloatVariableDisplay ---------------------------------------------------
 
 void UIText_FloatVariableDisplay::Describe(engine::TypeBuilder<UIText_FloatVariableDisplay>& t) {
-  t.Field("_variable", &UIText_FloatVariableDisplay::_variable, "The variable shown");
+  t.Field("_variable", &UIText_FloatVariableDisplay::_variable, "The variable shown",
+          engine::ReferenceRole::Displays);
   t.Field("_context", &UIText_FloatVariableDisplay::_context, "Text put before the number");
   t.Method("UpdateText", &UIText_FloatVariableDisplay::UpdateText,
            "Shows the variable's value now");
@@ -62,7 +63,8 @@ void UIText_FloatVariableDisplay::UpdateText() {
 // UIText_IntVariableDisplay -----------------------------------------------------
 
 void UIText_IntVariableDisplay::Describe(engine::TypeBuilder<UIText_IntVariableDisplay>& t) {
-  t.Field("_variable", &UIText_IntVariableDisplay::_variable, "The variable shown");
+  t.Field("_variable", &UIText_IntVariableDisplay::_variable, "The variable shown",
+          engine::ReferenceRole::Displays);
   t.Field("_context", &UIText_IntVariableDisplay::_context, "Text put before the number");
   t.Field("_onChangeAnimation", &UIText_IntVariableDisplay::_onChangeAnimation,
           "Animation restarted on each change");
@@ -111,7 +113,8 @@ void UIText_BoolVariableDisplay::UpdateText() {
 // Text_FloatVariableDisplay -----------------------------------------------------
 
 void Text_FloatVariableDisplay::Describe(engine::TypeBuilder<Text_FloatVariableDisplay>& t) {
-  t.Field("_variable", &Text_FloatVariableDisplay::_variable, "The variable shown");
+  t.Field("_variable", &Text_FloatVariableDisplay::_variable, "The variable shown",
+          engine::ReferenceRole::Displays);
   t.Field("_context", &Text_FloatVariableDisplay::_context,
           "Format of the text, with {0} for the value");
   t.Method("UpdateText", &Text_FloatVariableDisplay::UpdateText, "Shows the variable's value now");

@@ -23,7 +23,8 @@ class ReactiveVariable : public Variable {
   static void Describe(engine::TypeBuilder<ReactiveVariable>& t) {
     t.Field("defaultValue", &ReactiveVariable::defaultValue, "Value it takes on a reset");
     t.Field("val", &ReactiveVariable::val, "Current value");
-    t.Method("SetValue", &ReactiveVariable::SetValue, "Writes the value and notifies listeners");
+    t.Method("SetValue", &ReactiveVariable::SetValue, "Writes the value and notifies listeners",
+             engine::ReferenceRole::Writes);
   }
 
   void ResetValue() override {

@@ -9,11 +9,13 @@
 namespace MIRN::Systems::Core::ReactiveVariables {
 
 void BoolVariable::Describe(engine::TypeBuilder<BoolVariable>& t) {
-  t.Method("Toggle", &BoolVariable::Toggle, "Turns the value to its opposite");
+  t.Method("Toggle", &BoolVariable::Toggle, "Turns the value to its opposite",
+           engine::ReferenceRole::Writes);
 }
 
 void IntVariable::Describe(engine::TypeBuilder<IntVariable>& t) {
-  t.Method("Add", &IntVariable::Add, "Adds the argument to the value");
+  t.Method("Add", &IntVariable::Add, "Adds the argument to the value",
+           engine::ReferenceRole::Writes);
 }
 
 void IntVariable::Add(int amount) {
@@ -23,7 +25,8 @@ void IntVariable::Add(int amount) {
 }
 
 void FloatVariable::Describe(engine::TypeBuilder<FloatVariable>& t) {
-  t.Method("Add", &FloatVariable::Add, "Adds the argument to the value");
+  t.Method("Add", &FloatVariable::Add, "Adds the argument to the value",
+           engine::ReferenceRole::Writes);
 }
 
 }  // namespace MIRN::Systems::Core::ReactiveVariables

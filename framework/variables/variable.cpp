@@ -7,7 +7,8 @@
 namespace MIRN::Systems::Core::ReactiveVariables {
 
 void Variable::Describe(engine::TypeBuilder<Variable>& t) {
-  t.Method("ResetValue", &Variable::ResetValue, "Sets the value back to its default");
+  t.Method("ResetValue", &Variable::ResetValue, "Sets the value back to its default",
+           engine::ReferenceRole::Writes);
 }
 
 void Variable::TraceWrite() const {

@@ -17,8 +17,9 @@ using Visibility::VisibilityCheck;
 void TargetShooter::Describe(engine::TypeBuilder<TargetShooter>& t) {
   t.Field("_customInput", &TargetShooter::_customInput, "Input hub whose press starts shooting");
   t.Field("_levelCompleteEvent", &TargetShooter::_levelCompleteEvent,
-          "Level complete: stops shooting");
-  t.Field("_levelFailedEvent", &TargetShooter::_levelFailedEvent, "Level failed: stops shooting");
+          "Level complete: stops shooting", engine::ReferenceRole::Hears);
+  t.Field("_levelFailedEvent", &TargetShooter::_levelFailedEvent, "Level failed: stops shooting",
+          engine::ReferenceRole::Hears);
   t.Field("_projectilePool", &TargetShooter::_projectilePool, "Pool the shots are taken from");
   t.Field("_muzzle", &TargetShooter::_muzzle, "Where shots start; null for the shooter itself");
   t.Field("_damage", &TargetShooter::_damage, "Damage of a shot without an upgrade track");

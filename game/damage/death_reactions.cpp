@@ -81,7 +81,8 @@ void DamageableDieParticle::OnDeath() {
 
 void DamageableDieResource::Describe(engine::TypeBuilder<DamageableDieResource>& t) {
   t.Field("_reward", &DamageableDieResource::_reward, "Amount added on death");
-  t.Field("_resource", &DamageableDieResource::_resource, "Variable the reward is added to");
+  t.Field("_resource", &DamageableDieResource::_resource, "Variable the reward is added to",
+          engine::ReferenceRole::Writes);
 }
 
 void DamageableDieResource::OnCreated() {
@@ -104,7 +105,8 @@ void DamageableDieResource::OnDeath() {
 // DamageableDieEvent -----------------------------------------------------------
 
 void DamageableDieEvent::Describe(engine::TypeBuilder<DamageableDieEvent>& t) {
-  t.Field("_event", &DamageableDieEvent::_event, "Event raised on death");
+  t.Field("_event", &DamageableDieEvent::_event, "Event raised on death",
+          engine::ReferenceRole::Raises);
 }
 
 void DamageableDieEvent::OnCreated() {

@@ -48,7 +48,8 @@ void DamageableHealthBar::UpdateBar() {
 // DamageableHealthVariable -----------------------------------------------------
 
 void DamageableHealthVariable::Describe(engine::TypeBuilder<DamageableHealthVariable>& t) {
-  t.Field("_variable", &DamageableHealthVariable::_variable, "Variable that holds the health");
+  t.Field("_variable", &DamageableHealthVariable::_variable, "Variable that holds the health",
+          engine::ReferenceRole::Writes);
 }
 
 void DamageableHealthVariable::OnCreated() {

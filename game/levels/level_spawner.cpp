@@ -10,7 +10,8 @@ namespace MIRN::Systems::Handlers {
 void LevelSpawner::Describe(engine::TypeBuilder<LevelSpawner>& t) {
   t.MenuPath("MIRN/Handlers/LevelSpawner");
   t.Field("_levelsHandler", &LevelSpawner::_levelsHandler, "The level list");
-  t.Field("_levelStarted_Event", &LevelSpawner::_levelStarted_Event, "Raised after each spawn");
+  t.Field("_levelStarted_Event", &LevelSpawner::_levelStarted_Event, "Raised after each spawn",
+          engine::ReferenceRole::Raises);
   t.Field("_currentLevelTransform", &LevelSpawner::_currentLevelTransform,
           "Reference given the live level's root");
   t.Method("SpawnCurrentLevel", &LevelSpawner::SpawnCurrentLevel,

@@ -20,15 +20,17 @@ void Require(engine::ContentReport& report, const engine::Component& c, bool pre
 
 void UI_Handler::Describe(engine::TypeBuilder<UI_Handler>& t) {
   t.Field("_levelStarted_Event", &UI_Handler::_levelStarted_Event,
-          "Level started: shows the gameplay state");
+          "Level started: shows the gameplay state", engine::ReferenceRole::Hears);
   t.Field("_levelComplete_Event", &UI_Handler::_levelComplete_Event,
-          "Level complete: shows the level-complete state");
+          "Level complete: shows the level-complete state", engine::ReferenceRole::Hears);
   t.Field("_levelFailed_Event", &UI_Handler::_levelFailed_Event,
-          "Level failed: shows the level-failed state");
-  t.Field("_gameplay_State", &UI_Handler::_gameplay_State, "UI state while playing");
+          "Level failed: shows the level-failed state", engine::ReferenceRole::Hears);
+  t.Field("_gameplay_State", &UI_Handler::_gameplay_State, "UI state while playing",
+          engine::ReferenceRole::Opens);
   t.Field("_levelComplete_State", &UI_Handler::_levelComplete_State,
-          "UI state after a completed level");
-  t.Field("_levelFailed_State", &UI_Handler::_levelFailed_State, "UI state after a failed level");
+          "UI state after a completed level", engine::ReferenceRole::Opens);
+  t.Field("_levelFailed_State", &UI_Handler::_levelFailed_State, "UI state after a failed level",
+          engine::ReferenceRole::Opens);
 }
 
 void UI_Handler::OnEnabled() {
@@ -66,7 +68,7 @@ void UI_Handler::OnLevelFailed() {
 
 void UI_TapToPlay::Describe(engine::TypeBuilder<UI_TapToPlay>& t) {
   t.Field("_levelStartedEvent", &UI_TapToPlay::_levelStartedEvent,
-          "Level started: shows the prompt");
+          "Level started: shows the prompt", engine::ReferenceRole::Hears);
   t.Field("_customInput", &UI_TapToPlay::_customInput, "Input hub whose press hides the prompt");
   t.Field("_content", &UI_TapToPlay::_content, "The prompt shown");
 }
@@ -94,9 +96,11 @@ void UI_TapToPlay::Hide() {
 // UI_ContinueButton ------------------------------------------------------------
 
 void UI_ContinueButton::Describe(engine::TypeBuilder<UI_ContinueButton>& t) {
-  t.Field("_currentLevel", &UI_ContinueButton::_currentLevel, "Level counter raised on click");
+  t.Field("_currentLevel", &UI_ContinueButton::_currentLevel, "Level counter raised on click",
+          engine::ReferenceRole::Writes);
   t.Field("_levelSpawner", &UI_ContinueButton::_levelSpawner, "Spawner of the next level");
-  t.Field("_save_Event", &UI_ContinueButton::_save_Event, "Raised to save the progress");
+  t.Field("_save_Event", &UI_ContinueButton::_save_Event, "Raised to save the progress",
+          engine::ReferenceRole::Raises);
 }
 
 void UI_ContinueButton::Validate(engine::ContentReport& report) const {
@@ -115,7 +119,8 @@ void UI_ContinueButton::OnButtonClick() {
 // UI_LevelNumber ---------------------------------------------------------------
 
 void UI_LevelNumber::Describe(engine::TypeBuilder<UI_LevelNumber>& t) {
-  t.Field("_currentLevel", &UI_LevelNumber::_currentLevel, "Level counter shown (plus 1)");
+  t.Field("_currentLevel", &UI_LevelNumber::_currentLevel, "Level counter shown (plus 1)",
+          engine::ReferenceRole::Displays);
   t.Field("_prefix", &UI_LevelNumber::_prefix, "Text put before the number");
 }
 

@@ -9,7 +9,7 @@
 namespace MIRN::Systems::Handlers {
 
 void Level::Describe(engine::TypeBuilder<Level>& t) {
-  t.Field("prefab", &Level::prefab, "Template of the level");
+  t.Field("prefab", &Level::prefab, "Template of the level", engine::ReferenceRole::Copies);
 }
 
 void LevelsHandler::Describe(engine::TypeBuilder<LevelsHandler>& t) {

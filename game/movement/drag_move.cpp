@@ -86,9 +86,9 @@ void DragMove::Move() {
 
 void DragMoveController::Describe(engine::TypeBuilder<DragMoveController>& t) {
   t.Field("_levelCompleteEvent", &DragMoveController::_levelCompleteEvent,
-          "Level complete: steering stops");
+          "Level complete: steering stops", engine::ReferenceRole::Hears);
   t.Field("_levelFailedEvent", &DragMoveController::_levelFailedEvent,
-          "Level failed: steering stops");
+          "Level failed: steering stops", engine::ReferenceRole::Hears);
 }
 
 void DragMoveController::OnCreated() {

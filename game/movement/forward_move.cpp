@@ -48,9 +48,9 @@ void ForwardMoveController::Describe(engine::TypeBuilder<ForwardMoveController>&
   t.Field("_customInput", &ForwardMoveController::_customInput,
           "Input hub whose press starts and release stops the run");
   t.Field("_levelFailedEvent", &ForwardMoveController::_levelFailedEvent,
-          "Level failed: the run stops");
+          "Level failed: the run stops", engine::ReferenceRole::Hears);
   t.Field("_levelCompleteEvent", &ForwardMoveController::_levelCompleteEvent,
-          "Level complete: the run stops");
+          "Level complete: the run stops", engine::ReferenceRole::Hears);
 }
 
 void ForwardMoveController::OnCreated() {
@@ -94,9 +94,9 @@ void ForwardMoveController::StopMove() {
 void LevelFailCheck::Describe(engine::TypeBuilder<LevelFailCheck>& t) {
   t.Field("_customInput", &LevelFailCheck::_customInput, "Input hub whose release is watched");
   t.Field("_levelFailEvent", &LevelFailCheck::_levelFailEvent,
-          "Raised when the finger lifts before the finish");
+          "Raised when the finger lifts before the finish", engine::ReferenceRole::Raises);
   t.Field("_levelCompleteEvent", &LevelFailCheck::_levelCompleteEvent,
-          "Level complete: releases no longer fail");
+          "Level complete: releases no longer fail", engine::ReferenceRole::Hears);
 }
 
 void LevelFailCheck::OnEnabled() {

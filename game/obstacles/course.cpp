@@ -17,9 +17,9 @@ using engine::ui::EntityPath;
 
 void ObstacleGenerator::Describe(engine::TypeBuilder<ObstacleGenerator>& t) {
   t.Field("_obstacleSegments", &ObstacleGenerator::_obstacleSegments,
-          "Segment templates the course is made of");
+          "Segment templates the course is made of", engine::ReferenceRole::Copies);
   t.Field("_levelDoneTrigger", &ObstacleGenerator::_levelDoneTrigger,
-          "Finish template placed after the last segment");
+          "Finish template placed after the last segment", engine::ReferenceRole::Copies);
   t.Field("_numberOfSegments", &ObstacleGenerator::_numberOfSegments, "Segments laid out");
   t.Field("_segmentSize", &ObstacleGenerator::_segmentSize, "Length of a segment along z");
   t.Field("_segmentSpace", &ObstacleGenerator::_segmentSpace, "Gap between segments");

@@ -29,7 +29,8 @@ void BaseObstacle::OnCollisionBegin(const engine::Collision& collision) {
 // LevelFailObstacle ------------------------------------------------------------
 
 void LevelFailObstacle::Describe(engine::TypeBuilder<LevelFailObstacle>& t) {
-  t.Field("_levelFailEvent", &LevelFailObstacle::_levelFailEvent, "Raised when the player hits it");
+  t.Field("_levelFailEvent", &LevelFailObstacle::_levelFailEvent, "Raised when the player hits it",
+          engine::ReferenceRole::Raises);
 }
 
 void LevelFailObstacle::Validate(engine::ContentReport& report) const {
@@ -47,7 +48,7 @@ void DismemberBone::Describe(engine::TypeBuilder<DismemberBone>& t) {
   t.Field("_currentLevel", &DismemberBone::_currentLevel,
           "Reference to the live level, the part's new parent");
   t.Field("_onDismembered", &DismemberBone::_onDismembered,
-          "Raised when the part comes off (optional)");
+          "Raised when the part comes off (optional)", engine::ReferenceRole::Raises);
   t.Method("Dismember", &DismemberBone::Dismember, "Detaches the part so it falls free");
 }
 
@@ -78,7 +79,8 @@ void DismemberBone::Dismember() {
 
 void EventTrigger::Describe(engine::TypeBuilder<EventTrigger>& t) {
   t.Field("_triggerTag", &EventTrigger::_triggerTag, "Tag of the entities that set it off");
-  t.Field("_event", &EventTrigger::_event, "Event raised when one enters");
+  t.Field("_event", &EventTrigger::_event, "Event raised when one enters",
+          engine::ReferenceRole::Raises);
 }
 
 void EventTrigger::OnTriggerEnter(engine::Collider& other) {

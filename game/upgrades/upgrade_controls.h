@@ -54,7 +54,8 @@ class UI_UpgradeSystemButton : public MIRN::Systems::UI::ButtonElement {
             "Icon beside the price, hidden at the last level");
     t.Field("_background", &UI_UpgradeSystemButton::_background,
             "Background greyed at the last level");
-    t.Field("_upgradeSystem", &UI_UpgradeSystemButton::_upgradeSystem, "Upgrade track bought");
+    t.Field("_upgradeSystem", &UI_UpgradeSystemButton::_upgradeSystem, "Upgrade track bought",
+            engine::ReferenceRole::Writes);
     t.Method("UpdateUI", &UI_UpgradeSystemButton::UpdateUI, "Shows the track's price now");
   }
 
@@ -111,7 +112,8 @@ template <class T>
 class UI_UpgradeSystemLevel : public engine::Component {
  public:
   static void Describe(engine::TypeBuilder<UI_UpgradeSystemLevel>& t) {
-    t.Field("_upgradeSystem", &UI_UpgradeSystemLevel::_upgradeSystem, "Upgrade track shown");
+    t.Field("_upgradeSystem", &UI_UpgradeSystemLevel::_upgradeSystem, "Upgrade track shown",
+            engine::ReferenceRole::Displays);
     t.Field("_slider", &UI_UpgradeSystemLevel::_slider, "Slider that shows the level reached");
     t.Field("_levelText", &UI_UpgradeSystemLevel::_levelText, "Text that shows the level number");
     t.Method("UpdateUI", &UI_UpgradeSystemLevel::UpdateUI, "Shows the track's level now");

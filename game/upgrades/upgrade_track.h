@@ -38,13 +38,17 @@ template <class T>
 class UpgradeSystem : public ::UpgradeSystem {
  public:
   static void Describe(engine::TypeBuilder<UpgradeSystem>& t) {
-    t.Field("_currencyVariable", &UpgradeSystem::_currencyVariable, "Currency paid with");
+    t.Field("_currencyVariable", &UpgradeSystem::_currencyVariable, "Currency paid with",
+            engine::ReferenceRole::Writes);
     t.Field("_currentLevel", &UpgradeSystem::_currentLevel, "Index of the level reached");
     t.Field("_upgradeValues", &UpgradeSystem::_upgradeValues,
             "The levels in order, the first one owned from the start");
-    t.Field("_onSave", &UpgradeSystem::_onSave, "Raised after a purchase to save the progress");
-    t.Method("Upgrade", &UpgradeSystem::Upgrade, "Buys the next level when the currency suffices");
-    t.Method("ResetValue", &UpgradeSystem::ResetValue, "Goes back to the first level");
+    t.Field("_onSave", &UpgradeSystem::_onSave, "Raised after a purchase to save the progress",
+            engine::ReferenceRole::Raises);
+    t.Method("Upgrade", &UpgradeSystem::Upgrade, "Buys the next level when the currency suffices",
+             engine::ReferenceRole::Writes);
+    t.Method("ResetValue", &UpgradeSystem::ResetValue, "Goes back to the first level",
+             engine::ReferenceRole::Writes);
   }
 
   T CurrentLevelValue() const {

@@ -1,5 +1,7 @@
 #include "platform/assets/content_loader.h"
 
+#include "platform/assets/content_lint.h"
+
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -235,15 +237,19 @@ const TypeInfo& ContentLoader::FindType(const Json& typeName, ReadContext& ctx,
 Entity* ContentLoader::BuildEntity(const Json& j, Transform* parent, ReadContext& ctx,
                                    std::vector<PendingEntity>& built) {
   if (!j.is_object()) ctx.Fail("expected an entity object, got " + JsonTypeName(j));
-  static const char* kKeys[] = {"name",      "tag",        "layer",    "active",
-                                "transform", "components", "children", "transformType"};
+  static const char* kKeys[] = {"name",       "tag",      "layer",         "active",  "transform",
+                                "components", "children", "transformType", "replace", "lint"};
   for (auto& [key, value] : j.items()) {
     if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) {
       ReadContext::Segment s(ctx, key);
       ctx.Fail("unknown member \"" + key +
                "\" of an entity (expected name, tag, layer, active, transformType, transform, "
-               "components, children)");
+               "components, children, replace, lint)");
     }
+  }
+  if (parent && j.contains("replace")) {
+    ReadContext::Segment s(ctx, "replace");
+    ctx.Fail("\"replace\" belongs on a template or a scene root, not on a child entity");
   }
   if (!j.contains("name") || !j["name"].is_string()) ctx.Fail("an entity needs a \"name\" text");
   const TypeInfo* transformType = nullptr;
@@ -256,6 +262,7 @@ Entity* ContentLoader::BuildEntity(const Json& j, Transform* parent, ReadContext
       ctx.Fail("expected the name of a Transform type");
   }
   Entity* e = db_.templateScene().CreateEntity(j["name"].get<std::string>(), parent, transformType);
+  ReadLint(j, ctx, *e);
   if (j.contains("tag")) {
     ReadContext::Segment s(ctx, "tag");
     std::string tag;
@@ -341,6 +348,7 @@ void ContentLoader::Load(const std::vector<ContentFile>& files) {
       }
     documents_.push_back(std::move(doc));
   }
+  ResolveLayers(files);
 
   // Phase 2: create every asset (and a template asset per template root).
   std::vector<std::string> assetFiles(db_.all().size());
@@ -359,6 +367,7 @@ void ContentLoader::Load(const std::vector<ContentFile>& files) {
       const Json& list = doc["assets"];
       if (!list.is_array()) ctx.Fail("expected a list of assets");
       for (size_t i = 0; i < list.size(); ++i) {
+        if (Skipped(f, Section::Assets, i)) continue;
         ReadContext::Segment item(ctx, i);
         const Json& a = list[i];
         if (!a.is_object()) ctx.Fail("expected an asset object");
@@ -374,6 +383,8 @@ void ContentLoader::Load(const std::vector<ContentFile>& files) {
         owned->SetName(a["name"].get<std::string>());
         AssetObject* raw = owned.get();
         addAsset(std::move(owned));
+        assetLayers_[raw] = files[f].layer;
+        ReadLint(a, ctx, *raw);
         raw->SetAuthoredAt(files[f].name + ":" + ctx.Pointer());
         assets_.push_back({raw, &type, &a, files[f].name, ctx.Pointer()});
       }
@@ -382,12 +393,14 @@ void ContentLoader::Load(const std::vector<ContentFile>& files) {
       ReadContext::Segment s(ctx, "templates");
       if (!doc["templates"].is_array()) ctx.Fail("expected a list of template entities");
       for (size_t i = 0; i < doc["templates"].size(); ++i) {
+        if (Skipped(f, Section::Templates, i)) continue;
         ReadContext::Segment item(ctx, i);
         const Json& t = doc["templates"][i];
         if (!t.is_object() || !t.contains("name") || !t["name"].is_string())
           ctx.Fail("a template needs a \"name\" text");
         auto tmpl = std::make_unique<EntityTemplate>();
         tmpl->SetName(t["name"].get<std::string>());
+        assetLayers_[tmpl.get()] = files[f].layer;
         addAsset(std::move(tmpl));
       }
     }
@@ -401,6 +414,7 @@ void ContentLoader::Load(const std::vector<ContentFile>& files) {
     ReadContext ctx(files[f].name);
     ReadContext::Segment s(ctx, "templates");
     for (size_t i = 0; i < doc["templates"].size(); ++i) {
+      if (Skipped(f, Section::Templates, i)) continue;
       ReadContext::Segment item(ctx, i);
       size_t firstComponent = components_.size();
       std::vector<PendingEntity> built;
@@ -415,54 +429,49 @@ void ContentLoader::Load(const std::vector<ContentFile>& files) {
       }
     }
   }
-  std::string sceneFile;
-  for (size_t f = 0; f < files.size(); ++f) {
-    const Json& doc = documents_[f];
-    if (!doc.contains("scene")) continue;
+  // The scene's roots, in layer order (ResolveLayers checked the lists).
+  size_t firstComponent = components_.size();
+  std::vector<PendingEntity> built;
+  for (const EntryKey& key : sceneOrder_) {
+    const size_t f = key.file, i = key.index;
     ReadContext ctx(files[f].name);
     ReadContext::Segment s(ctx, "scene");
-    if (!sceneFile.empty()) ctx.Fail("a second scene (the first is in " + sceneFile + ")");
-    sceneFile = files[f].name;
-    const Json& list = doc["scene"];
-    if (!list.is_array()) ctx.Fail("expected a list of root entities");
-    size_t firstComponent = components_.size();
-    std::vector<PendingEntity> built;
-    for (size_t i = 0; i < list.size(); ++i) {
-      ReadContext::Segment item(ctx, i);
-      const Json& entry = list[i];
-      if (entry.is_object() && entry.contains("template")) {
-        SceneTemplateCopy copy{sceneRoots_.size(), "", "", files[f].name, ctx.Pointer()};
-        for (auto& [key, value] : entry.items()) {
-          ReadContext::Segment k(ctx, key);
-          if (key != "template" && key != "name")
-            ctx.Fail("unknown member \"" + key + "\" of a template copy (expected template, name)");
-          if (!value.is_string() || value.get<std::string>().empty())
-            ctx.Fail("expected a non-empty text");
-        }
-        copy.templateName = entry["template"].get<std::string>();
-        if (entry.contains("name")) copy.name = entry["name"].get<std::string>();
-        if (!db_.Find<EntityTemplate>(copy.templateName)) {
-          ReadContext::Segment k(ctx, "template");
-          std::vector<std::string> names;
-          for (auto* t : db_.FindAll<EntityTemplate>()) names.push_back(t->name());
-          ctx.Fail("no template named \"" + copy.templateName + "\"" +
-                   Suggest(copy.templateName, names));
-        }
-        sceneCopies_.push_back(std::move(copy));
-        sceneRoots_.push_back(nullptr);  // filled once the template's fields are read
-        continue;
+    ReadContext::Segment item(ctx, i);
+    const Json& entry = documents_[f]["scene"][i];
+    if (entry.is_object() && entry.contains("template")) {
+      SceneTemplateCopy copy{sceneRoots_.size(), "", "", files[f].name, ctx.Pointer()};
+      for (auto& [key, value] : entry.items()) {
+        ReadContext::Segment k(ctx, key);
+        if (key == "replace") continue;  // checked by ResolveLayers
+        if (key != "template" && key != "name")
+          ctx.Fail("unknown member \"" + key +
+                   "\" of a template copy (expected template, name, replace)");
+        if (!value.is_string() || value.get<std::string>().empty())
+          ctx.Fail("expected a non-empty text");
       }
-      sceneRoots_.push_back(BuildEntity(entry, nullptr, ctx, built));
+      copy.templateName = entry["template"].get<std::string>();
+      if (entry.contains("name")) copy.name = entry["name"].get<std::string>();
+      if (!db_.Find<EntityTemplate>(copy.templateName)) {
+        ReadContext::Segment k(ctx, "template");
+        std::vector<std::string> names;
+        for (auto* t : db_.FindAll<EntityTemplate>()) names.push_back(t->name());
+        ctx.Fail("no template named \"" + copy.templateName + "\"" +
+                 Suggest(copy.templateName, names));
+      }
+      sceneCopies_.push_back(std::move(copy));
+      sceneRoots_.push_back(nullptr);  // filled once the template's fields are read
+      continue;
     }
-    for (size_t c = firstComponent; c < components_.size(); ++c) {
-      components_[c].treeRoots = &sceneRoots_;
-      components_[c].inScene = true;
-    }
-    for (auto& b : built) {
-      b.treeRoots = &sceneRoots_;
-      b.inScene = true;
-      entities_.push_back(std::move(b));
-    }
+    sceneRoots_.push_back(BuildEntity(entry, nullptr, ctx, built));
+  }
+  for (size_t c = firstComponent; c < components_.size(); ++c) {
+    components_[c].treeRoots = &sceneRoots_;
+    components_[c].inScene = true;
+  }
+  for (auto& b : built) {
+    b.treeRoots = &sceneRoots_;
+    b.inScene = true;
+    entities_.push_back(std::move(b));
   }
 
   // Phase 4: asset fields.
@@ -471,6 +480,8 @@ void ContentLoader::Load(const std::vector<ContentFile>& files) {
     Json fields = *pending.json;
     fields.erase("type");
     fields.erase("name");
+    fields.erase("replace");
+    fields.erase("lint");
     pending.type->ReadFields(pending.asset, fields, ctx);
   }
 
@@ -502,6 +513,174 @@ void ContentLoader::Load(const std::vector<ContentFile>& files) {
     sceneRoots_[copy.rootIndex] = made;
   }
   readTrees(true);
+}
+
+namespace {
+
+const char* SectionWord(int section) {
+  return section == 0 ? "asset" : section == 1 ? "template" : "scene root";
+}
+
+// "replace" of an entry: absent is false; anything but a bool is an error.
+bool ReadReplace(const Json& entry, ReadContext& ctx) {
+  if (!entry.contains("replace")) return false;
+  ReadContext::Segment s(ctx, "replace");
+  bool replace = false;
+  FieldTraits<bool>::Read(replace, entry["replace"], ctx);
+  return replace;
+}
+
+// The name a scene entry gives its root: its own, or its template copy's.
+std::string SceneEntryName(const Json& entry) {
+  if (!entry.is_object()) return {};
+  for (const char* key : {"name", "template"})
+    if (entry.contains(key) && entry[key].is_string()) return entry[key].get<std::string>();
+  return {};
+}
+
+}  // namespace
+
+void ContentLoader::ResolveLayers(const std::vector<ContentFile>& files) {
+  skipped_.clear();
+  sceneOrder_.clear();
+  // Assets and templates share one namespace; scene roots have their own.
+  std::map<std::string, EntryKey> named, sceneNamed;
+  std::map<int, size_t> sceneFileOfLayer;
+  auto where = [&](const EntryKey& k) {
+    static const char* kSections[] = {"assets", "templates", "scene"};
+    return files[k.file].name + ":/" + kSections[static_cast<int>(k.section)] + "/" +
+           std::to_string(k.index);
+  };
+  for (size_t f = 0; f < files.size(); ++f) {
+    const Json& doc = documents_[f];
+    const int layer = files[f].layer;
+    for (Section section : {Section::Assets, Section::Templates, Section::Scene}) {
+      const char* member = section == Section::Assets      ? "assets"
+                           : section == Section::Templates ? "templates"
+                                                           : "scene";
+      if (!doc.contains(member)) continue;
+      ReadContext ctx(files[f].name);
+      ReadContext::Segment s(ctx, member);
+      const Json& list = doc[member];
+      if (section == Section::Scene) {
+        if (!list.is_array()) ctx.Fail("expected a list of root entities");
+        auto [first, isNew] = sceneFileOfLayer.emplace(layer, f);
+        if (!isNew)
+          ctx.Fail("a second scene in this layer (the first is in " + files[first->second].name +
+                   ")");
+      }
+      if (!list.is_array()) continue;  // reported when the section is read
+      auto& names = section == Section::Scene ? sceneNamed : named;
+      for (size_t i = 0; i < list.size(); ++i) {
+        const EntryKey key{f, section, i};
+        ReadContext::Segment item(ctx, i);
+        const Json& entry = list[i];
+        const std::string name =
+            section == Section::Scene ? SceneEntryName(entry)
+            : entry.is_object() && entry.contains("name") && entry["name"].is_string()
+                ? entry["name"].get<std::string>()
+                : std::string();
+        const bool replace = entry.is_object() && ReadReplace(entry, ctx);
+        if (section == Section::Scene) sceneOrder_.push_back(key);
+        if (name.empty()) continue;  // reported when the entry is read
+        auto it = names.find(name);
+        if (it == names.end()) {
+          if (replace) {
+            ReadContext::Segment r(ctx, "replace");
+            ctx.Fail(
+                "\"replace\": true, but no earlier layer has " +
+                std::string(section == Section::Scene ? "a scene root" : "an asset or template") +
+                " named \"" + name + "\"");
+          }
+          names.emplace(name, key);
+          continue;
+        }
+        EntryKey& earlier = it->second;
+        const bool earlierLayer = files[earlier.file].layer < layer;
+        // Scene roots of one layer may share a name; only layers must say "replace".
+        if (section == Section::Scene && !earlierLayer) {
+          earlier = key;
+          continue;
+        }
+        if (!replace || !earlierLayer) {
+          ReadContext::Segment n(ctx, "name");
+          ctx.Fail("duplicate name \"" + name + "\": also the " +
+                   SectionWord(static_cast<int>(earlier.section)) + " at " + where(earlier) +
+                   (earlierLayer
+                        ? " (a later content layer replaces it only with \"replace\": true)"
+                        : ""));
+        }
+        if (earlier.section != section) {
+          ReadContext::Segment r(ctx, "replace");
+          ctx.Fail(std::string("a ") + SectionWord(static_cast<int>(section)) +
+                   " cannot replace the " + SectionWord(static_cast<int>(earlier.section)) + " \"" +
+                   name + "\" at " + where(earlier));
+        }
+        skipped_.insert(earlier);
+        if (section == Section::Scene)
+          std::replace(sceneOrder_.begin(), sceneOrder_.end() - 1, earlier, key);
+        if (section == Section::Scene) sceneOrder_.pop_back();
+        earlier = key;
+      }
+    }
+  }
+}
+
+void ContentLoader::ReadLint(const Json& entry, ReadContext& ctx, const Object& object) {
+  if (!entry.is_object() || !entry.contains("lint")) return;
+  ReadContext::Segment s(ctx, "lint");
+  const Json& lint = entry["lint"];
+  if (!lint.is_object()) ctx.Fail("expected {\"ignore\": [warning ids]}");
+  for (auto& [key, value] : lint.items()) {
+    ReadContext::Segment k(ctx, key);
+    if (key == "reason") {
+      // Why the warnings do not apply, for the next reader; not used otherwise.
+      if (!value.is_string()) ctx.Fail("expected a text saying why the warnings do not apply");
+    } else if (key != "ignore") {
+      ctx.Fail("unknown member \"" + key + "\" of \"lint\" (expected ignore, reason)");
+    }
+  }
+  if (!lint.contains("ignore")) return;
+  ReadContext::Segment i(ctx, "ignore");
+  std::vector<std::string> ids;
+  FieldTraits<std::vector<std::string>>::Read(ids, lint["ignore"], ctx);
+  std::vector<std::string> known(LintWarningIds().begin(), LintWarningIds().end());
+  for (size_t n = 0; n < ids.size(); ++n)
+    if (std::find(known.begin(), known.end(), ids[n]) == known.end()) {
+      ReadContext::Segment item(ctx, n);
+      std::string all;
+      for (auto& k : known) all += (all.empty() ? "" : ", ") + k;
+      ctx.Fail("unknown lint warning \"" + ids[n] + "\"" + Suggest(ids[n], known) +
+               " (the warnings are " + all + ")");
+    }
+  lintIgnores_[&object] = std::move(ids);
+}
+
+std::vector<ContentLoader::Loaded> ContentLoader::LoadedObjects() const {
+  std::vector<Loaded> out;
+  for (auto& a : assets_) out.push_back({a.asset, a.type, a.file + ":" + a.pointer});
+  for (auto& c : components_) out.push_back({c.component, c.type, c.file + ":" + c.pointer});
+  for (auto& e : entities_)
+    if (const TypeInfo* type = registry_.Of(*e.entity))
+      out.push_back({e.entity, type, e.file + ":" + e.pointer});
+  return out;
+}
+
+const std::vector<std::string>& ContentLoader::LintIgnores(const Object& object) const {
+  static const std::vector<std::string> kNone;
+  auto it = lintIgnores_.find(&object);
+  return it == lintIgnores_.end() ? kNone : it->second;
+}
+
+std::vector<std::string> ContentLoader::SceneTemplateCopies() const {
+  std::vector<std::string> names;
+  for (auto& copy : sceneCopies_) names.push_back(copy.templateName);
+  return names;
+}
+
+int ContentLoader::LayerOf(const Object& asset) const {
+  auto it = assetLayers_.find(&asset);
+  return it == assetLayers_.end() ? 0 : it->second;
 }
 
 std::vector<Entity*> ContentLoader::InstantiateScene(Scene& live) const {

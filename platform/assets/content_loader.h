@@ -13,6 +13,14 @@
 // or from a template's root ("Level1/Finish"); a component of a given type as
 // "path:TypeName"; explicitly {"asset": name} or {"entity": path, "component": type}.
 //
+// Content comes in layers (ContentFile::layer, 0 first): a later layer adds
+// assets, templates and scene roots to the earlier ones. It may take the place
+// of an earlier asset, template or scene root of the same name only where its
+// entry says "replace": true; without it a same name is an error naming both
+// files. Within one layer names are unique and one file at most holds a scene.
+// Any asset or entity may carry "lint": {"ignore": ["unheard-event", ...]}
+// to silence those warnings of the content lint (content_lint.h) for itself.
+//
 // Loading runs in phases (create every asset, build every tree, then read all
 // fields) so references may point anywhere in any order. The first error
 // stops loading with a ContentError naming the file, the JSON pointer and
@@ -21,6 +29,8 @@
 
 #include <deque>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +43,7 @@ namespace engine {
 struct ContentFile {
   std::string name;  // path shown in errors, relative to the content folder
   std::string text;
+  int layer = 0;  // the content layer the file belongs to (0 first)
 };
 
 class ContentLoader {
@@ -56,6 +67,22 @@ class ContentLoader {
 
   // Runs every asset's and scene or template component's Validate.
   void Validate(ContentReport& report) const;
+
+  // What the content lint reads.
+  struct Loaded {
+    Object* object;  // an asset or a template or scene component
+    const TypeInfo* type;
+    std::string where;  // "file:/json/pointer"
+  };
+  // Every loaded asset (in load order), every template and scene component,
+  // then every template and scene entity.
+  std::vector<Loaded> LoadedObjects() const;
+  // The warning ids an asset's or entity's "lint": {"ignore": [...]} names.
+  const std::vector<std::string>& LintIgnores(const Object& object) const;
+  // Names of the templates that the scene copies ({"template": name}).
+  std::vector<std::string> SceneTemplateCopies() const;
+  // The layer an asset came from (0 when it was not loaded by this loader).
+  int LayerOf(const Object& asset) const;
 
   // Deepest nesting accepted in a content file.
   static constexpr int kMaxDepth = 64;
@@ -95,6 +122,22 @@ class ContentLoader {
   };
   class Resolver;
 
+  enum class Section { Assets, Templates, Scene };
+  struct EntryKey {
+    size_t file;
+    Section section;
+    size_t index;
+    auto operator<=>(const EntryKey&) const = default;
+  };
+  // Decides which entries of which layer are loaded (see "replace" above);
+  // fills skipped_ and sceneOrder_.
+  void ResolveLayers(const std::vector<ContentFile>& files);
+  bool Skipped(size_t file, Section section, size_t index) const {
+    return skipped_.count({file, section, index}) != 0;
+  }
+  // Reads "lint": {"ignore": [ids]} of an asset or entity entry, if present.
+  void ReadLint(const Json& entry, ReadContext& ctx, const Object& object);
+
   Entity* BuildEntity(const Json& j, Transform* parent, ReadContext& ctx,
                       std::vector<PendingEntity>& built);
   const TypeInfo& FindType(const Json& typeName, ReadContext& ctx, TypeKind kind) const;
@@ -109,6 +152,10 @@ class ContentLoader {
   std::vector<Entity*> templateRoots_;
   std::deque<std::vector<Entity*>> templateTrees_;  // each template's root, for references
   std::vector<SceneTemplateCopy> sceneCopies_;
+  std::set<EntryKey> skipped_;        // entries another layer replaced
+  std::vector<EntryKey> sceneOrder_;  // the scene's root entries, in order
+  std::map<const Object*, std::vector<std::string>> lintIgnores_;
+  std::map<const Object*, int> assetLayers_;
 };
 
 // Registers AssetObject and EntityTemplate.

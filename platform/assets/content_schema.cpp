@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "platform/assets/content_lint.h"
 #include "platform/scene/transform.h"
 
 namespace engine {
@@ -56,7 +57,9 @@ class SchemaWriter {
       defs_["asset." + t->name()] =
           Entry(*t,
                 {{"name", NonEmptyText("The asset's name, unique among all assets; "
-                                       "references to the asset use it")}},
+                                       "references to the asset use it")},
+                 {"replace", Def("replace")},
+                 {"lint", Def("lint")}},
                 {"type", "name"});
     defs_["component"] = Dispatch(components, "component.", "A component: its type and its fields");
     for (const TypeInfo* t : components)
@@ -67,6 +70,12 @@ class SchemaWriter {
                    {"default", true},
                    {"description", "Whether the component starts enabled"}}}},
                 {"type"});
+    defs_["replace"] = {{"type", "boolean"},
+                        {"default", false},
+                        {"description",
+                         "Takes the place of an earlier layer's asset, template or scene root of "
+                         "the same name"}};
+    defs_["lint"] = Lint();
     defs_["entity"] = Entity(transforms, transform);
     defs_["templateCopy"] = TemplateCopy();
     defs_["sceneEntry"] = {{"description", "A root entity of the scene, or a copy of a template"},
@@ -200,7 +209,9 @@ class SchemaWriter {
         {"children",
          {{"type", "array"},
           {"description", "Child entities, in order"},
-          {"items", Def("entity")}}}};
+          {"items", Def("entity")}}},
+        {"replace", Def("replace")},
+        {"lint", Def("lint")}};
     // The transform's fields follow the transform's type.
     Json branches = Json::array();
     if (transform)
@@ -226,7 +237,23 @@ class SchemaWriter {
             {"required", {"template"}},
             {"properties",
              {{"template", NonEmptyText("The template's name")},
-              {"name", NonEmptyText("The copy's name (the template's name when absent)")}}},
+              {"name", NonEmptyText("The copy's name (the template's name when absent)")},
+              {"replace", Def("replace")}}},
+            {"additionalProperties", false}};
+  }
+
+  // "lint": {"ignore": [ids], "reason": text}: warnings the object silences.
+  static Json Lint() {
+    Json ids = Json::array();
+    for (std::string_view id : LintWarningIds()) ids.push_back(std::string(id));
+    return {{"type", "object"},
+            {"description", "Content lint warnings this object silences, and why"},
+            {"properties",
+             {{"ignore",
+               {{"type", "array"},
+                {"description", "Ids of the warnings silenced"},
+                {"items", {{"enum", ids}}}}},
+              {"reason", {{"type", "string"}, {"description", "Why they are silenced"}}}}},
             {"additionalProperties", false}};
   }
 

@@ -192,26 +192,28 @@ void AudioClip::Validate(ContentReport& report) const {
     report.Error(name(), "AudioClip \"" + name() + "\" names no file (field \"file\")");
 }
 
+bool LoadAudioClipFile(AudioClip& clip, const std::filesystem::path& contentFolder,
+                       ContentReport& report) {
+  auto fail = [&](const std::string& why) {
+    report.Error(clip.name(), "AudioClip \"" + clip.name() + "\": the sound file \"" + clip.file() +
+                                  "\" " + why);
+    return false;
+  };
+  std::filesystem::path relative = std::filesystem::path(clip.file()).lexically_normal();
+  if (relative.is_absolute() || relative.has_root_name() ||
+      (!relative.empty() && *relative.begin() == ".."))
+    return fail("is not inside the content folder");
+  std::string error;
+  if (!clip.LoadFile(contentFolder / relative, error)) return fail(error);
+  return true;
+}
+
 size_t LoadAudioClipFiles(const AssetDatabase& database, const std::filesystem::path& contentFolder,
                           ContentReport& report) {
   size_t decoded = 0;
   for (AudioClip* clip : database.FindAll<AudioClip>()) {
     if (clip->file().empty()) continue;  // Validate reports it
-    auto fail = [&](const std::string& why) {
-      report.Error(clip->name(), "AudioClip \"" + clip->name() + "\": the sound file \"" +
-                                     clip->file() + "\" " + why);
-    };
-    std::filesystem::path relative = std::filesystem::path(clip->file()).lexically_normal();
-    if (relative.is_absolute() || relative.has_root_name() ||
-        (!relative.empty() && *relative.begin() == "..")) {
-      fail("is not inside the content folder");
-      continue;
-    }
-    std::string error;
-    if (clip->LoadFile(contentFolder / relative, error))
-      ++decoded;
-    else
-      fail(error);
+    if (LoadAudioClipFile(*clip, contentFolder, report)) ++decoded;
   }
   return decoded;
 }

@@ -80,5 +80,8 @@ class AudioClip : public AssetObject {
 // clips decoded.
 size_t LoadAudioClipFiles(const AssetDatabase& database, const std::filesystem::path& contentFolder,
                           ContentReport& report);
+// The same for one clip (which must name a file); true when it was decoded.
+bool LoadAudioClipFile(AudioClip& clip, const std::filesystem::path& contentFolder,
+                       ContentReport& report);
 
 }  // namespace engine

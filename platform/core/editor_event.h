@@ -57,6 +57,14 @@ void ReadAuthoredCalls(std::vector<AuthoredCall>& calls, const Json& j, ReadCont
 void WriteAuthoredCalls(const std::vector<AuthoredCall>& calls, JsonWriter& w);
 void CopyAuthoredCalls(std::vector<AuthoredCall>& dst, const std::vector<AuthoredCall>& src,
                        CopyContext& ctx);
+// Each call's target, in the role of its operation (else in `role`).
+inline void VisitAuthoredCalls(const std::vector<AuthoredCall>& calls, ReferenceRole role,
+                               const ReferenceVisitor& visit) {
+  for (auto& call : calls)
+    if (const Object* target = call.target.get())
+      visit(*target,
+            call.method && call.method->role != ReferenceRole::None ? call.method->role : role);
+}
 }  // namespace detail
 
 template <class... Args>
@@ -73,6 +81,10 @@ struct FieldTraits<EditorEvent<Args...>> {
   }
   static void Copy(EditorEvent<Args...>& dst, const EditorEvent<Args...>& src, CopyContext& ctx) {
     detail::CopyAuthoredCalls(dst.calls(), src.calls(), ctx);
+  }
+  static void VisitReferences(const EditorEvent<Args...>& v, ReferenceRole role,
+                              const ReferenceVisitor& visit) {
+    detail::VisitAuthoredCalls(v.calls(), role, visit);
   }
 };
 

@@ -252,6 +252,12 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
   return false;
 }
 
+void TypeInfo::VisitReferences(const void* owner, const ReferenceVisitor& visit,
+                               ReferenceRole inherited) const {
+  for (const FieldInfo* f : AllFields())
+    if (f->references) f->references(owner, inherited, visit);
+}
+
 std::vector<const FieldInfo*> TypeInfo::AllFields() const {
   std::vector<const TypeInfo*> chain;
   for (const TypeInfo* t = this; t; t = t->base_) chain.push_back(t);

@@ -27,6 +27,14 @@
 //
 // Field traits may also give Schema(): the JSON Schema (draft 2020-12) of the
 // authored value, with a short "title" naming the value's type.
+//
+// A field that names another object may say what its owner does with it
+// (ReferenceRole), after its description:
+//   t.Field("_event", &LevelTimer::_event, "Raised when time is up", ReferenceRole::Raises);
+// An operation may say what a call of it does to its target:
+//   t.Method("Add", &IntVariable::Add, "Adds the argument", ReferenceRole::Writes).
+// The content lint reads these roles to find events nobody hears, variables
+// nobody saves, ...
 #pragma once
 
 #include <concepts>
@@ -45,6 +53,7 @@
 #include "platform/core/json_writer.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/reflection_fwd.h"
 
 namespace engine {
 
@@ -121,12 +130,20 @@ class CopyContext {
 // Names of JSON value types, for error messages.
 std::string JsonTypeName(const Json& value);
 
+// Called with each object a field names and the role it is named in.
+using ReferenceVisitor = std::function<void(const Object&, ReferenceRole)>;
+
 template <class T>
 struct FieldTraits;  // specialised below and by types that add their own
 
 template <class T>
 concept HasFieldTraits = requires {
   FieldTraits<T>::Describe();
+};
+
+template <class T>
+concept HasReferences = requires(const T& v, ReferenceRole r, const ReferenceVisitor& f) {
+  FieldTraits<T>::VisitReferences(v, r, f);
 };
 
 template <class T>
@@ -137,6 +154,7 @@ concept DescribedRecord = !std::is_base_of_v<Object, T> && requires(T t) {
 struct FieldInfo {
   std::string name;
   std::string doc;  // one line for authors; empty when not given
+  ReferenceRole role = ReferenceRole::None;
   // "a number", "a list of texts", ...; computed on demand since a type may
   // refer to itself before it is registered.
   std::string (*describe)() = nullptr;
@@ -147,12 +165,17 @@ struct FieldInfo {
   std::function<void(void* dst, const void* src, CopyContext&)> copy;
   // The JSON Schema of the authored value; null when the traits give none.
   Json (*schema)() = nullptr;
+  // Visits the objects the field names (null for fields that name none); an
+  // object is visited with the field's role, or `inherited` when it has none.
+  std::function<void(const void* owner, ReferenceRole inherited, const ReferenceVisitor&)>
+      references;
 };
 
 struct MethodInfo {
   std::string name;
-  std::string doc;                         // one line for authors; empty when not given
-  std::string (*describeArg)() = nullptr;  // null when the method takes no argument
+  std::string doc;                           // one line for authors; empty when not given
+  ReferenceRole role = ReferenceRole::None;  // what a call does to its target
+  std::string (*describeArg)() = nullptr;    // null when the method takes no argument
   std::string argDescription() const { return describeArg ? describeArg() : std::string(); }
   // Parses an authored argument into a value the invoker understands.
   std::function<std::shared_ptr<void>(const Json&, ReadContext&)> parseArg;
@@ -219,6 +242,9 @@ class TypeInfo {
   // Writes all fields as one JSON object.
   void WriteFields(const void* owner, JsonWriter& writer) const;
   void CopyFields(void* dst, const void* src, CopyContext& ctx) const;
+  // Visits every object the fields of `owner` name, with its role.
+  void VisitReferences(const void* owner, const ReferenceVisitor& visit,
+                       ReferenceRole inherited = ReferenceRole::None) const;
 
  private:
   friend class TypeRegistry;
@@ -242,13 +268,38 @@ class TypeBuilder {
  public:
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
+  // A field or operation with a role and no description (test types).
   template <class M, class C>
   requires std::is_base_of_v<C, T> TypeBuilder& Field(std::string name, M C::*member,
-                                                      std::string doc = {}) {
+                                                      ReferenceRole role) {
+    return Field(std::move(name), member, std::string(), role);
+  }
+  template <class C, class R>
+  requires std::is_base_of_v<C, T> TypeBuilder& Method(std::string name, R (C::*method)(),
+                                                       ReferenceRole role) {
+    return Method(std::move(name), method, std::string(), role);
+  }
+  template <class C, class R, class A>
+  requires std::is_base_of_v<C, T> TypeBuilder& Method(std::string name, R (C::*method)(A),
+                                                       ReferenceRole role) {
+    return Method(std::move(name), method, std::string(), role);
+  }
+
+  template <class M, class C>
+  requires std::is_base_of_v<C, T> TypeBuilder& Field(std::string name, M C::*member,
+                                                      std::string doc = {},
+                                                      ReferenceRole role = ReferenceRole::None) {
     static_assert(HasFieldTraits<M>, "no FieldTraits for this field's type");
     FieldInfo f;
     f.name = std::move(name);
     f.doc = std::move(doc);
+    f.role = role;
+    if constexpr (HasReferences<M>)
+      f.references = [member, role](const void* owner, ReferenceRole inherited,
+                                    const ReferenceVisitor& visit) {
+        FieldTraits<M>::VisitReferences(Self(const_cast<void*>(owner))->*member,
+                                        role != ReferenceRole::None ? role : inherited, visit);
+      };
     f.describe = &FieldTraits<M>::Describe;
     f.schema = SchemaOf<M>();
     f.read = [member](void* owner, const Json& j, ReadContext& ctx) {
@@ -293,10 +344,12 @@ class TypeBuilder {
   // An operation authored wiring can call: no argument or one argument.
   template <class C, class R>
   requires std::is_base_of_v<C, T> TypeBuilder& Method(std::string name, R (C::*method)(),
-                                                       std::string doc = {}) {
+                                                       std::string doc = {},
+                                                       ReferenceRole role = ReferenceRole::None) {
     MethodInfo m;
     m.name = std::move(name);
     m.doc = std::move(doc);
+    m.role = role;
     m.invoke = [method](Object* target, const void*) { (static_cast<T*>(target)->*method)(); };
     info_.methods_.push_back(std::move(m));
     return *this;
@@ -304,12 +357,14 @@ class TypeBuilder {
 
   template <class C, class R, class A>
   requires std::is_base_of_v<C, T> TypeBuilder& Method(std::string name, R (C::*method)(A),
-                                                       std::string doc = {}) {
+                                                       std::string doc = {},
+                                                       ReferenceRole role = ReferenceRole::None) {
     using Arg = std::remove_cvref_t<A>;
     static_assert(HasFieldTraits<Arg>, "no FieldTraits for this argument's type");
     MethodInfo m;
     m.name = std::move(name);
     m.doc = std::move(doc);
+    m.role = role;
     m.describeArg = &FieldTraits<Arg>::Describe;
     m.argSchema = SchemaOf<Arg>();
     m.parseArg = [](const Json& j, ReadContext& ctx) -> std::shared_ptr<void> {
@@ -655,6 +710,9 @@ struct FieldTraits<Ref<T>> {
     T* o = src.get();
     dst = o ? dynamic_cast<T*>(ctx.Remap(o)) : nullptr;
   }
+  static void VisitReferences(const Ref<T>& v, ReferenceRole role, const ReferenceVisitor& visit) {
+    if (const T* o = v.get()) visit(*o, role);
+  }
 };
 
 template <class T>
@@ -680,6 +738,10 @@ struct FieldTraits<std::vector<T>> {
     dst.resize(src.size());
     for (size_t i = 0; i < src.size(); ++i) FieldTraits<T>::Copy(dst[i], src[i], ctx);
   }
+  static void VisitReferences(const std::vector<T>& v, ReferenceRole role,
+                              const ReferenceVisitor& visit) requires HasReferences<T> {
+    for (auto& item : v) FieldTraits<T>::VisitReferences(item, role, visit);
+  }
 };
 
 // A plain record (a struct with a static Describe), registered with
@@ -699,6 +761,9 @@ struct FieldTraits<T> {
   }
   static void Write(const T& v, JsonWriter& w) { Info().WriteFields(&v, w); }
   static void Copy(T& dst, const T& src, CopyContext& ctx) { Info().CopyFields(&dst, &src, ctx); }
+  static void VisitReferences(const T& v, ReferenceRole role, const ReferenceVisitor& visit) {
+    Info().VisitReferences(&v, visit, role);
+  }
 };
 
 }  // namespace engine

@@ -157,6 +157,7 @@ TEST(Audio, TheWaveWriterRecordsTheTracedSoundsAndSilenceBefore) {
   dir.Write("alsoft.conf", "[wave]\nfile = " + wave + "\n");
   auto frame = [](int n) { return std::to_string(n); };
   PacedRun run = RunUntil({"--headless",
+                           "--no-shipped-content",
                            "--content",
                            "tests/content/audio",
                            "--trace",
@@ -250,8 +251,8 @@ TEST(Audio, CheckReadsTheSoundFilesClipsNameAndNamesTheOthers) {
   auto bad = RunRunner({"--check", content.path()});
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_NE(bad.err.find(missing), std::string::npos) << bad.err;
-  auto play = RunRunner(
-      {"--headless", "--frames", "5", "--content", content.path(), "--data-dir", data.path()});
+  auto play = RunRunner({"--headless", "--frames", "5", "--no-shipped-content", "--content",
+                         content.path(), "--data-dir", data.path()});
   EXPECT_EQ(play.exitCode, 2);
   EXPECT_NE(play.err.find(missing), std::string::npos) << play.err;
 }

@@ -41,8 +41,9 @@ int Difference(Rgba8 a, Rgba8 b) {
 TEST(CourseRender, TheTestCourseLooksLikeItsReferenceScreenshot) {
   TempDir data;
   // 45 frames: the sparkles are under way (when the engine steps particles).
-  auto r = RunWindowed({"--content", kCourse, "--frames", "45", "--seed", "7", "--screenshot",
-                        data.File("course.png"), "--data-dir", data.File("save")});
+  auto r =
+      RunWindowed({"--no-shipped-content", "--content", kCourse, "--frames", "45", "--seed", "7",
+                   "--screenshot", data.File("course.png"), "--data-dir", data.File("save")});
   if (FellBackToHeadless(r)) GTEST_SKIP() << r.err;
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::string png = data.Read("course.png");
@@ -107,8 +108,8 @@ TEST(CourseRender, TheTestCourseLooksLikeItsReferenceScreenshot) {
 
 TEST(CourseRender, TheCrateFallsOntoTheTrackThroughRealContacts) {
   TempDir data;
-  auto r = RunRunner({"--content", kCourse, "--headless", "--frames", "90", "--trace", "--data-dir",
-                      data.File("save")});
+  auto r = RunRunner({"--no-shipped-content", "--content", kCourse, "--headless", "--frames", "90",
+                      "--trace", "--data-dir", data.File("save")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   // The landing zone's trigger saw the crate once, and nothing went wrong.
   EXPECT_EQ(r.err.find("event CrateLanded"), r.err.rfind("event CrateLanded")) << r.err;

@@ -129,7 +129,7 @@ TEST_F(ContentLoading, ErrorsNameTheFileThePointerAndWhatWasExpected) {
       {R"({"assets": [{"type": "Counter", "name": "A", "next": "Nobody"}]})",
        R"(f.json:/assets/0/next: no asset named "Nobody")"},
       {R"({"assets": [{"type": "Counter", "name": "A"}, {"type": "Counter", "name": "A"}]})",
-       R"(f.json:/assets/1/name: duplicate asset name "A")"},
+       R"(f.json:/assets/1/name: duplicate name "A": also the asset at f.json:/assets/0)"},
       {R"({"scene": [{"name": "X", "components": [{"type": "Clicker", "target": "X/Nope"}]}]})",
        R"(f.json:/scene/0/components/0/target: no entity at path "X/Nope" in this tree (roots: X) or templates)"},
       {R"({"scene": [{"name": "X", "components": [{"type": "Clicker",
