@@ -15,7 +15,7 @@ int CheckContent(const std::string& dir) {
   try {
     files = engine::ContentLoader::ReadFolder(dir, &ignored);
   } catch (const engine::ContentError& e) {
-    std::fprintf(stderr, "runner: bad content: %s\n", e.what());
+    PrintBadContent(e.what());
     return kBadContent;
   }
   LoadedContent content;

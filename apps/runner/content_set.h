@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/assets/asset_database.h"
@@ -25,6 +26,10 @@ struct LoadedContent {
 // content must be refused.
 bool LoadContent(LoadedContent& content, const std::vector<engine::ContentFile>& files,
                  bool showWarnings, const std::optional<std::filesystem::path>& folder);
+
+// Prints "runner: bad content: MESSAGE" on standard error, whole even if it
+// holds a NUL.
+void PrintBadContent(std::string_view message);
 
 // Whether a clip of the loaded content names `file` (a path relative to the
 // content folder): such a sound file is read with its clip.

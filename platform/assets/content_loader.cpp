@@ -343,21 +343,25 @@ Entity* ContentLoader::BuildEntity(const Json& j, Transform* parent, ReadContext
                                    std::vector<PendingEntity>& built) {
   if (!j.is_object()) ctx.Fail("expected an entity object, got " + JsonTypeName(j));
   const std::string parentPath = parent ? parent->entity().path() : std::string();
+  const bool named = j.contains("name") && j["name"].is_string();
+  const std::string ownPath =
+      !named ? parentPath
+             : (parent ? parentPath + "/" : std::string()) + j["name"].get<std::string>();
   for (auto& [key, value] : j.items()) {
     if (IsOneOf(key, kEntityMembers)) continue;
     ReadContext::Segment s(ctx, key);
-    Attempt(parentPath, [&] {
+    Attempt(ownPath, [&] {
       ctx.Fail("unknown member " + QuoteName(key) +
                " of an entity (expected name, tag, layer, active, transformType, transform, "
                "components, children)" +
                Suggest(key, NamesOf(kEntityMembers)));
     });
   }
-  if (!j.contains("name") || !j["name"].is_string()) ctx.Fail("an entity needs a \"name\" text");
+  if (!named) ctx.Fail("an entity needs a \"name\" text");
   const TypeInfo* transformType = nullptr;
   if (j.contains("transformType")) {
     ReadContext::Segment s(ctx, "transformType");
-    Attempt(parentPath, [&] {
+    Attempt(ownPath, [&] {
       const Json& tt = j["transformType"];
       const TypeInfo* named = tt.is_string() ? registry_.Find(tt.get<std::string>()) : nullptr;
       const TypeInfo* base = registry_.Find<Transform>();
