@@ -71,5 +71,8 @@ GOALS = [
     # Damage (bench/damage_bench.cpp): 1,000 damageables hit once per frame (flash, health
     # variable, bar) against a hand-written loop doing the same writes
     Goal("damage_1000_hits_vs_hand_loop", "BM_Damage1000Hits_Ours", "BM_Damage1000Hits_HandLoop", "<=", 2.0),
+    # Content loading (bench/content_bench.cpp): linear in the objects per file, so four times the
+    # objects take about four times as long
+    Goal("content_load_160k_vs_40k", "BM_ContentLoad160k", "BM_ContentLoad40k", "<=", 4.5),
 
 ]

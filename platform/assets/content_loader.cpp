@@ -484,17 +484,20 @@ void ContentLoader::ParseFiles(const std::vector<ContentFile>& files) {
 void ContentLoader::AddAsset(std::unique_ptr<AssetObject> asset, ReadContext& ctx) {
   std::string name = asset->name();
   ReadContext::Segment s(ctx, "name");
-  std::string place = ctx.file() + " at " + ctx.Pointer();
-  if (auto it = texts_.find(ctx.file()); it != texts_.end()) {
-    TextPosition p = PositionOf(it->second, LocatePointer(it->second, ctx.Pointer()));
-    place = ctx.file() + ":" + std::to_string(p.line) + ":" + std::to_string(p.column);
-  }
   if (!db_.Add(std::move(asset))) {
-    auto first = assetPlaces_.find(name);
-    ctx.Fail("duplicate asset name " + QuoteName(name) + " (first defined in " +
-             (first != assetPlaces_.end() ? first->second : std::string("the running game")) + ")");
+    std::string first = "the running game";
+    // Only worked out for an error that is kept: each costs a scan of the file.
+    if (auto it = assetPlaces_.find(name); it != assetPlaces_.end() && KeepsMoreErrors()) {
+      const auto& [file, pointer] = it->second;
+      first = file + " at " + pointer;
+      if (auto text = texts_.find(file); text != texts_.end()) {
+        TextPosition p = PositionOf(text->second, LocatePointer(text->second, pointer));
+        first = file + ":" + std::to_string(p.line) + ":" + std::to_string(p.column);
+      }
+    }
+    ctx.Fail("duplicate asset name " + QuoteName(name) + " (first defined in " + first + ")");
   }
-  assetPlaces_.emplace(name, std::move(place));
+  assetPlaces_.emplace(std::move(name), std::pair(ctx.file(), ctx.Pointer()));
 }
 
 void ContentLoader::CreateAsset(const Json& a, ReadContext& ctx) {

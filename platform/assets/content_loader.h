@@ -32,6 +32,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/assets/asset_database.h"
@@ -166,8 +167,9 @@ class ContentLoader {
   std::vector<SceneTemplateCopy> sceneCopies_;
   std::string sceneFile_;
 
-  std::unordered_map<std::string, std::string_view> texts_;   // by file name
-  std::unordered_map<std::string, std::string> assetPlaces_;  // name: where it is defined
+  std::unordered_map<std::string, std::string_view> texts_;  // by file name
+  // Where each asset is defined: file and pointer.
+  std::unordered_map<std::string, std::pair<std::string, std::string>> assetPlaces_;
   std::unordered_set<std::string> failedNames_;  // assets and templates that could not be made
   std::vector<ContentError> errors_;
   size_t moreErrors_ = 0;
