@@ -31,15 +31,6 @@ std::vector<std::string> NamesOf(const std::string_view (&names)[N]) {
   return {std::begin(names), std::end(names)};
 }
 
-// The members of an entry that are fields: all but the loader's own.
-template <size_t N>
-Json FieldsOf(const Json& entry, const std::string_view (&own)[N]) {
-  Json fields = Json::object();
-  for (auto& [key, value] : entry.items())
-    if (!IsOneOf(key, own)) fields[key] = value;
-  return fields;
-}
-
 // A read context positioned at a JSON pointer given as text.
 class PositionedContext : public ReadContext {
  public:
@@ -482,22 +473,25 @@ void ContentLoader::ParseFiles(const std::vector<ContentFile>& files) {
 }
 
 void ContentLoader::AddAsset(std::unique_ptr<AssetObject> asset, ReadContext& ctx) {
-  std::string name = asset->name();
   ReadContext::Segment s(ctx, "name");
-  if (!db_.Add(std::move(asset))) {
-    std::string first = "the running game";
-    // Only worked out for an error that is kept: each costs a scan of the file.
-    if (auto it = assetPlaces_.find(name); it != assetPlaces_.end() && KeepsMoreErrors()) {
-      const auto& [file, pointer] = it->second;
-      first = file + " at " + pointer;
-      if (auto text = texts_.find(file); text != texts_.end()) {
-        TextPosition p = PositionOf(text->second, LocatePointer(text->second, pointer));
-        first = file + ":" + std::to_string(p.line) + ":" + std::to_string(p.column);
-      }
-    }
-    ctx.Fail("duplicate asset name " + QuoteName(name) + " (first defined in " + first + ")");
+  std::string name = asset->name();  // a refused asset is freed by Add
+  if (const AssetObject* added = db_.Add(std::move(asset))) {
+    assetPlaces_.push_back({added, ctx.file(), ctx.Pointer()});
+    return;
   }
-  assetPlaces_.emplace(std::move(name), std::pair(ctx.file(), ctx.Pointer()));
+  // Where the name was taken: searched only for an error that is kept.
+  std::string first = "the running game";
+  const AssetObject* holder = db_.Find(name);
+  auto it = std::find_if(assetPlaces_.begin(), assetPlaces_.end(),
+                         [&](const AssetPlace& p) { return p.asset == holder; });
+  if (KeepsMoreErrors() && it != assetPlaces_.end()) {
+    first = it->file + " at " + it->pointer;
+    if (auto text = texts_.find(it->file); text != texts_.end()) {
+      TextPosition p = PositionOf(text->second, LocatePointer(text->second, it->pointer));
+      first = it->file + ":" + std::to_string(p.line) + ":" + std::to_string(p.column);
+    }
+  }
+  ctx.Fail("duplicate asset name " + QuoteName(name) + " (first defined in " + first + ")");
 }
 
 void ContentLoader::CreateAsset(const Json& a, ReadContext& ctx) {
@@ -524,6 +518,13 @@ void ContentLoader::CreateAsset(const Json& a, ReadContext& ctx) {
 }
 
 void ContentLoader::CreateAssets(const std::vector<ContentFile>& files) {
+  size_t count = 0;
+  for (const Json& doc : documents_)
+    for (const char* list : {"assets", "templates"})
+      if (auto it = doc.find(list); it != doc.end() && it->is_array()) count += it->size();
+  db_.Reserve(count);
+  assets_.reserve(assets_.size() + count);
+  assetPlaces_.reserve(assetPlaces_.size() + count);
   for (size_t f = 0; f < files.size(); ++f) {
     const Json& doc = documents_[f];
     ReadContext ctx(files[f].name);
@@ -667,7 +668,7 @@ void ContentLoader::ReadAllFields() {
     const std::string where = "asset " + pending.asset->name();
     Resolver ctx(*this, pending.file, pending.pointer, nullptr, where);
     Attempt(where, [&] {
-      pending.type->ReadFields(pending.asset, FieldsOf(*pending.json, kAssetEntryMembers), ctx);
+      pending.type->ReadFields(pending.asset, *pending.json, ctx, kAssetEntryMembers);
     });
   }
 
@@ -690,8 +691,7 @@ void ContentLoader::ReadAllFields() {
       const std::string where = pending.component->entity().path();
       Resolver ctx(*this, pending.file, pending.pointer, pending.treeRoots, where);
       Attempt(where, [&] {
-        pending.type->ReadFields(pending.component, FieldsOf(*pending.json, kComponentEntryMembers),
-                                 ctx);
+        pending.type->ReadFields(pending.component, *pending.json, ctx, kComponentEntryMembers);
       });
     }
   };

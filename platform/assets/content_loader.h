@@ -32,7 +32,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "platform/assets/asset_database.h"
@@ -168,8 +167,12 @@ class ContentLoader {
   std::string sceneFile_;
 
   std::unordered_map<std::string, std::string_view> texts_;  // by file name
-  // Where each asset is defined: file and pointer.
-  std::unordered_map<std::string, std::pair<std::string, std::string>> assetPlaces_;
+  // Where each asset and template is defined, for the error of a duplicate name.
+  struct AssetPlace {
+    const AssetObject* asset;
+    std::string file, pointer;
+  };
+  std::vector<AssetPlace> assetPlaces_;
   std::unordered_set<std::string> failedNames_;  // assets and templates that could not be made
   std::vector<ContentError> errors_;
   size_t moreErrors_ = 0;

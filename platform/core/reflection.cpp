@@ -1,5 +1,6 @@
 #include "platform/core/reflection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -240,8 +241,14 @@ std::vector<const MethodInfo*> TypeInfo::AllMethods() const {
 }
 
 void TypeInfo::ReadFields(void* owner, const Json& object, ReadContext& ctx) const {
+  ReadFields(owner, object, ctx, {});
+}
+
+void TypeInfo::ReadFields(void* owner, const Json& object, ReadContext& ctx,
+                          std::span<const std::string_view> skip) const {
   if (!object.is_object()) detail::Expected(object, ctx, "an object of " + name_ + " fields");
   for (auto& [key, value] : object.items()) {
+    if (std::find(skip.begin(), skip.end(), key) != skip.end()) continue;
     ReadContext::Segment s(ctx, key);
     try {
       const FieldInfo* field = FindField(key);

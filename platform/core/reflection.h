@@ -202,6 +202,9 @@ class TypeInfo {
   // Reads every member of `object` into the same-named field; unknown members
   // are a content error. Members absent keep their values.
   void ReadFields(void* owner, const Json& object, ReadContext& ctx) const;
+  // The same, leaving out the members named in `skip` (read by the caller).
+  void ReadFields(void* owner, const Json& object, ReadContext& ctx,
+                  std::span<const std::string_view> skip) const;
   // Writes all fields as one JSON object.
   void WriteFields(const void* owner, JsonWriter& writer) const;
   void CopyFields(void* dst, const void* src, CopyContext& ctx) const;
