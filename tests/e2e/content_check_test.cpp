@@ -3,6 +3,8 @@
 // abort, a hang or a silent loss.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,27 @@ TEST(CheckEveryError, FivePlantedMistakesGiveFiveErrorsAtTheirPlaces) {
           "arg (Canvas/Gameplay/Shop/Buy): expected an integer, got a text",
       }))
       << r.err;
+}
+
+// Every ```json block of the README is content that --check accepts.
+TEST(CheckEveryError, TheReadmeSamplesAreGoodContent) {
+  std::ifstream in("README.md");
+  ASSERT_TRUE(in) << "run from the repository's root";
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string readme = buffer.str();
+  int samples = 0;
+  for (size_t at = readme.find("```json\n"); at != std::string::npos;
+       at = readme.find("```json\n", at + 1)) {
+    const size_t start = at + 8, end = readme.find("```", start);
+    ASSERT_NE(end, std::string::npos);
+    TempDir content;
+    content.Write("sample.json", readme.substr(start, end - start));
+    auto r = RunRunner({"--check", content.path()});
+    EXPECT_EQ(r.exitCode, 0) << "sample " << samples << ":\n" << r.err;
+    ++samples;
+  }
+  EXPECT_GT(samples, 0);
 }
 
 TEST(CheckEveryError, ErrorsBeyondFiftyAreCounted) {
