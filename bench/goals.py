@@ -76,5 +76,8 @@ GOALS = [
     Goal("soak_memory_growth",
          Counter("BM_AutoplayMemory1000Levels/iterations:1/repeats:1/real_time", "rss_growth"),
          None, "<=", 1.05),
+    # Content loading (bench/content_bench.cpp): linear in the objects per file, so four times the
+    # objects take about four times as long
+    Goal("content_load_160k_vs_40k", "BM_ContentLoad160k", "BM_ContentLoad40k", "<=", 4.5),
 
 ]

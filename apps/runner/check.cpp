@@ -14,7 +14,7 @@ int CheckContent(const std::vector<ContentLayer>& layers) {
   try {
     files = ReadLayers(layers, &ignored);
   } catch (const engine::ContentError& e) {
-    std::fprintf(stderr, "runner: bad content: %s\n", e.what());
+    PrintBadContent(e.what());
     return kBadContent;
   }
   LoadedContent content;

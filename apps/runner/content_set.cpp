@@ -67,12 +67,23 @@ std::vector<engine::ContentFile> ReadLayers(const std::vector<ContentLayer>& lay
   return all;
 }
 
+void PrintBadContent(std::string_view message) {
+  std::string line = "runner: bad content: ";
+  line += message;
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 bool LoadContent(LoadedContent& content, const std::vector<engine::ContentFile>& files,
                  bool showWarnings, const std::vector<ContentLayer>& layers) {
   try {
     content.loader.Load(files);
+  } catch (const engine::ContentErrors& e) {
+    for (auto& error : e.errors()) PrintBadContent(error.what());
+    if (e.more() > 0) PrintBadContent("and " + std::to_string(e.more()) + " more errors");
+    return false;
   } catch (const engine::ContentError& e) {
-    std::fprintf(stderr, "runner: bad content: %s\n", e.what());
+    PrintBadContent(e.what());
     return false;
   }
   LoadClipFiles(content, layers);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/assets/asset_database.h"
@@ -48,6 +49,10 @@ struct LoadedContent {
 // otherwise only errors are. False when the content must be refused.
 bool LoadContent(LoadedContent& content, const std::vector<engine::ContentFile>& files,
                  bool showWarnings, const std::vector<ContentLayer>& layers);
+
+// Prints "runner: bad content: MESSAGE" on standard error, whole even if it
+// holds a NUL.
+void PrintBadContent(std::string_view message);
 
 // Whether a clip of layer `layer` names `file` (a path relative to that
 // layer's folder): such a sound file is read with its clip.

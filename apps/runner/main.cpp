@@ -24,6 +24,7 @@
 #include "platform/app/window_pointer_input.h"
 #include "platform/assets/content_loader.h"
 #include "platform/core/console.h"
+#include "platform/core/message_text.h"
 #include "platform/core/random.h"
 #include "platform/core/trace.h"
 #include "platform/io/data_folder.h"
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
   try {
     files = runner::ReadLayers(layers);
   } catch (const engine::ContentError& e) {
-    std::fprintf(stderr, "runner: bad content: %s\n", e.what());
+    runner::PrintBadContent(e.what());
     return kBadContent;
   }
   auto content = std::make_unique<runner::LoadedContent>();
@@ -100,7 +101,10 @@ int main(int argc, char** argv) {
   for (auto& [name, value] : options->sets) {
     auto* variable = content->assets.Find<Variable>(name);
     if (!variable) {
-      std::fprintf(stderr, "runner: --set: no variable named \"%s\"\n", name.c_str());
+      std::vector<std::string> names;
+      for (auto* v : content->assets.FindAll<Variable>()) names.push_back(v->name());
+      std::fprintf(stderr, "runner: --set: no variable named %s%s\n",
+                   engine::QuoteName(name).c_str(), engine::Suggest(name, names).c_str());
       return kBadContent;
     }
     if (!variable->AcceptsText(value)) {

@@ -18,8 +18,13 @@ AssetObject* AssetDatabase::Add(std::unique_ptr<AssetObject> asset) {
   return raw;
 }
 
+void AssetDatabase::Reserve(size_t count) {
+  assets_.reserve(assets_.size() + count);
+  byName_.reserve(byName_.size() + count);
+}
+
 AssetObject* AssetDatabase::Find(std::string_view name) const {
-  auto it = byName_.find(std::string(name));
+  auto it = byName_.find(name);
   return it == byName_.end() ? nullptr : it->second;
 }
 

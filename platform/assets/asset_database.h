@@ -32,6 +32,8 @@ class AssetDatabase {
   }
 
   AssetObject* Find(std::string_view name) const;
+  // Makes room for `count` more assets (a loader that knows how many follow).
+  void Reserve(size_t count);
 
   void SetEngine(Engine* engine) { engine_ = engine; }
   Engine* engine() const { return engine_; }
@@ -56,7 +58,11 @@ class AssetDatabase {
 
  private:
   std::vector<std::unique_ptr<AssetObject>> assets_;
-  std::unordered_map<std::string, AssetObject*> byName_;
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, AssetObject*, NameHash, std::equal_to<>> byName_;
   Scene templates_{false};
   Engine* engine_ = nullptr;
 };

@@ -1,41 +1,36 @@
 #include "platform/assets/content_loader.h"
 
-#include "platform/assets/content_lint.h"
-
 #include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <tuple>
+
+#include "platform/assets/content_json.h"
+#include "platform/assets/content_lint.h"
+#include "platform/core/message_text.h"
 
 namespace engine {
 namespace {
 
-size_t EditDistance(std::string_view a, std::string_view b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diag = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      size_t up = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diag = up;
-    }
-  }
-  return row[b.size()];
+// Members of content entries that the loader reads itself; every other
+// member of an asset entry is one of its fields.
+constexpr std::string_view kFileMembers[] = {"assets", "templates", "scene", "$schema"};
+constexpr std::string_view kAssetEntryMembers[] = {"type", "name", "replace", "lint"};
+constexpr std::string_view kEntityMembers[] = {
+    "name",       "tag",      "layer",         "active",  "transform",
+    "components", "children", "transformType", "replace", "lint"};
+constexpr std::string_view kComponentEntryMembers[] = {"type", "enabled"};
+constexpr std::string_view kTemplateCopyMembers[] = {"template", "name", "replace"};
+
+template <size_t N>
+bool IsOneOf(std::string_view key, const std::string_view (&names)[N]) {
+  return std::find(std::begin(names), std::end(names), key) != std::end(names);
 }
 
-std::string Suggest(std::string_view wrong, const std::vector<std::string>& candidates) {
-  std::string best;
-  size_t bestDistance = 4;
-  for (auto& c : candidates) {
-    size_t d = EditDistance(wrong, c);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = c;
-    }
-  }
-  return best.empty() ? std::string() : " (did you mean \"" + best + "\"?)";
+template <size_t N>
+std::vector<std::string> NamesOf(const std::string_view (&names)[N]) {
+  return {std::begin(names), std::end(names)};
 }
 
 // A read context positioned at a JSON pointer given as text.
@@ -71,13 +66,21 @@ class PositionedContext : public ReadContext {
 }  // namespace
 
 // Resolves references written in one tree (or in an asset, with no tree).
+class ContentLoader::FollowOnError : public ContentError {
+ public:
+  using ContentError::ContentError;
+};
+
 class ContentLoader::Resolver : public PositionedContext {
  public:
-  Resolver(const ContentLoader& loader, std::string file, const std::string& pointer,
-           const std::vector<Entity*>* treeRoots)
+  Resolver(ContentLoader& loader, std::string file, const std::string& pointer,
+           const std::vector<Entity*>* treeRoots, std::string where)
       : PositionedContext(std::move(file), pointer),
         loader_(loader),
-        roots_(treeRoots ? *treeRoots : kNoRoots) {}
+        roots_(treeRoots ? *treeRoots : kNoRoots),
+        where_(std::move(where)) {}
+
+  void Recover(const ContentError& error) override { loader_.Report(error, where_); }
 
   Object* ResolveReference(const Json& value, const TypeInfo& expected) override {
     const TypeInfo* objectType = loader_.registry_.Find<Object>();
@@ -110,12 +113,18 @@ class ContentLoader::Resolver : public PositionedContext {
   }
 
  private:
+  [[noreturn]] void FailFollowOn(const std::string& name) {
+    throw FollowOnError(file(), Pointer(), QuoteName(name) + " could not be made");
+  }
+
   Object* FindAsset(const std::string& name, const TypeInfo& expected) {
     AssetObject* a = loader_.db_.Find(name);
     if (!a) {
+      if (loader_.failedNames_.contains(name)) FailFollowOn(name);
       std::vector<std::string> names;
-      for (auto& asset : loader_.db_.all()) names.push_back(asset->name());
-      Fail("no asset named \"" + name + "\"" + Suggest(name, names));
+      if (loader_.KeepsMoreErrors())
+        for (auto& asset : loader_.db_.all()) names.push_back(asset->name());
+      Fail("no asset named " + QuoteName(name) + Suggest(name, names));
     }
     CheckType(*a, expected, "asset \"" + name + "\"");
     return a;
@@ -124,8 +133,8 @@ class ContentLoader::Resolver : public PositionedContext {
   void CheckType(const Object& o, const TypeInfo& expected, const std::string& what) {
     const TypeInfo* actual = loader_.registry_.Of(o);
     if (!actual || !actual->IsA(expected))
-      Fail(what + " is " + (actual ? "a " + actual->name() : std::string("unregistered")) +
-           ", expected a " + expected.name());
+      Fail(what + " is " + (actual ? WithArticle(actual->name()) : std::string("unregistered")) +
+           ", expected " + WithArticle(expected.name()));
   }
 
   Entity* FindEntity(const std::string& path) {
@@ -153,15 +162,21 @@ class ContentLoader::Resolver : public PositionedContext {
     }
     Entity* e = FindEntity(path);
     if (!e) {
+      std::string first = path.substr(0, path.find('/'));
+      if (loader_.failedNames_.contains(first)) FailFollowOn(first);
       std::string where = roots_.empty() ? std::string("templates")
                                          : "this tree (roots: " + RootNames() + ") or templates";
-      Fail("no entity at path \"" + path + "\" in " + where);
+      Fail("no entity at path " + QuoteName(path) + " in " + where + SuggestPath(path));
     }
     const TypeInfo* wanted = &expected;
     if (!componentType.empty()) {
       wanted = loader_.registry_.Find(componentType);
-      if (!wanted || wanted->kind() != TypeKind::Component)
-        Fail("\"" + componentType + "\" is not a component type");
+      if (!wanted || wanted->kind() != TypeKind::Component) {
+        std::vector<std::string> names;
+        for (auto* t : loader_.registry_.All())
+          if (t->kind() == TypeKind::Component) names.push_back(t->name());
+        Fail(QuoteName(componentType) + " is not a component type" + Suggest(componentType, names));
+      }
     }
     if (wanted->kind() == TypeKind::Entity ||
         (componentType.empty() && wanted == loader_.registry_.Find<Object>()))
@@ -173,7 +188,43 @@ class ContentLoader::Resolver : public PositionedContext {
         return c.get();
       }
     }
-    Fail("entity \"" + path + "\" has no " + wanted->name() + " component");
+    Fail("entity " + QuoteName(path) + " has no " + wanted->name() + " component");
+  }
+
+  // " (did you mean ...?)" for a path whose first missing step is misspelt:
+  // that step replaced by the closest name found there.
+  std::string SuggestPath(const std::string& path) const {
+    if (!loader_.KeepsMoreErrors()) return {};
+    std::vector<std::string_view> steps;
+    for (size_t start = 0;;) {
+      size_t slash = path.find('/', start);
+      steps.push_back(std::string_view(path).substr(start, slash - start));
+      if (slash == std::string::npos) break;
+      start = slash + 1;
+    }
+    std::vector<const Transform*> level;
+    for (Entity* root : roots_) level.push_back(&root->transform());
+    for (auto* t : loader_.db_.FindAll<EntityTemplate>())
+      if (t->root()) level.push_back(&t->root()->transform());
+    std::string prefix;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const Transform* found = nullptr;
+      std::vector<std::string> names;
+      for (const Transform* t : level) {
+        if (t->entity().name() == steps[i]) found = t;
+        names.push_back(t->entity().name());
+      }
+      if (!found) {
+        std::string closest = ClosestName(steps[i], names);
+        if (closest.empty()) return {};
+        std::string suggestion = prefix + closest;
+        for (size_t j = i + 1; j < steps.size(); ++j) suggestion += "/" + std::string(steps[j]);
+        return " (did you mean " + QuoteName(suggestion) + "?)";
+      }
+      prefix += std::string(steps[i]) + "/";
+      level.assign(found->children().begin(), found->children().end());
+    }
+    return {};
   }
 
   std::string RootNames() const {
@@ -183,8 +234,9 @@ class ContentLoader::Resolver : public PositionedContext {
   }
 
   static inline const std::vector<Entity*> kNoRoots;
-  const ContentLoader& loader_;
+  ContentLoader& loader_;
   const std::vector<Entity*>& roots_;
+  std::string where_;
 };
 
 ContentLoader::ContentLoader(AssetDatabase& database, const TypeRegistry& registry)
@@ -208,218 +260,349 @@ std::vector<ContentFile> ContentLoader::ReadFolder(const std::filesystem::path& 
   std::sort(paths.begin(), paths.end());
   std::vector<ContentFile> files;
   for (auto& p : paths) {
+    ContentFile file{fs::relative(p, folder).generic_string(), {}};
+    const std::uintmax_t size = fs::file_size(p, ec);
     std::ifstream in(p, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    if (!in.good() && !in.eof()) throw ContentError(p.string(), "", "cannot read the file");
-    files.push_back({fs::relative(p, folder).generic_string(), buffer.str()});
+    if (!ec && size > kMaxFileBytes) {
+      // Only the start is read: the loader refuses the file by its size.
+      file.oversizeBytes = size;
+      file.text.resize(kMaxFileBytes + 1);
+      in.read(file.text.data(), static_cast<std::streamsize>(file.text.size()));
+      file.text.resize(static_cast<size_t>(in.gcount()));
+    } else {
+      std::stringstream buffer;
+      buffer << in.rdbuf();
+      if (!in.good() && !in.eof()) throw ContentError(p.string(), "", "cannot read the file");
+      file.text = buffer.str();
+    }
+    files.push_back(std::move(file));
   }
   return files;
+}
+
+void ContentLoader::Report(const ContentError& error, const std::string& where) {
+  if (dynamic_cast<const FollowOnError*>(&error)) return;
+  if (!KeepsMoreErrors()) {
+    ++moreErrors_;
+    return;
+  }
+  TextPosition position{0, 0};
+  if (auto it = texts_.find(error.file()); it != texts_.end())
+    position = PositionOf(it->second, LocatePointer(it->second, error.pointer()));
+  errors_.push_back(error.Located(position.line, position.column, where));
+}
+
+void ContentLoader::ReportAt(const ContentError& error, size_t offset) {
+  if (!KeepsMoreErrors()) {
+    ++moreErrors_;
+    return;
+  }
+  TextPosition position{0, 0};
+  if (auto it = texts_.find(error.file()); it != texts_.end())
+    position = PositionOf(it->second, offset);
+  errors_.push_back(error.Located(position.line, position.column, {}));
+}
+
+template <class F>
+bool ContentLoader::Attempt(const std::string& where, F&& read) {
+  try {
+    read();
+    return true;
+  } catch (const ContentError& error) {
+    Report(error, where);
+    return false;
+  }
 }
 
 const TypeInfo& ContentLoader::FindType(const Json& typeName, ReadContext& ctx,
                                         TypeKind kind) const {
   ReadContext::Segment s(ctx, "type");
   if (!typeName.is_string()) ctx.Fail("expected a type name (a text)");
-  std::string name = typeName.get<std::string>();
+  const std::string& name = typeName.get_ref<const std::string&>();
   const TypeInfo* t = registry_.Find(name);
   std::string kindName = kind == TypeKind::Asset ? "asset" : "component";
   if (!t || t->kind() != kind) {
     std::vector<std::string> names;
-    for (auto* candidate : registry_.All())
-      if (candidate->kind() == kind && candidate->CanCreate()) names.push_back(candidate->name());
-    ctx.Fail("unknown " + kindName + " type \"" + name + "\"" + Suggest(name, names));
+    if (KeepsMoreErrors())
+      for (auto* candidate : registry_.All())
+        if (candidate->kind() == kind && candidate->CanCreate()) names.push_back(candidate->name());
+    ctx.Fail("unknown " + kindName + " type " + QuoteName(name) + Suggest(name, names));
   }
-  if (!t->CanCreate()) ctx.Fail(kindName + " type \"" + name + "\" is abstract");
+  if (!t->CanCreate()) ctx.Fail(kindName + " type " + QuoteName(name) + " is abstract");
   return *t;
 }
 
 Entity* ContentLoader::BuildEntity(const Json& j, Transform* parent, ReadContext& ctx,
                                    std::vector<PendingEntity>& built) {
   if (!j.is_object()) ctx.Fail("expected an entity object, got " + JsonTypeName(j));
-  static const char* kKeys[] = {"name",       "tag",      "layer",         "active",  "transform",
-                                "components", "children", "transformType", "replace", "lint"};
+  const std::string parentPath = parent ? parent->entity().path() : std::string();
+  const bool named = j.contains("name") && j["name"].is_string();
+  const std::string ownPath =
+      !named ? parentPath
+             : (parent ? parentPath + "/" : std::string()) + j["name"].get<std::string>();
   for (auto& [key, value] : j.items()) {
-    if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) {
-      ReadContext::Segment s(ctx, key);
-      ctx.Fail("unknown member \"" + key +
-               "\" of an entity (expected name, tag, layer, active, transformType, transform, "
-               "components, children, replace, lint)");
-    }
+    if (IsOneOf(key, kEntityMembers)) continue;
+    ReadContext::Segment s(ctx, key);
+    Attempt(ownPath, [&] {
+      ctx.Fail("unknown member " + QuoteName(key) +
+               " of an entity (expected name, tag, layer, active, transformType, transform, "
+               "components, children, replace, lint)" +
+               Suggest(key, NamesOf(kEntityMembers)));
+    });
   }
   if (parent && j.contains("replace")) {
     ReadContext::Segment s(ctx, "replace");
-    ctx.Fail("\"replace\" belongs on a template or a scene root, not on a child entity");
+    Attempt(ownPath, [&] {
+      ctx.Fail("\"replace\" belongs on a template or a scene root, not on a child entity");
+    });
   }
-  if (!j.contains("name") || !j["name"].is_string()) ctx.Fail("an entity needs a \"name\" text");
+  if (!named) ctx.Fail("an entity needs a \"name\" text");
   const TypeInfo* transformType = nullptr;
   if (j.contains("transformType")) {
     ReadContext::Segment s(ctx, "transformType");
-    const Json& tt = j["transformType"];
-    transformType = tt.is_string() ? registry_.Find(tt.get<std::string>()) : nullptr;
-    const TypeInfo* base = registry_.Find<Transform>();
-    if (!transformType || !base || !transformType->IsA(*base) || !transformType->CanCreate())
-      ctx.Fail("expected the name of a Transform type");
+    Attempt(ownPath, [&] {
+      const Json& tt = j["transformType"];
+      const TypeInfo* named = tt.is_string() ? registry_.Find(tt.get<std::string>()) : nullptr;
+      const TypeInfo* base = registry_.Find<Transform>();
+      if (!named || !base || !named->IsA(*base) || !named->CanCreate())
+        ctx.Fail("expected the name of a Transform type");
+      transformType = named;
+    });
   }
   Entity* e = db_.templateScene().CreateEntity(j["name"].get<std::string>(), parent, transformType);
-  ReadLint(j, ctx, *e);
+  Attempt(ownPath, [&] { ReadLint(j, ctx, *e); });
+  const std::string path = e->path();
   if (j.contains("tag")) {
     ReadContext::Segment s(ctx, "tag");
-    std::string tag;
-    FieldTraits<std::string>::Read(tag, j["tag"], ctx);
-    e->SetTag(tag);
+    Attempt(path, [&] {
+      std::string tag;
+      FieldTraits<std::string>::Read(tag, j["tag"], ctx);
+      e->SetTag(tag);
+    });
   }
   if (j.contains("layer")) {
     ReadContext::Segment s(ctx, "layer");
-    int32_t layer = 0;
-    FieldTraits<int32_t>::Read(layer, j["layer"], ctx);
-    if (layer < 0 || layer > 31) ctx.Fail("a layer is 0 to 31");
-    e->SetLayer(layer);
+    Attempt(path, [&] {
+      int32_t layer = 0;
+      FieldTraits<int32_t>::Read(layer, j["layer"], ctx);
+      if (layer < 0 || layer > 31) ctx.Fail("a layer is 0 to 31");
+      e->SetLayer(layer);
+    });
   }
   if (j.contains("active")) {
     ReadContext::Segment s(ctx, "active");
-    bool active = true;
-    FieldTraits<bool>::Read(active, j["active"], ctx);
-    e->SetActive(active);
+    Attempt(path, [&] {
+      bool active = true;
+      FieldTraits<bool>::Read(active, j["active"], ctx);
+      e->SetActive(active);
+    });
   }
   built.push_back({e, &j, ctx.file(), ctx.Pointer(), {}});
   if (j.contains("components")) {
     ReadContext::Segment s(ctx, "components");
     const Json& list = j["components"];
-    if (!list.is_array()) ctx.Fail("expected a list of components");
-    for (size_t i = 0; i < list.size(); ++i) {
-      ReadContext::Segment item(ctx, i);
-      const Json& c = list[i];
-      if (!c.is_object() || !c.contains("type"))
-        ctx.Fail("expected a component object with a \"type\"");
-      const TypeInfo& type = FindType(c["type"], ctx, TypeKind::Component);
-      if (type.IsA(*registry_.Find<Transform>()))
-        ctx.Fail(
-            "the transform is given by \"transform\" and \"transformType\", not as a component");
-      Component* component = e->AddComponent(type);
-      if (c.contains("enabled")) {
-        ReadContext::Segment en(ctx, "enabled");
-        bool enabled = true;
-        FieldTraits<bool>::Read(enabled, c["enabled"], ctx);
-        component->SetEnabled(enabled);
+    if (!list.is_array()) {
+      Attempt(path, [&] { ctx.Fail("expected a list of components"); });
+    } else {
+      for (size_t i = 0; i < list.size(); ++i) {
+        ReadContext::Segment item(ctx, i);
+        Attempt(path, [&] { BuildComponent(*e, list[i], ctx); });
       }
-      components_.push_back({component, &type, &c, ctx.file(), ctx.Pointer(), {}});
     }
   }
   if (j.contains("children")) {
     ReadContext::Segment s(ctx, "children");
     const Json& list = j["children"];
-    if (!list.is_array()) ctx.Fail("expected a list of child entities");
-    for (size_t i = 0; i < list.size(); ++i) {
-      ReadContext::Segment item(ctx, i);
-      BuildEntity(list[i], &e->transform(), ctx, built);
+    if (!list.is_array()) {
+      Attempt(path, [&] { ctx.Fail("expected a list of child entities"); });
+    } else {
+      for (size_t i = 0; i < list.size(); ++i) {
+        ReadContext::Segment item(ctx, i);
+        Attempt(path, [&] { BuildEntity(list[i], &e->transform(), ctx, built); });
+      }
     }
   }
   return e;
 }
 
-void ContentLoader::Load(const std::vector<ContentFile>& files) {
-  documents_.clear();
-  documents_.reserve(files.size());
+void ContentLoader::BuildComponent(Entity& e, const Json& c, ReadContext& ctx) {
+  if (!c.is_object() || !c.contains("type"))
+    ctx.Fail("expected a component object with a \"type\"");
+  const TypeInfo& type = FindType(c["type"], ctx, TypeKind::Component);
+  if (type.IsA(*registry_.Find<Transform>()))
+    ctx.Fail("the transform is given by \"transform\" and \"transformType\", not as a component");
+  bool enabled = true;
+  if (c.contains("enabled")) {
+    ReadContext::Segment en(ctx, "enabled");
+    FieldTraits<bool>::Read(enabled, c["enabled"], ctx);
+  }
+  Component* component = e.AddComponent(type);
+  if (!enabled) component->SetEnabled(false);
+  components_.push_back({component, &type, &c, ctx.file(), ctx.Pointer(), {}});
+}
 
-  // Phase 1: parse, with the nesting depth capped.
+void ContentLoader::ParseFiles(const std::vector<ContentFile>& files) {
   for (auto& file : files) {
-    Json doc;
-    try {
-      doc = Json::parse(file.text, [](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxDepth) throw std::out_of_range("nesting deeper than 64 levels");
-        return true;
-      });
-    } catch (const Json::parse_error& e) {
-      std::string what = e.what();
-      if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
-      throw ContentError(file.name, "", "not valid JSON: " + what);
-    } catch (const std::out_of_range& e) {
-      throw ContentError(file.name, "", e.what());
+    texts_[file.name] = file.text;
+    Json& doc = documents_.emplace_back(Json::object());
+    if (file.oversizeBytes > 0 || file.text.size() > kMaxFileBytes) {
+      const std::uintmax_t bytes = file.oversizeBytes > 0 ? file.oversizeBytes : file.text.size();
+      ReportAt(ContentError(file.name, "",
+                            "the file is " + std::to_string(bytes) +
+                                " bytes, more than a content file may hold (" +
+                                std::to_string(kMaxFileBytes) + " bytes)"),
+               0);
+      continue;
+    }
+    Json parsed;
+    if (auto error = ParseContentJson(file.text, parsed, kMaxDepth)) {
+      ReportAt(ContentError(file.name, error->pointer, error->message), error->offset);
+      continue;
     }
     ReadContext ctx(file.name);
-    if (!doc.is_object())
-      ctx.Fail("expected an object with \"assets\", \"templates\" or \"scene\"");
-    for (auto& [key, value] : doc.items())
-      if (key != "assets" && key != "templates" && key != "scene") {
-        ReadContext::Segment s(ctx, key);
-        ctx.Fail("unknown member \"" + key + "\" (expected assets, templates, scene)" +
+    if (!parsed.is_object()) {
+      Attempt({},
+              [&] { ctx.Fail("expected an object with \"assets\", \"templates\" or \"scene\""); });
+      continue;
+    }
+    for (auto& [key, value] : parsed.items()) {
+      if (IsOneOf(key, kFileMembers)) continue;
+      ReadContext::Segment s(ctx, key);
+      Attempt({}, [&] {
+        ctx.Fail("unknown member " + QuoteName(key) + " (expected assets, templates, scene)" +
                  Suggest(key, {"assets", "templates", "scene"}));
-      }
-    documents_.push_back(std::move(doc));
+      });
+    }
+    if (parsed.contains("$schema") && !parsed["$schema"].is_string()) {
+      ReadContext::Segment s(ctx, "$schema");
+      Attempt({}, [&] { ctx.Fail("expected the schema's address (a text)"); });
+    }
+    doc = std::move(parsed);
   }
-  ResolveLayers(files);
+}
 
-  // Phase 2: create every asset (and a template asset per template root).
-  std::vector<std::string> assetFiles(db_.all().size());
+void ContentLoader::AddAsset(std::unique_ptr<AssetObject> asset, ReadContext& ctx) {
+  ReadContext::Segment s(ctx, "name");
+  std::string name = asset->name();  // a refused asset is freed by Add
+  if (const AssetObject* added = db_.Add(std::move(asset))) {
+    assetPlaces_.push_back({added, ctx.file(), ctx.Pointer()});
+    return;
+  }
+  // Where the name was taken: searched only for an error that is kept.
+  std::string first = "the running game";
+  const AssetObject* holder = db_.Find(name);
+  auto it = std::find_if(assetPlaces_.begin(), assetPlaces_.end(),
+                         [&](const AssetPlace& p) { return p.asset == holder; });
+  if (KeepsMoreErrors() && it != assetPlaces_.end()) {
+    first = it->file + " at " + it->pointer;
+    if (auto text = texts_.find(it->file); text != texts_.end()) {
+      TextPosition p = PositionOf(text->second, LocatePointer(text->second, it->pointer));
+      first = it->file + ":" + std::to_string(p.line) + ":" + std::to_string(p.column);
+    }
+  }
+  ctx.Fail("duplicate asset name " + QuoteName(name) + " (first defined in " + first + ")");
+}
+
+void ContentLoader::CreateAsset(const Json& a, ReadContext& ctx, int layer) {
+  if (!a.is_object()) ctx.Fail("expected an asset object");
+  if (!a.contains("type")) ctx.Fail("an asset needs a \"type\"");
+  if (!a.contains("name") || !a["name"].is_string() || a["name"].get<std::string>().empty())
+    ctx.Fail("an asset needs a \"name\" text");
+  const std::string& name = a["name"].get_ref<const std::string&>();
+  try {
+    const TypeInfo& type = FindType(a["type"], ctx, TypeKind::Asset);
+    std::unique_ptr<Object> created = type.Create();
+    auto* asset = dynamic_cast<AssetObject*>(created.get());
+    if (!asset) ctx.Fail(type.name() + " is not an asset type");
+    created.release();
+    std::unique_ptr<AssetObject> owned(asset);
+    owned->SetName(name);
+    AssetObject* raw = owned.get();
+    AddAsset(std::move(owned), ctx);
+    assetLayers_[raw] = layer;
+    raw->SetAuthoredAt(ctx.file() + ":" + ctx.Pointer());
+    assets_.push_back({raw, &type, &a, ctx.file(), ctx.Pointer()});
+    ReadLint(a, ctx, *raw);
+  } catch (const ContentError&) {
+    if (!db_.Find(name)) failedNames_.insert(name);
+    throw;
+  }
+}
+
+void ContentLoader::CreateAssets(const std::vector<ContentFile>& files) {
+  size_t count = 0;
+  for (const Json& doc : documents_)
+    for (const char* list : {"assets", "templates"})
+      if (auto it = doc.find(list); it != doc.end() && it->is_array()) count += it->size();
+  db_.Reserve(count);
+  assets_.reserve(assets_.size() + count);
+  assetPlaces_.reserve(assetPlaces_.size() + count);
   for (size_t f = 0; f < files.size(); ++f) {
     const Json& doc = documents_[f];
     ReadContext ctx(files[f].name);
-    auto addAsset = [&](std::unique_ptr<AssetObject> asset) {
-      std::string name = asset->name();
-      if (!db_.Add(std::move(asset))) {
-        ReadContext::Segment s(ctx, "name");
-        ctx.Fail("duplicate asset name \"" + name + "\"");
-      }
-    };
     if (doc.contains("assets")) {
       ReadContext::Segment s(ctx, "assets");
       const Json& list = doc["assets"];
-      if (!list.is_array()) ctx.Fail("expected a list of assets");
-      for (size_t i = 0; i < list.size(); ++i) {
-        if (Skipped(f, Section::Assets, i)) continue;
-        ReadContext::Segment item(ctx, i);
-        const Json& a = list[i];
-        if (!a.is_object()) ctx.Fail("expected an asset object");
-        if (!a.contains("type")) ctx.Fail("an asset needs a \"type\"");
-        if (!a.contains("name") || !a["name"].is_string() || a["name"].get<std::string>().empty())
-          ctx.Fail("an asset needs a \"name\" text");
-        const TypeInfo& type = FindType(a["type"], ctx, TypeKind::Asset);
-        std::unique_ptr<Object> created = type.Create();
-        auto* asset = dynamic_cast<AssetObject*>(created.get());
-        if (!asset) ctx.Fail(type.name() + " is not an asset type");
-        created.release();
-        std::unique_ptr<AssetObject> owned(asset);
-        owned->SetName(a["name"].get<std::string>());
-        AssetObject* raw = owned.get();
-        addAsset(std::move(owned));
-        assetLayers_[raw] = files[f].layer;
-        ReadLint(a, ctx, *raw);
-        raw->SetAuthoredAt(files[f].name + ":" + ctx.Pointer());
-        assets_.push_back({raw, &type, &a, files[f].name, ctx.Pointer()});
+      if (!list.is_array()) {
+        Attempt({}, [&] { ctx.Fail("expected a list of assets"); });
+      } else {
+        for (size_t i = 0; i < list.size(); ++i) {
+          if (Skipped(f, Section::Assets, i)) continue;
+          ReadContext::Segment item(ctx, i);
+          const Json& a = list[i];
+          const bool named = a.is_object() && a.contains("name") && a["name"].is_string();
+          Attempt(named ? "asset " + a["name"].get<std::string>() : std::string(),
+                  [&] { CreateAsset(a, ctx, files[f].layer); });
+        }
       }
     }
     if (doc.contains("templates")) {
       ReadContext::Segment s(ctx, "templates");
-      if (!doc["templates"].is_array()) ctx.Fail("expected a list of template entities");
-      for (size_t i = 0; i < doc["templates"].size(); ++i) {
+      const Json& list = doc["templates"];
+      if (!list.is_array()) {
+        Attempt({}, [&] { ctx.Fail("expected a list of template entities"); });
+        continue;
+      }
+      for (size_t i = 0; i < list.size(); ++i) {
         if (Skipped(f, Section::Templates, i)) continue;
         ReadContext::Segment item(ctx, i);
-        const Json& t = doc["templates"][i];
-        if (!t.is_object() || !t.contains("name") || !t["name"].is_string())
-          ctx.Fail("a template needs a \"name\" text");
-        auto tmpl = std::make_unique<EntityTemplate>();
-        tmpl->SetName(t["name"].get<std::string>());
-        assetLayers_[tmpl.get()] = files[f].layer;
-        addAsset(std::move(tmpl));
+        const Json& t = list[i];
+        Attempt({}, [&] {
+          if (!t.is_object() || !t.contains("name") || !t["name"].is_string())
+            ctx.Fail("a template needs a \"name\" text");
+          auto tmpl = std::make_unique<EntityTemplate>();
+          tmpl->SetName(t["name"].get<std::string>());
+          assetLayers_[tmpl.get()] = files[f].layer;
+          AddAsset(std::move(tmpl), ctx);
+        });
       }
     }
   }
+}
 
-  // Phase 3: build every tree (entities and components, no fields yet):
-  // templates first, so that the scene may copy any of them.
+void ContentLoader::BuildTemplates(const std::vector<ContentFile>& files) {
   for (size_t f = 0; f < files.size(); ++f) {
     const Json& doc = documents_[f];
-    if (!doc.contains("templates")) continue;
+    if (!doc.contains("templates") || !doc["templates"].is_array()) continue;
     ReadContext ctx(files[f].name);
     ReadContext::Segment s(ctx, "templates");
-    for (size_t i = 0; i < doc["templates"].size(); ++i) {
+    const Json& list = doc["templates"];
+    for (size_t i = 0; i < list.size(); ++i) {
       if (Skipped(f, Section::Templates, i)) continue;
+      const Json& t = list[i];
+      if (!t.is_object() || !t.contains("name") || !t["name"].is_string()) continue;
+      // A template whose name another asset holds was refused already.
+      auto* tmpl = db_.Find<EntityTemplate>(t["name"].get<std::string>());
+      if (!tmpl || tmpl->root()) continue;
       ReadContext::Segment item(ctx, i);
       size_t firstComponent = components_.size();
       std::vector<PendingEntity> built;
-      Entity* root = BuildEntity(doc["templates"][i], nullptr, ctx, built);
-      db_.Find<EntityTemplate>(root->name())->SetRoot(root);
+      Entity* root = nullptr;
+      if (!Attempt({}, [&] { root = BuildEntity(t, nullptr, ctx, built); })) {
+        failedNames_.insert(tmpl->name());
+        continue;
+      }
+      tmpl->SetRoot(root);
       templateRoots_.push_back(root);
       const auto* roots = &templateTrees_.emplace_back(std::vector<Entity*>{root});
       for (size_t c = firstComponent; c < components_.size(); ++c) components_[c].treeRoots = roots;
@@ -429,6 +612,36 @@ void ContentLoader::Load(const std::vector<ContentFile>& files) {
       }
     }
   }
+}
+
+void ContentLoader::ReadSceneTemplateCopy(const Json& entry, ReadContext& ctx) {
+  SceneTemplateCopy copy{sceneRoots_.size(), "", "", ctx.file(), ctx.Pointer()};
+  for (auto& [key, value] : entry.items()) {
+    ReadContext::Segment k(ctx, key);
+    if (!IsOneOf(key, kTemplateCopyMembers))
+      ctx.Fail("unknown member " + QuoteName(key) +
+               " of a template copy (expected template, name, replace)" +
+               Suggest(key, NamesOf(kTemplateCopyMembers)));
+    if (key == "replace") continue;  // read by ResolveLayers
+    if (!value.is_string() || value.get<std::string>().empty())
+      ctx.Fail("expected a non-empty text");
+  }
+  copy.templateName = entry["template"].get<std::string>();
+  if (entry.contains("name")) copy.name = entry["name"].get<std::string>();
+  auto* tmpl = db_.Find<EntityTemplate>(copy.templateName);
+  if (!tmpl || !tmpl->root()) {
+    ReadContext::Segment k(ctx, "template");
+    if (failedNames_.contains(copy.templateName)) return;  // its own error is reported
+    std::vector<std::string> names;
+    for (auto* t : db_.FindAll<EntityTemplate>()) names.push_back(t->name());
+    ctx.Fail("no template named " + QuoteName(copy.templateName) +
+             Suggest(copy.templateName, names));
+  }
+  sceneCopies_.push_back(std::move(copy));
+  sceneRoots_.push_back(nullptr);  // filled once the template's fields are read
+}
+
+void ContentLoader::BuildScene(const std::vector<ContentFile>& files) {
   // The scene's roots, in layer order (ResolveLayers checked the lists).
   size_t firstComponent = components_.size();
   std::vector<PendingEntity> built;
@@ -439,30 +652,10 @@ void ContentLoader::Load(const std::vector<ContentFile>& files) {
     ReadContext::Segment item(ctx, i);
     const Json& entry = documents_[f]["scene"][i];
     if (entry.is_object() && entry.contains("template")) {
-      SceneTemplateCopy copy{sceneRoots_.size(), "", "", files[f].name, ctx.Pointer()};
-      for (auto& [key, value] : entry.items()) {
-        ReadContext::Segment k(ctx, key);
-        if (key == "replace") continue;  // checked by ResolveLayers
-        if (key != "template" && key != "name")
-          ctx.Fail("unknown member \"" + key +
-                   "\" of a template copy (expected template, name, replace)");
-        if (!value.is_string() || value.get<std::string>().empty())
-          ctx.Fail("expected a non-empty text");
-      }
-      copy.templateName = entry["template"].get<std::string>();
-      if (entry.contains("name")) copy.name = entry["name"].get<std::string>();
-      if (!db_.Find<EntityTemplate>(copy.templateName)) {
-        ReadContext::Segment k(ctx, "template");
-        std::vector<std::string> names;
-        for (auto* t : db_.FindAll<EntityTemplate>()) names.push_back(t->name());
-        ctx.Fail("no template named \"" + copy.templateName + "\"" +
-                 Suggest(copy.templateName, names));
-      }
-      sceneCopies_.push_back(std::move(copy));
-      sceneRoots_.push_back(nullptr);  // filled once the template's fields are read
+      Attempt({}, [&] { ReadSceneTemplateCopy(entry, ctx); });
       continue;
     }
-    sceneRoots_.push_back(BuildEntity(entry, nullptr, ctx, built));
+    Attempt({}, [&] { sceneRoots_.push_back(BuildEntity(entry, nullptr, ctx, built)); });
   }
   for (size_t c = firstComponent; c < components_.size(); ++c) {
     components_[c].treeRoots = &sceneRoots_;
@@ -473,36 +666,38 @@ void ContentLoader::Load(const std::vector<ContentFile>& files) {
     b.inScene = true;
     entities_.push_back(std::move(b));
   }
+}
 
-  // Phase 4: asset fields.
+void ContentLoader::ReadAllFields() {
   for (auto& pending : assets_) {
-    Resolver ctx(*this, pending.file, pending.pointer, nullptr);
-    Json fields = *pending.json;
-    fields.erase("type");
-    fields.erase("name");
-    fields.erase("replace");
-    fields.erase("lint");
-    pending.type->ReadFields(pending.asset, fields, ctx);
+    const std::string where = "asset " + pending.asset->name();
+    Resolver ctx(*this, pending.file, pending.pointer, nullptr, where);
+    Attempt(where, [&] {
+      pending.type->ReadFields(pending.asset, *pending.json, ctx, kAssetEntryMembers);
+    });
   }
 
-  // Phase 5: transforms and component fields, templates first; then the
-  // scene's template copies are made (with their read fields) so that the
-  // rest of the scene can refer into them.
+  // Transforms and component fields, templates first; then the scene's
+  // template copies are made (with their read fields) so that the rest of
+  // the scene can refer into them.
   auto readTrees = [&](bool scene) {
     for (auto& pending : entities_) {
       if (pending.inScene != scene || !pending.json->contains("transform")) continue;
-      Resolver ctx(*this, pending.file, pending.pointer, pending.treeRoots);
+      const std::string where = pending.entity->path();
+      Resolver ctx(*this, pending.file, pending.pointer, pending.treeRoots, where);
       ReadContext::Segment t(ctx, "transform");
       const TypeInfo* type = registry_.Of(pending.entity->transform());
-      type->ReadFields(&pending.entity->transform(), (*pending.json)["transform"], ctx);
+      Attempt(where, [&] {
+        type->ReadFields(&pending.entity->transform(), (*pending.json)["transform"], ctx);
+      });
     }
     for (auto& pending : components_) {
       if (pending.inScene != scene) continue;
-      Resolver ctx(*this, pending.file, pending.pointer, pending.treeRoots);
-      Json fields = *pending.json;
-      fields.erase("type");
-      fields.erase("enabled");
-      pending.type->ReadFields(pending.component, fields, ctx);
+      const std::string where = pending.component->entity().path();
+      Resolver ctx(*this, pending.file, pending.pointer, pending.treeRoots, where);
+      Attempt(where, [&] {
+        pending.type->ReadFields(pending.component, *pending.json, ctx, kComponentEntryMembers);
+      });
     }
   };
   readTrees(false);
@@ -513,6 +708,38 @@ void ContentLoader::Load(const std::vector<ContentFile>& files) {
     sceneRoots_[copy.rootIndex] = made;
   }
   readTrees(true);
+}
+
+void ContentLoader::Load(const std::vector<ContentFile>& files) {
+  documents_.clear();
+  documents_.reserve(files.size());
+  texts_.clear();
+  errors_.clear();
+  moreErrors_ = 0;
+
+  ParseFiles(files);
+  // Which entries of which layer are loaded: a problem there (a same name
+  // without "replace") would only multiply into others, so loading stops.
+  if (!Attempt({}, [&] { ResolveLayers(files); }))
+    throw ContentErrors(std::move(errors_), moreErrors_);
+  CreateAssets(files);
+  // Templates first, so that the scene may copy any of them.
+  BuildTemplates(files);
+  BuildScene(files);
+  ReadAllFields();
+  texts_.clear();  // they belong to the caller
+  // In the order of the files and of the places in each, as an author reads them.
+  std::vector<std::string> order;
+  for (auto& file : files) order.push_back(file.name);
+  auto fileIndex = [&](const ContentError& e) {
+    return std::find(order.begin(), order.end(), e.file()) - order.begin();
+  };
+  std::stable_sort(errors_.begin(), errors_.end(),
+                   [&](const ContentError& a, const ContentError& b) {
+                     return std::tuple(fileIndex(a), a.line(), a.column()) <
+                            std::tuple(fileIndex(b), b.line(), b.column());
+                   });
+  if (!errors_.empty()) throw ContentErrors(std::move(errors_), moreErrors_);
 }
 
 namespace {
@@ -602,6 +829,9 @@ void ContentLoader::ResolveLayers(const std::vector<ContentFile>& files) {
           earlier = key;
           continue;
         }
+        // Two assets or templates of one layer: refused where the second is
+        // added, with both places.
+        if (!earlierLayer && !replace) continue;
         if (!replace || !earlierLayer) {
           ReadContext::Segment n(ctx, "name");
           ctx.Fail("duplicate name \"" + name + "\": also the " +

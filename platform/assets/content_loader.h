@@ -20,18 +20,30 @@
 // files. Within one layer names are unique and one file at most holds a scene.
 // Any asset or entity may carry "lint": {"ignore": ["unheard-event", ...]}
 // to silence those warnings of the content lint (content_lint.h) for itself.
+// A file may also hold "$schema" (the address of a JSON schema for editors),
+// which the loader ignores.
 //
-// Loading runs in phases (create every asset, build every tree, then read all
-// fields) so references may point anywhere in any order. The first error
-// stops loading with a ContentError naming the file, the JSON pointer and
-// what was expected. Nothing is written while loading.
+// A file may also hold "$schema" (the address of a JSON schema for editors),
+// which the loader ignores.
+//
+// Loading runs in phases (parse every file, create every asset, build every
+// tree, then read all fields) so references may point anywhere in any order.
+// Every problem is collected: the part that has it (a file, an asset, an
+// entity, a component, a field) is skipped and loading goes on, so one pass
+// finds them all. Errors name the file, the line and column, the JSON pointer
+// and the entity path or asset (see ContentError). Nothing is written while
+// loading.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/assets/asset_database.h"
@@ -44,6 +56,23 @@ struct ContentFile {
   std::string name;  // path shown in errors, relative to the content folder
   std::string text;
   int layer = 0;  // the content layer the file belongs to (0 first)
+  // The file's size when it was too large to be read whole (text holds its
+  // start), else 0.
+  std::uintmax_t oversizeBytes = 0;
+};
+
+// The errors of one load: the first ContentLoader::kMaxErrors in the order
+// found, and the count of those beyond. As a ContentError it is the first.
+class ContentErrors : public ContentError {
+ public:
+  ContentErrors(std::vector<ContentError> errors, size_t more)
+      : ContentError(errors.front()), errors_(std::move(errors)), more_(more) {}
+  const std::vector<ContentError>& errors() const { return errors_; }
+  size_t more() const { return more_; }
+
+ private:
+  std::vector<ContentError> errors_;
+  size_t more_;
 };
 
 class ContentLoader {
@@ -57,7 +86,8 @@ class ContentLoader {
   static std::vector<ContentFile> ReadFolder(const std::filesystem::path& folder,
                                              std::vector<std::string>* ignored = nullptr);
 
-  // Loads the files; throws ContentError on the first problem.
+  // Loads the files; when there are problems, throws ContentErrors with all
+  // of them (once every file has been read).
   void Load(const std::vector<ContentFile>& files);
 
   // The scene's root entities, held in the template scene until instantiated.
@@ -86,6 +116,10 @@ class ContentLoader {
 
   // Deepest nesting accepted in a content file.
   static constexpr int kMaxDepth = 64;
+  // Largest content file accepted (the shipped files are a few dozen KB).
+  static constexpr size_t kMaxFileBytes = 16u << 20;
+  // Errors kept with their place; further ones are only counted.
+  static constexpr size_t kMaxErrors = 50;
 
  private:
   struct PendingComponent {
@@ -121,6 +155,9 @@ class ContentLoader {
     std::string pointer;
   };
   class Resolver;
+  // Marks an error caused by an earlier one (a reference to an asset that
+  // could not be made): not reported again.
+  class FollowOnError;
 
   enum class Section { Assets, Templates, Scene };
   struct EntryKey {
@@ -138,9 +175,29 @@ class ContentLoader {
   // Reads "lint": {"ignore": [ids]} of an asset or entity entry, if present.
   void ReadLint(const Json& entry, ReadContext& ctx, const Object& object);
 
+  void ParseFiles(const std::vector<ContentFile>& files);
+  void CreateAssets(const std::vector<ContentFile>& files);
+  void CreateAsset(const Json& entry, ReadContext& ctx, int layer);
+  void AddAsset(std::unique_ptr<AssetObject> asset, ReadContext& ctx);
+  void BuildTemplates(const std::vector<ContentFile>& files);
+  void BuildScene(const std::vector<ContentFile>& files);
+  void ReadSceneTemplateCopy(const Json& entry, ReadContext& ctx);
+  void ReadAllFields();
   Entity* BuildEntity(const Json& j, Transform* parent, ReadContext& ctx,
                       std::vector<PendingEntity>& built);
+  void BuildComponent(Entity& e, const Json& c, ReadContext& ctx);
   const TypeInfo& FindType(const Json& typeName, ReadContext& ctx, TypeKind kind) const;
+
+  // Keeps an error, with its line and column, for the report. `where` is the
+  // entity path or asset it concerns ("" when none).
+  void Report(const ContentError& error, const std::string& where);
+  // Keeps an error whose byte offset in its file is known.
+  void ReportAt(const ContentError& error, size_t offset);
+  // Whether a further error would be kept (else suggestions are not worked out).
+  bool KeepsMoreErrors() const { return errors_.size() < kMaxErrors; }
+  // Runs `read`; an error it throws is reported and false returned.
+  template <class F>
+  bool Attempt(const std::string& where, F&& read);
 
   AssetDatabase& db_;
   const TypeRegistry& registry_;
@@ -156,6 +213,17 @@ class ContentLoader {
   std::vector<EntryKey> sceneOrder_;  // the scene's root entries, in order
   std::map<const Object*, std::vector<std::string>> lintIgnores_;
   std::map<const Object*, int> assetLayers_;
+
+  std::unordered_map<std::string, std::string_view> texts_;  // by file name
+  // Where each asset and template is defined, for the error of a duplicate name.
+  struct AssetPlace {
+    const AssetObject* asset;
+    std::string file, pointer;
+  };
+  std::vector<AssetPlace> assetPlaces_;
+  std::unordered_set<std::string> failedNames_;  // assets and templates that could not be made
+  std::vector<ContentError> errors_;
+  size_t moreErrors_ = 0;
 };
 
 // Registers AssetObject and EntityTemplate.

@@ -29,14 +29,20 @@ void ReadAuthoredCalls(std::vector<AuthoredCall>& calls, const Json& j, ReadCont
     }
     const TypeInfo* type = TypeRegistry::Global().Of(*target);
     std::string method = c["method"].get<std::string>();
-    ReadContext::Segment s(ctx, "method");
-    if (!type) ctx.Fail("the target's type is not registered");
-    call.method = type->FindMethod(method);
-    if (!call.method) {
-      std::string known;
-      for (auto* m : type->AllMethods()) known += (known.empty() ? "" : ", ") + m->name;
-      ctx.Fail(type->name() + " has no operation \"" + method + "\"" +
-               (known.empty() ? std::string(" (it has none)") : " (it has: " + known + ")"));
+    {
+      ReadContext::Segment s(ctx, "method");
+      if (!type) ctx.Fail("the target's type is not registered");
+      call.method = type->FindMethod(method);
+      if (!call.method) {
+        std::string known;
+        std::vector<std::string> names;
+        for (auto* m : type->AllMethods()) {
+          known += (known.empty() ? "" : ", ") + m->name;
+          names.push_back(m->name);
+        }
+        ctx.Fail(type->name() + " has no operation " + QuoteName(method) + Suggest(method, names) +
+                 (known.empty() ? std::string(" (it has none)") : " (it has: " + known + ")"));
+      }
     }
     if (call.method->takesArg()) {
       if (!c.contains("arg"))
@@ -45,6 +51,7 @@ void ReadAuthoredCalls(std::vector<AuthoredCall>& calls, const Json& j, ReadCont
       ReadContext::Segment a(ctx, "arg");
       call.arg = call.method->parseArg(c["arg"], ctx);
     } else if (c.contains("arg")) {
+      ReadContext::Segment a(ctx, "arg");
       ctx.Fail("operation " + method + " takes no argument");
     }
     call.target = target;

@@ -6,12 +6,52 @@
 
 namespace engine {
 
+namespace {
+
+// A pointer or path with each overlong segment cut.
+std::string ShownSegments(const std::string& text, char separator) {
+  std::string out;
+  size_t start = 0;
+  while (true) {
+    size_t end = text.find(separator, start);
+    std::string_view segment(text.data() + start,
+                             (end == std::string::npos ? text.size() : end) - start);
+    out += segment.size() > kShownNameLength ? CutText(segment) : std::string(segment);
+    if (end == std::string::npos) return out;
+    out += separator;
+    start = end + 1;
+  }
+}
+
+std::string FormatContentError(const std::string& file, size_t line, size_t column,
+                               const std::string& pointer, const std::string& entityPath,
+                               const std::string& message) {
+  std::string shownPointer = pointer.empty() ? std::string("/") : ShownSegments(pointer, '/');
+  std::string out = file + ":";
+  if (line > 0) out += std::to_string(line) + ":" + std::to_string(column) + ": ";
+  out += shownPointer;
+  if (!entityPath.empty()) out += " (" + ShownSegments(entityPath, '/') + ")";
+  return out + ": " + message;
+}
+
+}  // namespace
+
 ContentError::ContentError(std::string file, std::string pointer, std::string message)
-    : std::runtime_error(file + ":" + (pointer.empty() ? std::string("/") : pointer) + ": " +
-                         message),
+    : ContentError(std::move(file), 0, 0, std::move(pointer), {}, std::move(message)) {}
+
+ContentError::ContentError(std::string file, size_t line, size_t column, std::string pointer,
+                           std::string entityPath, std::string message)
+    : std::runtime_error(FormatContentError(file, line, column, pointer, entityPath, message)),
       file_(std::move(file)),
       pointer_(std::move(pointer)),
-      detail_(std::move(message)) {}
+      detail_(std::move(message)),
+      line_(line),
+      column_(column),
+      entityPath_(std::move(entityPath)) {}
+
+ContentError ContentError::Located(size_t line, size_t column, std::string entityPath) const {
+  return ContentError(file_, line, column, pointer_, std::move(entityPath), detail_);
+}
 
 Object* ReadContext::ResolveReference(const Json&, const TypeInfo& expected) {
   Fail("references to " + expected.name() + " cannot be resolved here");
@@ -300,13 +340,27 @@ nlohmann::ordered_json TypeInfo::DefaultFields() const {
 }
 
 void TypeInfo::ReadFields(void* owner, const Json& object, ReadContext& ctx) const {
+  ReadFields(owner, object, ctx, {});
+}
+
+void TypeInfo::ReadFields(void* owner, const Json& object, ReadContext& ctx,
+                          std::span<const std::string_view> skip) const {
   if (!object.is_object()) detail::Expected(object, ctx, "an object of " + name_ + " fields");
   for (auto& [key, value] : object.items()) {
+    if (std::find(skip.begin(), skip.end(), key) != skip.end()) continue;
     const FieldInfo* field = FindField(key);
     if (!field && ctx.ignoresUnknownMembers()) continue;
     ReadContext::Segment s(ctx, key);
-    if (!field) ctx.Fail("unknown field \"" + key + "\" of " + name_);
-    field->read(owner, value, ctx);
+    try {
+      if (!field) {
+        std::vector<std::string> names;
+        for (const FieldInfo* f : AllFields()) names.push_back(f->name);
+        ctx.Fail("unknown field " + QuoteName(key) + " of " + name_ + Suggest(key, names));
+      }
+      field->read(owner, value, ctx);
+    } catch (const ContentError& error) {
+      ctx.Recover(error);
+    }
   }
 }
 

@@ -52,6 +52,7 @@
 
 #include "platform/core/json_writer.h"
 #include "platform/core/math.h"
+#include "platform/core/message_text.h"
 #include "platform/core/object.h"
 #include "platform/core/reflection_fwd.h"
 
@@ -63,16 +64,31 @@ class TypeRegistry;
 
 enum class TypeKind { Asset, Entity, Component, Record, Other };
 
-// A content error: what was expected, where (file and JSON pointer).
+// A content error: what was expected, where (file and JSON pointer; the line,
+// column and entity path when the loader knows them). what() reads
+//   file:/pointer: message                               (no line known)
+//   file:line:column: /pointer (Entity/Path): message    (the path when known)
+// with long names in the pointer and path cut.
 class ContentError : public std::runtime_error {
  public:
   ContentError(std::string file, std::string pointer, std::string message);
   const std::string& file() const { return file_; }
   const std::string& pointer() const { return pointer_; }
   const std::string& detail() const { return detail_; }
+  size_t line() const { return line_; }  // 0: unknown
+  size_t column() const { return column_; }
+  const std::string& entityPath() const { return entityPath_; }
+
+  // The same error at a known line and column (0 for unknown), within the
+  // entity (or asset) `entityPath`.
+  ContentError Located(size_t line, size_t column, std::string entityPath) const;
 
  private:
+  ContentError(std::string file, size_t line, size_t column, std::string pointer,
+               std::string entityPath, std::string message);
   std::string file_, pointer_, detail_;
+  size_t line_ = 0, column_ = 0;
+  std::string entityPath_;
 };
 
 // What field reading needs from its caller: where it is (for errors) and how
@@ -95,6 +111,11 @@ class ReadContext {
   // them; the save file skips them, so that an older build reads a newer build's file.
   bool ignoresUnknownMembers() const { return ignoreUnknownMembers_; }
   void IgnoreUnknownMembers(bool ignore) { ignoreUnknownMembers_ = ignore; }
+
+  // Called with the error of one part (a field) when reading goes on with
+  // the next part. By default it throws the error again, so reading stops at
+  // the first; the content loader collects every error instead.
+  virtual void Recover(const ContentError& error) { throw error; }
 
   // Keeps the pointer segment for the scope of a nested read.
   class Segment {
@@ -239,6 +260,9 @@ class TypeInfo {
   // Reads every member of `object` into the same-named field; unknown members
   // are a content error. Members absent keep their values.
   void ReadFields(void* owner, const Json& object, ReadContext& ctx) const;
+  // The same, leaving out the members named in `skip` (read by the caller).
+  void ReadFields(void* owner, const Json& object, ReadContext& ctx,
+                  std::span<const std::string_view> skip) const;
   // Writes all fields as one JSON object.
   void WriteFields(const void* owner, JsonWriter& writer) const;
   void CopyFields(void* dst, const void* src, CopyContext& ctx) const;
@@ -661,13 +685,15 @@ struct FieldTraits<E> : DefaultCopy<E> {
   }
   static Json Schema() { return schema::Enumeration(Info()); }
   static void Read(E& v, const Json& j, ReadContext& ctx) {
-    if (j.is_string()) {
-      if (auto value = Info().ValueOf(j.get<std::string>())) {
-        v = static_cast<E>(*value);
-        return;
-      }
+    if (!j.is_string()) detail::Expected(j, ctx, Describe());
+    const auto& text = j.get_ref<const std::string&>();
+    if (auto value = Info().ValueOf(text)) {
+      v = static_cast<E>(*value);
+      return;
     }
-    detail::Expected(j, ctx, Describe());
+    std::vector<std::string> names;
+    for (auto& member : Info().members) names.push_back(member.first);
+    ctx.Fail("expected " + Describe() + ", got " + QuoteName(text) + Suggest(text, names));
   }
   static void Write(E v, JsonWriter& w) {
     if (auto* n = Info().NameOf(static_cast<int64_t>(v)))
@@ -688,7 +714,7 @@ struct FieldTraits<Ref<T>> {
       throw std::logic_error(std::string("referenced type not registered: ") + typeid(T).name());
     return *info;
   }
-  static std::string Describe() { return "a reference to a " + Info().name(); }
+  static std::string Describe() { return "a reference to " + WithArticle(Info().name()); }
   static Json Schema() { return schema::Reference(Info()); }
   static void Read(Ref<T>& v, const Json& j, ReadContext& ctx) {
     if (j.is_null()) {
@@ -753,7 +779,7 @@ struct FieldTraits<T> {
     if (!info) throw std::logic_error(std::string("record not registered: ") + typeid(T).name());
     return *info;
   }
-  static std::string Describe() { return "a " + Info().name() + " object"; }
+  static std::string Describe() { return WithArticle(Info().name()) + " object"; }
   static Json Schema() { return schema::Record(Info()); }
   static void Read(T& v, const Json& j, ReadContext& ctx) {
     if (!j.is_object()) detail::Expected(j, ctx, Describe());

@@ -70,9 +70,10 @@ TEST(Layers, ASameNameNeedsReplaceAndTheErrorNamesBothLayers) {
                    : RunRunner({"--headless", "--frames", "5", "--content", layer.path(),
                                 "--data-dir", data.path()});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(Has(r.err, layer.path() +
-                               "/coins.json:/assets/0/name: duplicate name \"Coins\": "
-                               "also the asset at <shipped>/core/progress.json:/assets/1"))
+    EXPECT_TRUE(Has(r.err, layer.path() + "/coins.json:1:")) << r.err;
+    EXPECT_TRUE(Has(r.err,
+                    ": /assets/0/name: duplicate name \"Coins\": "
+                    "also the asset at <shipped>/core/progress.json:/assets/1"))
         << r.err;
   }
   EXPECT_TRUE(std::filesystem::is_empty(data.path()));
@@ -100,7 +101,8 @@ TEST(Layers, CommandLineFormsOfCheckAndContent) {
       // Without the shipped content there is nothing for the layer to replace.
       {{"--check", "--no-shipped-content", "--content", "examples/gem-shop"},
        2,
-       "saving.json:/assets/0/replace: \"replace\": true, but no earlier layer has an asset or "
+       "saving.json:6:18: /assets/0/replace: \"replace\": true, but no earlier layer has an asset "
+       "or "
        "template named \"StorageSystem\""},
   };
   for (auto& c : cases) {

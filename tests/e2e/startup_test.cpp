@@ -79,8 +79,8 @@ TEST(Check, AcceptsTheShippedContentAndRefusesABrokenFolder) {
                R"({"assets": [{"type": "SimpleEvnt", "name": "AppAwake"}]})");
   auto bad = RunRunner({"--check", broken.path()});
   EXPECT_EQ(bad.exitCode, 2);
-  EXPECT_NE(bad.err.find("core/lifecycle.json:/assets/0/type: unknown asset type \"SimpleEvnt\" "
-                         "(did you mean \"SimpleEvent\"?)"),
+  EXPECT_NE(bad.err.find("core/lifecycle.json:1:22: /assets/0/type (asset AppAwake): unknown "
+                         "asset type \"SimpleEvnt\" (did you mean \"SimpleEvent\"?)"),
             std::string::npos)
       << bad.err;
 }
@@ -102,8 +102,9 @@ TEST(Check, BadContentStopsTheGameWithStatusTwoAndWritesNothing) {
       {"--headless", "--frames", "5", "--content", content.path(), "--data-dir", data.path()});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("a.json:/assets/0/oops: unknown field \"oops\" of SimpleEvent"),
-            std::string::npos)
+  EXPECT_NE(
+      r.err.find("a.json:1:58: /assets/0/oops (asset X): unknown field \"oops\" of SimpleEvent"),
+      std::string::npos)
       << r.err;
   EXPECT_TRUE(std::filesystem::is_empty(data.path()));
 }

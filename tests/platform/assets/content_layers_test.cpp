@@ -95,29 +95,29 @@ TEST_F(ContentLayers, SameNamesAndBadReplacesAreErrorsNamingBothFiles) {
     std::string expected;
   } cases[] = {
       {{File("a.json", item, 0), File("b.json", item, 1)},
-       R"(b.json:/assets/0/name: duplicate name "A": also the asset at a.json:/assets/0 )"
+       R"(b.json:1:43: /assets/0/name: duplicate name "A": also the asset at a.json:/assets/0 )"
        R"((a later content layer replaces it only with "replace": true))"},
       // Within one layer, "replace" does not help.
       {{File("a.json", item, 0),
         File("b.json", R"({"assets": [{"type": "LayerItem", "name": "A", "replace": true}]})", 0)},
-       R"(b.json:/assets/0/name: duplicate name "A": also the asset at a.json:/assets/0)"},
+       R"(b.json:1:43: /assets/0/name: duplicate name "A": also the asset at a.json:/assets/0)"},
       {{File("b.json", R"({"assets": [{"type": "LayerItem", "name": "Z", "replace": true}]})", 1)},
-       R"(b.json:/assets/0/replace: "replace": true, but no earlier layer has an asset or )"
+       R"(b.json:1:59: /assets/0/replace: "replace": true, but no earlier layer has an asset or )"
        R"(template named "Z")"},
       {{File("a.json", item, 0),
         File("b.json", R"({"templates": [{"name": "A", "replace": true}]})", 1)},
-       R"(b.json:/templates/0/replace: a template cannot replace the asset "A" at a.json:/assets/0)"},
+       R"(b.json:1:41: /templates/0/replace: a template cannot replace the asset "A" at a.json:/assets/0)"},
       {{File("b.json", R"({"assets": [{"type": "LayerItem", "name": "A", "replace": "yes"}]})", 0)},
-       "b.json:/assets/0/replace: expected a bool, got a text"},
+       "b.json:1:59: /assets/0/replace: expected a bool, got a text"},
       {{File("a.json", R"({"scene": [{"name": "Root"}]})", 0),
         File("b.json", R"({"scene": [{"name": "Root"}]})", 1)},
-       R"(b.json:/scene/0/name: duplicate name "Root": also the scene root at a.json:/scene/0 )"
+       R"(b.json:1:21: /scene/0/name: duplicate name "Root": also the scene root at a.json:/scene/0 )"
        R"((a later content layer replaces it only with "replace": true))"},
       {{File("a.json", R"({"scene": []})", 0), File("b.json", R"({"scene": []})", 0)},
-       "b.json:/scene: a second scene in this layer (the first is in a.json)"},
+       "b.json:1:11: /scene: a second scene in this layer (the first is in a.json)"},
       {{File("a.json",
              R"({"scene": [{"name": "R", "children": [{"name": "C", "replace": true}]}]})", 0)},
-       R"(a.json:/scene/0/children/0/replace: "replace" belongs on a template or a scene root, )"
+       R"(a.json:1:64: /scene/0/children/0/replace (R/C): "replace" belongs on a template or a scene root, )"
        R"(not on a child entity)"},
   };
   for (auto& c : cases) {
@@ -145,12 +145,13 @@ TEST_F(ContentLayers, LintMemberNamesKnownWarningsOnAssetsAndEntities) {
     std::string lint, expected;
   } cases[] = {
       {R"({"ignore": ["unheard-evnt"]})",
-       R"(a.json:/assets/0/lint/ignore/0: unknown lint warning "unheard-evnt" (did you mean )"
+       R"(a.json:1:68: /assets/0/lint/ignore/0 (asset A): unknown lint warning "unheard-evnt" (did you mean )"
        R"("unheard-event"?) (the warnings are unheard-event, unraised-event, unsaved-variable, )"
        R"(unwritten-variable, unopened-screen, uncopied-template))"},
       {R"({"skip": []})",
-       R"(a.json:/assets/0/lint/skip: unknown member "skip" of "lint" (expected ignore, reason))"},
-      {R"(["unheard-event"])", R"(a.json:/assets/0/lint: expected {"ignore": [warning ids]})"},
+       R"(a.json:1:65: /assets/0/lint/skip (asset A): unknown member "skip" of "lint" (expected ignore, reason))"},
+      {R"(["unheard-event"])",
+       R"(a.json:1:56: /assets/0/lint (asset A): expected {"ignore": [warning ids]})"},
   };
   for (auto& c : cases)
     EXPECT_EQ(

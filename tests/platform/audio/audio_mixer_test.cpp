@@ -125,14 +125,15 @@ TEST_F(AudioMixerTest, AnOutputThatNamesNoGroupIsAContentErrorAtItsPlace) {
     const char* error;
   } cases[] = {
       {R"({"mixer": "Mixer", "group": "Drums"})",
-       "/templates/0/components/0/output/group: the mixer \"Mixer\" has no group matching "
+       "/templates/0/components/0/output/group (Shot): the mixer \"Mixer\" has no group matching "
        "\"Drums\""},
       {R"({"mixer": "Mixer", "group": ""})",
-       "/templates/0/components/0/output/group: the mixer \"Mixer\" has no group matching \"\""},
+       "/templates/0/components/0/output/group (Shot): the mixer \"Mixer\" has no group matching "
+       "\"\""},
       {R"({"mixer": "Mix", "group": "SFX"})",
-       "/templates/0/components/0/output/mixer: no asset named \"Mix\""},
-      {R"("SFX")", "/templates/0/components/0/output: expected a mixer group"},
-      {R"({"group": "SFX"})", "/templates/0/components/0/output: expected a mixer group"},
+       "/templates/0/components/0/output/mixer (Shot): no asset named \"Mix\""},
+      {R"("SFX")", "/templates/0/components/0/output (Shot): expected a mixer group"},
+      {R"({"group": "SFX"})", "/templates/0/components/0/output (Shot): expected a mixer group"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);

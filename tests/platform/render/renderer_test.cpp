@@ -193,7 +193,8 @@ TEST_F(RendererTest, AuthoredRenderTypesRoundTripThroughContent) {
                                             "floats": {"_Fill": "half"}}]})"}});
     ADD_FAILURE() << "a parameter must be a number";
   } catch (const ContentError& e) {
-    EXPECT_STREQ(e.what(), "bad.json:/assets/0/floats/_Fill: expected a number, got a text");
+    EXPECT_STREQ(e.what(),
+                 "bad.json:2:65: /assets/0/floats/_Fill (asset M): expected a number, got a text");
   }
 
   ContentReport report;
@@ -262,9 +263,10 @@ TEST_F(RendererTest, TheRigLightsAndParticlesAreAuthoredInContent) {
                  {"type": "VirtualCamera", "followSpace": "Screen"}]}]})"}});
     ADD_FAILURE() << "an unknown follow space";
   } catch (const ContentError& e) {
-    EXPECT_STREQ(e.what(),
-                 "bad.json:/scene/0/components/0/followSpace: expected one of Target, World, got "
-                 "a text");
+    EXPECT_STREQ(
+        e.what(),
+        "bad.json:2:59: /scene/0/components/0/followSpace (V): expected one of Target, World, "
+        "got \"Screen\"");
   }
 }
 

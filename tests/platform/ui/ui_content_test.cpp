@@ -108,10 +108,11 @@ TEST_F(UiContentTest, AuthoredCanvasLaysOutAndReactsToTheDriver) {
 TEST_F(UiContentTest, BadUiContentIsReportedWithItsPlace) {
   EXPECT_EQ(ErrorOf(R"({"scene": [{"name": "Canvas", "transformType": "RectTransform",
                         "transform": {"anchorMid": {"x": 0}}}]})"),
-            "ui.json:/scene/0/transform/anchorMid: unknown field \"anchorMid\" of RectTransform");
+            "ui.json:2:52: /scene/0/transform/anchorMid (Canvas): unknown field \"anchorMid\" of "
+            "RectTransform (did you mean \"anchorMin\"?)");
   EXPECT_NE(ErrorOf(R"({"scene": [{"name": "C", "components": [
                         {"type": "Text", "alignment": "Centre"}]}]})")
-                .find("ui.json:/scene/0/components/0/alignment: expected one of UpperLeft"),
+                .find("/scene/0/components/0/alignment (C): expected one of UpperLeft"),
             std::string::npos);
 
   // A widget on a plain Transform: the check names the entity.

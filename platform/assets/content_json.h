@@ -1,0 +1,42 @@
+// ContentJson: the strict JSON reader of content files.
+//
+// ParseContentJson builds the DOM (Json) that the field readers take, in time
+// linear in the text's size. Beyond JSON's grammar it refuses what content
+// must not hold: a key twice in one object, NUL bytes (raw or as \u0000),
+// other raw control characters, ill-formed UTF-8, lone surrogates, numbers
+// beyond a double's range and nesting deeper than `maxDepth` containers.
+// Integers keep the JSON library's forms: non-negative ones are unsigned,
+// negative ones signed, and integers beyond 64 bits are doubles.
+//
+// LocatePointer finds the value a JSON pointer names in a text the reader
+// accepted, so that errors found later can give a line and column.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/reflection.h"
+
+namespace engine {
+
+struct JsonSyntaxError {
+  size_t offset = 0;    // byte offset of the fault in the text
+  std::string pointer;  // the member or item being read
+  std::string message;
+};
+
+std::optional<JsonSyntaxError> ParseContentJson(std::string_view text, Json& out, int maxDepth);
+
+// Byte offset of the value `pointer` names; when a segment names nothing, the
+// offset of the deepest value found on the way.
+size_t LocatePointer(std::string_view text, std::string_view pointer);
+
+// 1-based line and column (in characters) of a byte offset.
+struct TextPosition {
+  size_t line = 1, column = 1;
+};
+TextPosition PositionOf(std::string_view text, size_t offset);
+
+}  // namespace engine
