@@ -13,6 +13,8 @@
 #include "apps/runner/exit_status.h"
 #include "apps/runner/game_types.h"
 #include "apps/runner/options.h"
+#include "apps/runner/replay.h"
+#include "apps/runner/state_hash.h"
 #include "apps/runner/types_listing.h"
 #include "framework/core/systems_handler.h"
 #include "framework/storage/app_data_folder.h"
@@ -49,6 +51,18 @@ int main(int argc, char** argv) {
   runner::RegisterGameTypes();
   if (options->listTypes) return runner::ListTypes();
   if (options->checkDir) return runner::CheckContent(*options->checkDir);
+
+  // A replay brings its seed and ends at the recorded last frame.
+  std::optional<runner::Recording> recording;
+  if (options->replay) {
+    recording = runner::ReadRecording(*options->replay, error);
+    if (!recording) {
+      std::fprintf(stderr, "runner: --replay: %s\n", error.c_str());
+      return kBadContent;
+    }
+    options->seed = recording->seed;
+    if (recording->endFrame) options->frames = *recording->endFrame;
+  }
 
   std::vector<engine::ContentFile> files;
   try {
@@ -98,6 +112,14 @@ int main(int argc, char** argv) {
                    folder.string().c_str());
       return kBadContent;
     }
+  }
+
+  runner::Recorder recorder;
+  if (options->record &&
+      !recorder.Open(*options->record, options->seed.value_or(engine::Random::kDefaultSeed),
+                     error)) {
+    std::fprintf(stderr, "runner: --record: %s\n", error.c_str());
+    return kBadContent;
   }
 
   // The window, unless --headless; without a display the same frames run
@@ -163,12 +185,16 @@ int main(int argc, char** argv) {
   // Taps from the command line are pixels of a 1080 x 1920 screen, origin at
   // the top left as in a screenshot.
   engine::ui::PointerDriver pointer(*events, {1080, 1920}, engine::ui::ScreenOrigin::TopLeft);
+  if (options->record) recorder.Watch(*events, engine);
 
   // The mouse (left button) or a finger on the window is the pointer.
   std::optional<engine::WindowPointerInput> windowPointer;
   if (window->hasWindow()) {
     windowPointer.emplace(*events, window->windowSize(), window->drawableSize());
-    app.SetWindowInputHandler([&](const engine::WindowEvent& e) { windowPointer->Handle(e); });
+    app.SetWindowInputHandler([&](const engine::WindowEvent& e) {
+      // A replay plays the recorded pointer alone.
+      if (!recording || !e.isPointer()) windowPointer->Handle(e);
+    });
   }
   if (options->pauseAtFrame) app.At(*options->pauseAtFrame, [&] { app.SetPaused(true); });
   if (options->resumeAtFrame) app.At(*options->resumeAtFrame, [&] { app.SetPaused(false); });
@@ -185,6 +211,11 @@ int main(int argc, char** argv) {
   if (options->autoplay) {
     autoPlayer.emplace(engine, pointer);
     engine.AddStage(engine::FrameStage::Input, [&] { autoPlayer->Frame(); });
+  }
+  std::optional<runner::Playback> playback;
+  if (recording) {
+    playback.emplace(std::move(*recording), *events, engine);
+    engine.AddStage(engine::FrameStage::Input, [&] { playback->Frame(); });
   }
   runner::LevelWatch levels(engine.scene());
   if (options->levels && !levels.hasLevels())
@@ -209,6 +240,22 @@ int main(int argc, char** argv) {
   engine::PixelImage lastFrame;
   const bool haveFrame = options->screenshot && window->renderer().ReadLastFrame(lastFrame);
   app.Quit();
+  int status = 0;
+  if (options->record || playback) {
+    const std::string hash = runner::StateHash(content->assets);
+    std::printf("runner: state hash %s\n", hash.c_str());
+    if (options->record && !recorder.Finish(engine.clock().frameCount(), hash, error)) {
+      std::fprintf(stderr, "runner: --record: %s\n", error.c_str());
+      status = kFailed;
+    }
+    if (playback && !playback->recording().endHash.empty() &&
+        playback->recording().endHash != hash) {
+      std::fprintf(stderr,
+                   "runner: --replay: the run ended in another state than the recorded one (%s)\n",
+                   playback->recording().endHash.c_str());
+      status = kFailed;
+    }
+  }
   content->assets.DisableAll();
 
   if (options->screenshot) {
@@ -223,5 +270,5 @@ int main(int argc, char** argv) {
       return kFailed;
     }
   }
-  return 0;
+  return status;
 }

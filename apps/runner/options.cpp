@@ -25,7 +25,8 @@ const char* Usage() {
   return "usage: runner [--headless] [--frames N] [--content DIR] [--data-dir DIR] [--seed N]\n"
          "              [--trace] [--set NAME=VALUE]... [--pause-at-frame N]\n"
          "              [--resume-at-frame M] [--tap-at-frame N X Y]... [--screenshot FILE]\n"
-         "              [--autoplay] [--levels N]\n"
+         "              [--autoplay] [--levels N] [--record FILE | --replay FILE]\n"
+         "              [--watch]   (reload the --content folder when a file of it changes)\n"
          "       runner --check DIR\n"
          "       runner --types\n";
 }
@@ -54,6 +55,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.trace = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--watch") {
+      o.watch = true;
     } else if (a == "--types") {
       o.listTypes = true;
     } else if (a == "--help" || a == "-h") {
@@ -73,7 +76,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       if (a == "--seed") o.seed = n;
       if (a == "--pause-at-frame") o.pauseAtFrame = n;
       if (a == "--resume-at-frame") o.resumeAtFrame = n;
-    } else if (a == "--content" || a == "--check" || a == "--data-dir" || a == "--screenshot") {
+    } else if (a == "--content" || a == "--check" || a == "--data-dir" || a == "--screenshot" ||
+               a == "--record" || a == "--replay") {
       if (!need(i, 1, a)) return std::nullopt;
       std::string v = argv[++i];
       if (v.empty()) {
@@ -84,6 +88,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       if (a == "--check") o.checkDir = v;
       if (a == "--data-dir") o.dataDir = v;
       if (a == "--screenshot") o.screenshot = v;
+      if (a == "--record") o.record = v;
+      if (a == "--replay") o.replay = v;
     } else if (a == "--set") {
       if (!need(i, 1, a)) return std::nullopt;
       std::string v = argv[++i];
@@ -117,6 +123,24 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   }
   if (o.screenshot && o.headless) {
     error = "--screenshot needs a window; it cannot be used with --headless";
+    return std::nullopt;
+  }
+  if (o.record && o.replay) {
+    error = "--record and --replay cannot be used together";
+    return std::nullopt;
+  }
+  if (o.replay && (o.seed || o.autoplay || !o.taps.empty())) {
+    error =
+        "--replay plays the recorded seed and pointer input; it takes no --seed, --autoplay "
+        "or --tap-at-frame";
+    return std::nullopt;
+  }
+  if (o.watch && !o.contentDir) {
+    error = "--watch reloads a --content folder when it changes; name one with --content DIR";
+    return std::nullopt;
+  }
+  if (o.watch && (o.record || o.replay)) {
+    error = "--watch cannot be used with --record or --replay: a reload is not part of a recording";
     return std::nullopt;
   }
   return o;
