@@ -50,6 +50,32 @@ bool LoadContent(LoadedContent& content, const std::vector<engine::ContentFile>&
   return !content.report.hasErrors();
 }
 
+ContentLoad LoadOptionsContent(LoadedContent& content, const Options& options, bool showWarnings) {
+  ContentLoad result;
+  std::vector<engine::ContentFile> files;
+  try {
+    files = options.contentDir ? engine::ContentLoader::ReadFolder(*options.contentDir)
+                               : EmbeddedContent();
+  } catch (const engine::ContentError& e) {
+    std::fprintf(stderr, "runner: bad content: %s\n", e.what());
+    result.errors = 1;
+    return result;
+  }
+  result.files = files.size();
+  std::optional<std::filesystem::path> folder;
+  if (options.contentDir) folder = *options.contentDir;
+  if (!LoadContent(content, files, showWarnings, folder))
+    result.errors = std::max<size_t>(
+        1, std::count_if(content.report.entries().begin(), content.report.entries().end(),
+                         [](const auto& e) { return e.error; }));
+  return result;
+}
+
+std::vector<std::filesystem::path> ContentFolders(const Options& options) {
+  if (!options.contentDir) return {};
+  return {*options.contentDir};
+}
+
 bool NamedByAClip(const engine::AssetDatabase& assets, const std::string& file) {
   for (const engine::AudioClip* clip : assets.FindAll<engine::AudioClip>())
     if (!clip->file().empty() &&

@@ -9,6 +9,7 @@
 #include "apps/runner/autoplayer.h"
 #include "apps/runner/check.h"
 #include "apps/runner/content_set.h"
+#include "apps/runner/content_watch.h"
 #include "apps/runner/embedded_content.h"
 #include "apps/runner/exit_status.h"
 #include "apps/runner/game_types.h"
@@ -64,16 +65,8 @@ int main(int argc, char** argv) {
     if (recording->endFrame) options->frames = *recording->endFrame;
   }
 
-  std::vector<engine::ContentFile> files;
-  try {
-    files = options->contentDir ? engine::ContentLoader::ReadFolder(*options->contentDir)
-                                : runner::EmbeddedContent();
-  } catch (const engine::ContentError& e) {
-    std::fprintf(stderr, "runner: bad content: %s\n", e.what());
-    return kBadContent;
-  }
   auto content = std::make_unique<runner::LoadedContent>();
-  if (!runner::LoadContent(*content, files, false, options->contentDir)) return kBadContent;
+  if (runner::LoadOptionsContent(*content, *options, false).errors) return kBadContent;
 
   // Every log line of the game goes to standard output, whatever its
   // severity, one line per call; the runner's own messages go to standard error.
@@ -177,8 +170,9 @@ int main(int argc, char** argv) {
   content->assets.EnableAll();
   content->loader.InstantiateScene(engine.scene());
   auto* events = engine.scene().FindFirstActive<engine::ui::UiEventSystem>();
+  engine::Entity* input = nullptr;  // the app's own
   if (!events) {
-    engine::Entity* input = engine.scene().CreateEntity("EventSystem");
+    input = engine.scene().CreateEntity("EventSystem");
     engine.scene().DontDestroyOnLoad(input);
     events = input->AddComponent<engine::ui::UiEventSystem>();
   }
@@ -232,6 +226,21 @@ int main(int argc, char** argv) {
       const uint64_t wait = options->autoplay ? 100 : 60;
       if (now - endedAt >= wait) app.Quit();
     });
+  }
+
+  // --watch: the content is loaded again when a file of it changes.
+  std::optional<runner::ContentWatch> watch;
+  if (options->watch) {
+    watch.emplace(*options, engine, content, std::vector<engine::Entity*>{input});
+    watch->beforeRebuild = [&] {
+      setsApplied = true;  // the values they wrote are kept, by name
+      autoPlayer.reset();
+    };
+    watch->afterRebuild = [&] {
+      levels.Listen(engine.scene());
+      if (options->autoplay) autoPlayer.emplace(engine, pointer);
+    };
+    engine.AddStage(engine::FrameStage::Input, [&] { watch->Frame(); });
   }
 
   app.Run(options->frames);
