@@ -71,5 +71,8 @@ GOALS = [
     # Damage (bench/damage_bench.cpp): 1,000 damageables hit once per frame (flash, health
     # variable, bar) against a hand-written loop doing the same writes
     Goal("damage_1000_hits_vs_hand_loop", "BM_Damage1000Hits_Ours", "BM_Damage1000Hits_HandLoop", "<=", 2.0),
+    # Content (bench/reload_bench.cpp): reloading the shipped content under --watch against a
+    # cold load of the same folder (engine, content, scene, first frame)
+    Goal("reload_vs_cold_start", "BM_ContentReload", "BM_ContentColdLoad", "<=", 1.2),
 
 ]

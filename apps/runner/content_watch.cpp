@@ -90,9 +90,12 @@ void ContentWatch::Keep() {
   for (const Variable* variable : content_->assets.FindAll<Variable>())
     values_.insert_or_assign(variable->name(),
                              Kept{std::type_index(typeid(*variable)), variable->ValueText()});
-  for (const UISystem* system : content_->assets.FindAll<UISystem>())
-    if (const UIState* state = system->CurrentState.get())
-      uiStates_[system->name()] = state->name();
+  for (const UISystem* system : content_->assets.FindAll<UISystem>()) {
+    std::vector<std::string>& states = uiStates_[system->name()];
+    // A pop-up goes back over the state it covers.
+    if (const UIState* covered = system->memorized()) states.push_back(covered->name());
+    if (const UIState* state = system->CurrentState.get()) states.push_back(state->name());
+  }
 }
 
 void ContentWatch::Rebuild(std::unique_ptr<LoadedContent> fresh) {
@@ -131,10 +134,12 @@ void ContentWatch::Restore() {
   for (UISystem* system : content_->assets.FindAll<UISystem>()) {
     auto it = uiStates_.find(system->name());
     if (it == uiStates_.end()) continue;
-    auto* state = content_->assets.Find<UIState>(it->second);
-    if (!state || state->_system.get() != system) continue;
-    if (system->CurrentState.get() != state) system->ChangeState(state);
-    if (shown == "-") shown = state->name();
+    for (const std::string& name : it->second) {
+      auto* state = content_->assets.Find<UIState>(name);
+      if (!state || state->_system.get() != system) continue;
+      if (system->CurrentState.get() != state) system->ChangeState(state);
+    }
+    if (shown == "-" && system->CurrentState) shown = system->CurrentState->name();
   }
   values_.clear();
   uiStates_.clear();

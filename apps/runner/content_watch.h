@@ -11,8 +11,8 @@
 // start. Once the new start-up sequence is over (every systems handler has
 // handled its systems), each variable that still exists under its name with
 // the same type gets its value back, and each UI system whose state still
-// exists returns to it. The old content is freed in the next frame. The run
-// keeps its engine settings (physics) and cipher keys.
+// exists returns to it (a pop-up over the state it covered). The old content is freed in the next
+// frame. The run keeps its engine settings (physics) and cipher keys.
 //
 // Trace lines: "reload: N files, content is good", "reload: refused, N
 // errors", and "reload: scene rebuilt, N variables kept, ui state S" once
@@ -82,7 +82,8 @@ class ContentWatch {
   std::vector<Stamp> stamps_;
   uint64_t lastPoll_ = 0;
   std::unordered_map<std::string, Kept> values_;
-  std::unordered_map<std::string, std::string> uiStates_;  // UI system -> state
+  // UI system -> its states to go back to (the covered one first, for a pop-up)
+  std::unordered_map<std::string, std::vector<std::string>> uiStates_;
   bool restoring_ = false;
 };
 
