@@ -83,6 +83,7 @@ void BM_ContentReload(benchmark::State& state) {
     return;
   }
   runner::ContentWatch watch(setting.options, *run.engine, run.content);
+  watch.tellStandardError = false;
   int64_t reloads = 0;
   for (auto _ : state) {
     if (watch.Reload()) ++reloads;

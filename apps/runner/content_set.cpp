@@ -42,6 +42,7 @@ bool LoadContent(LoadedContent& content, const std::vector<engine::ContentFile>&
   }
   LoadClipFiles(content, folder);
   content.loader.Validate(content.report);
+  content.loader.ReleaseDocuments();
   for (auto& entry : content.report.entries()) {
     if (!entry.error && !showWarnings) continue;
     std::fprintf(stderr, "runner: %s: %s: %s\n", entry.error ? "error" : "warning",

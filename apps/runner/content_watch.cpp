@@ -18,12 +18,12 @@ using MIRN::Systems::Core::ReactiveVariables::Variable;
 using MIRN::Systems::UI::UIState;
 using MIRN::Systems::UI::UISystem;
 
-void Say(const std::string& what) {
-  std::fprintf(stderr, "runner: %s\n", what.c_str());
+}  // namespace
+
+void ContentWatch::Say(const std::string& what) const {
+  if (tellStandardError) std::fprintf(stderr, "runner: %s\n", what.c_str());
   if (engine::Trace::enabled()) engine::Trace::Write(what);
 }
-
-}  // namespace
 
 ContentWatch::ContentWatch(const Options& options, engine::Engine& engine,
                            std::unique_ptr<LoadedContent>& content,

@@ -57,6 +57,9 @@ class ContentWatch {
   // once the new content's scene has been made.
   std::function<void()> beforeRebuild;
   std::function<void()> afterRebuild;
+  // Whether the reload lines also go to standard error (they always go to
+  // the trace); a player without --trace sees them there.
+  bool tellStandardError = true;
 
  private:
   struct Stamp {
@@ -70,6 +73,7 @@ class ContentWatch {
     std::string text;
   };
   std::vector<Stamp> Scan() const;
+  void Say(const std::string& what) const;
   void Keep();
   void Rebuild(std::unique_ptr<LoadedContent> fresh);
   void Restore();

@@ -57,6 +57,10 @@ class ContentLoader {
   // Runs every asset's and scene or template component's Validate.
   void Validate(ContentReport& report) const;
 
+  // Frees the parsed files, which only Load reads: a loader kept for the
+  // whole run (to make its scene) then holds no copy of the text's tree.
+  void ReleaseDocuments();
+
   // Deepest nesting accepted in a content file.
   static constexpr int kMaxDepth = 64;
 
