@@ -45,6 +45,12 @@ std::vector<ContentWatch::Stamp> ContentWatch::Scan() const {
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
       std::error_code fileError;
       if (!it->is_regular_file(fileError)) continue;
+      // Only what the content is made of: its JSON files and the sound files
+      // its clips name. An editor's swap and backup files are not.
+      if (it->path().extension() != ".json" &&
+          !NamedByAClip(content_->assets,
+                        std::filesystem::relative(it->path(), folder, fileError).generic_string()))
+        continue;
       Stamp stamp{it->path().generic_string(), it->last_write_time(fileError), 0};
       stamp.size = it->file_size(fileError);
       if (!fileError) stamps.push_back(std::move(stamp));

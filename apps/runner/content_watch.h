@@ -1,6 +1,7 @@
 // ContentWatch: --watch. Every kPollFrames frames, in the frame's input
-// stage, it compares the paths, modification times and sizes of the files
-// under the content folders with those it saw last (no thread, no waiting).
+// stage, it compares the paths, modification times and sizes of the content
+// files under the content folders (the JSON files and the sound files its
+// clips name) with those it saw last (no thread, no waiting).
 // On a change it loads and checks the content again beside the running one
 // (LoadOptionsContent). Content with errors is refused: the errors are
 // printed and the game goes on unchanged. Good content replaces the running

@@ -26,7 +26,7 @@ const char* Usage() {
          "              [--trace] [--set NAME=VALUE]... [--pause-at-frame N]\n"
          "              [--resume-at-frame M] [--tap-at-frame N X Y]... [--screenshot FILE]\n"
          "              [--autoplay] [--levels N] [--record FILE | --replay FILE]\n"
-         "              [--watch]   (reload the --content folder when a file of it changes)\n"
+         "              [--watch]   (with --content DIR: reload DIR when a file of it changes)\n"
          "       runner --check DIR\n"
          "       runner --types\n";
 }

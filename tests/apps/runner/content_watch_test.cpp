@@ -124,13 +124,22 @@ TEST_F(ContentWatchTest, RefusedContentLeavesTheRunningContentAsItWas) {
   }
 }
 
-TEST_F(ContentWatchTest, APollFindsAChangedFileWithinItsFrames) {
+TEST_F(ContentWatchTest, APollFindsAChangedContentFileWithinItsFramesAndNothingElse) {
   LoadedContent* first = content.get();
   for (uint64_t i = 0; i < 2 * ContentWatch::kPollFrames; ++i) {
     engine.Tick();
     watch->Frame();
   }
   EXPECT_EQ(content.get(), first);  // nothing changed: nothing read again
+
+  // Files the content is not made of (an editor's swap file, notes) change nothing.
+  std::ofstream(folder / ".assets.json.swp") << "swap";
+  std::ofstream(folder / "notes.txt") << "to do";
+  for (uint64_t i = 0; i < 2 * ContentWatch::kPollFrames; ++i) {
+    engine.Tick();
+    watch->Frame();
+  }
+  EXPECT_EQ(content.get(), first);
 
   Write(Content() + " ");  // one byte more
   for (uint64_t i = 0; i < ContentWatch::kPollFrames && content.get() == first; ++i) {
