@@ -11,31 +11,61 @@ engine::Routine RunThenWaitAFrame(std::function<void()> callback) {
 }
 }  // namespace
 
-void Dispatcher::OnCreated() {
+Dispatcher::Dispatcher() {
   mainThread_ = std::this_thread::get_id();
-  Singleton<Dispatcher>::OnCreated();
 }
 
-Dispatcher* Dispatcher::SharedFromAnyThread() {
-  if (std::this_thread::get_id() == mainThread_) {
-    Dispatcher* shared = Instance();
-    std::lock_guard lock(sharedLock_);
-    sharedForThreads_ = shared;
-    return shared;
-  }
-  // Other threads must not search the scene; they use the last shared
-  // dispatcher the main thread saw.
-  std::lock_guard lock(sharedLock_);
-  return sharedForThreads_.get();
+Dispatcher::~Dispatcher() {
+  // A scene torn down without notifications frees its dispatcher here.
+  Withdraw();
+}
+
+void Dispatcher::Queue::Push(std::function<engine::Routine()> makeRoutine) {
+  std::lock_guard guard(lock);
+  work.push_back(std::move(makeRoutine));
+}
+
+bool Dispatcher::OnMainThread() {
+  return std::this_thread::get_id() == mainThread_.load();
+}
+
+void Dispatcher::Publish(Dispatcher* d) {
+  std::lock_guard guard(publishedLock_);
+  published_ = d ? d->queue_ : nullptr;
+}
+
+std::shared_ptr<Dispatcher::Queue> Dispatcher::Published() {
+  std::lock_guard guard(publishedLock_);
+  return published_;
+}
+
+void Dispatcher::Withdraw() {
+  std::lock_guard guard(publishedLock_);
+  if (published_ == queue_) published_ = nullptr;
+}
+
+void Dispatcher::OnCreated() {
+  Singleton<Dispatcher>::OnCreated();
+  // Other threads may post from now on, before the first update.
+  if (Instance() == this) Publish(this);
 }
 
 bool Dispatcher::Post(std::function<void()> callback) {
-  Dispatcher* shared = SharedFromAnyThread();
-  if (!shared) {
+  std::shared_ptr<Queue> queue;
+  if (OnMainThread()) {
+    // The main thread may search the scene: it finds a dispatcher that is
+    // there but not yet created (later on the same entity, say).
+    Dispatcher* shared = Instance();
+    Publish(shared);
+    if (shared) queue = shared->queue_;
+  } else {
+    queue = Published();
+  }
+  if (!queue) {
     Log::Warning("RunOnMain: no dispatcher in the scene; the callback is dropped");
     return false;
   }
-  shared->Enqueue([callback = std::move(callback)]() mutable {
+  queue->Push([callback = std::move(callback)]() mutable {
     return RunThenWaitAFrame(std::move(callback));
   });
   return true;
@@ -46,40 +76,32 @@ void Dispatcher::RunOnMain(std::function<void()> callback) {
 }
 
 void Dispatcher::Enqueue(std::function<engine::Routine()> makeRoutine) {
-  std::lock_guard lock(qLock_);
-  engine::Ref<Dispatcher> self(this);
-  q.push_back([self, makeRoutine = std::move(makeRoutine)] {
-    Dispatcher* d = self.get();
-    engine::Engine* e = d ? d->scene().engineIfAny() : nullptr;
-    if (!e || !makeRoutine) return;
-    e->scheduler().Run(makeRoutine(), engine::Segment::Update, &d->entity());
-  });
+  queue_->Push(std::move(makeRoutine));
 }
 
 void Dispatcher::OnUpdate() {
-  {
-    std::lock_guard lock(sharedLock_);
-    sharedForThreads_ = Instance();
-  }
-  std::lock_guard lock(qLock_);
-  while (!q.empty()) {
-    std::function<void()> work = std::move(q.front());
-    q.pop_front();
-    if (work) engine::Guarded(this, "a dispatcher job", work);
+  // Keeps the threads' queue current when the shared dispatcher changed.
+  Publish(Instance());
+  engine::Engine* e = scene().engineIfAny();
+  std::lock_guard guard(queue_->lock);
+  auto& work = queue_->work;
+  while (!work.empty()) {
+    std::function<engine::Routine()> make = std::move(work.front());
+    work.pop_front();
+    if (!e || !make) continue;
+    engine::Guarded(this, "a dispatcher job",
+                    [&] { e->scheduler().Run(make(), engine::Segment::Update, &entity()); });
   }
 }
 
 void Dispatcher::OnDestroyed() {
-  {
-    std::lock_guard lock(sharedLock_);
-    if (sharedForThreads_.raw() == this) sharedForThreads_ = nullptr;
-  }
+  Withdraw();
   Singleton<Dispatcher>::OnDestroyed();
 }
 
 size_t Dispatcher::pendingCount() const {
-  std::lock_guard lock(qLock_);
-  return q.size();
+  std::lock_guard guard(queue_->lock);
+  return queue_->work.size();
 }
 
 }  // namespace MIRN::Systems::Utility

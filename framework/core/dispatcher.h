@@ -3,14 +3,20 @@
 // RunOnMain posts a callback (from any thread); every frame the dispatcher
 // drains its queue first in, first out, under the queue's lock, which is
 // re-entrant: a callback that posts more work has it run in the same update.
-// A callback that throws ends this update's drain (the lock is released);
-// the rest of the queue runs in the next update, and the exception reaches
-// the frame loop, which logs it. While disabled it drains nothing. Work
-// posted when no dispatcher exists is dropped with a warning.
+// A callback that throws is logged with the dispatcher's name and the drain
+// goes on. While disabled it drains nothing. Work posted when no dispatcher
+// exists is dropped with a warning.
+//
+// Other threads never touch an Object (the liveness table belongs to the main
+// thread, which moves it as it grows): they post into the shared dispatcher's
+// queue, which the main thread publishes for them as soon as that dispatcher
+// is created or found, and which lives on while a post still holds it.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -22,6 +28,9 @@ namespace MIRN::Systems::Utility {
 class Dispatcher : public Singleton<Dispatcher> {
  public:
   static void Describe(engine::TypeBuilder<Dispatcher>&) {}
+
+  Dispatcher();
+  ~Dispatcher() override;
 
   // Posts `callback` to run on the main thread in the shared dispatcher's
   // next update, as the first step of a short routine bound to it.
@@ -39,14 +48,26 @@ class Dispatcher : public Singleton<Dispatcher> {
   size_t pendingCount() const;
 
  private:
-  static Dispatcher* SharedFromAnyThread();
+  // The pending work of one dispatcher: makers of the routines to start.
+  struct Queue {
+    std::recursive_mutex lock;
+    std::deque<std::function<engine::Routine()>> work;
+    void Push(std::function<engine::Routine()> makeRoutine);
+  };
 
-  std::deque<std::function<void()>> q;
-  mutable std::recursive_mutex qLock_;
-  static inline std::mutex sharedLock_;
-  // The shared dispatcher as the main thread last saw it, for other threads.
-  static inline engine::Ref<Dispatcher> sharedForThreads_;
-  static inline std::thread::id mainThread_;
+  static bool OnMainThread();
+  // Makes `d`'s queue the one other threads post to (none for null).
+  static void Publish(Dispatcher* d);
+  static std::shared_ptr<Queue> Published();
+  // Unpublishes this dispatcher's queue if it is the published one.
+  void Withdraw();
+
+  std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
+
+  static inline std::mutex publishedLock_;
+  static inline std::shared_ptr<Queue> published_;
+  // The thread that builds scenes (and so dispatchers): the main thread.
+  static inline std::atomic<std::thread::id> mainThread_;
 };
 
 }  // namespace MIRN::Systems::Utility

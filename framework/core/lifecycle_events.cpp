@@ -18,17 +18,25 @@ void LifecycleEvents::Describe(engine::TypeBuilder<LifecycleEvents>& t) {
 void LifecycleEvents::OnCreated() {
   if (auto* e = scene().engineIfAny()) e->deviceSettings().targetFrameRate = 60;
   RunSingletonCreation();
-  // A duplicate raises its awake event too, before its entity goes.
+  // A duplicate has just asked for its own entity to go: it raises nothing,
+  // or whatever listens (the start-up above all) would run twice.
+  if (Leaving()) return;
   _awakeEvent->Invoke();
   Log::Message("Awake event invoked");
 }
 
+bool LifecycleEvents::Leaving() const {
+  return IsDestroying() || entity().IsDestroying();
+}
+
 void LifecycleEvents::OnFirstFrame() {
+  if (Leaving()) return;
   _startEvent->Invoke();
   Log::Message("Start event invoked");
 }
 
 void LifecycleEvents::OnApplicationPause(bool pause) {
+  if (Leaving()) return;
   if (pause)
     _pauseEv->Invoke();
   else
@@ -38,6 +46,7 @@ void LifecycleEvents::OnApplicationPause(bool pause) {
 }
 
 void LifecycleEvents::OnApplicationQuit() {
+  if (Leaving()) return;
   _quitEvent->Invoke();
   Log::Message("Quit event invoked");
 }

@@ -3,7 +3,8 @@
 // Created: sets 60 frames per second, runs the singleton steps, raises the
 // awake event; first frame: the start event; pause/resume: the pause or
 // resume event, then the pause event with the flag; quit: the quit event.
-// Each step writes its log line. All six events are required.
+// Each step writes its log line. A component whose entity is being destroyed
+// (a duplicate, above all) raises nothing. All six events are required.
 #pragma once
 
 #include "framework/core/events.h"
@@ -22,6 +23,8 @@ class LifecycleEvents : public Utility::Singleton<LifecycleEvents> {
   void Validate(engine::ContentReport& report) const override;
 
  private:
+  bool Leaving() const;
+
   engine::Ref<BoolEvent> _pauseEvent;
   engine::Ref<SimpleEvent> _pauseEv;
   engine::Ref<SimpleEvent> _resumeEv;

@@ -72,9 +72,10 @@ bool UIBehaviour::Lists(const UIState* state) const {
 }
 
 void UIBehaviour::UISystem_OnStateChanged(UIState* state) {
-  if (!state) return;
-  bool listed = Lists(state);
-  if (state->isPopUp && !listed) return;  // drawn over this screen, which stays as it is
+  // No state at all (a dialog closed with nothing to go back to) lists no
+  // screen, so every open one closes.
+  bool listed = state && Lists(state);
+  if (state && state->isPopUp && !listed) return;  // drawn over this screen, which stays as it is
   if (listed && !_isOpen)
     ActivateContent();
   else if (!listed && _isOpen)

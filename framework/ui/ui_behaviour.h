@@ -1,10 +1,11 @@
 // UIBehaviour: a screen, open in the UI states of `activeStates` and closed in
-// the others (an unlisted pop-up state leaves it as it is). While enabled it
-// follows the UISystem's onStateChanged and animates the change with
-// `transition` over `time`: the child "Content" moves, the group fader fades,
-// UIAnimateable children pop in, add-ons are told, onOpen / onClose fire. All
-// motion is tweens (nothing per frame); tweens of an earlier change are not
-// stopped, each completion putting the content at its own end point.
+// the others (an unlisted pop-up state leaves it as it is; no state at all
+// closes it). While enabled it follows the UISystem's onStateChanged and
+// animates the change with `transition` over `time`: the child "Content"
+// moves, the group fader fades, UIAnimateable children pop in, add-ons are
+// told, onOpen / onClose fire. All motion is tweens (nothing per frame);
+// tweens of an earlier change are not stopped, each completion putting the
+// content at its own end point.
 #pragma once
 
 #include <cstdint>

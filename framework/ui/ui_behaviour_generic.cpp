@@ -84,9 +84,9 @@ void UIBehaviour_Generic::Close() {
     return;
   }
   open_ = false;
-  if (UISystem* system = _system.get()) {
-    if (UIState* back = _cachedState.get()) system->ChangeState(back);
-  }
+  // Back to the state that was current at the opening; over a pop-up or over
+  // no state at all, the system picks where the UI can settle.
+  if (UISystem* system = _system.get()) system->ReturnTo(_cachedState.get());
   for (auto& button : _buttons)
     if (Button* b = button.get()) scene().Destroy(&b->entity());
   _buttons.clear();

@@ -1,7 +1,8 @@
 // UIBehaviour_Generic: the popup dialog, a screen with its own (pop-up) UI
 // state. `_popupEvent` / Open shows a title, a description and one copy of
 // the template `_button` per GenericButton, and switches to `_state`, keeping
-// the state to return to; `_popupCloseEvent` / Close switches back and
+// the state to return to; `_popupCloseEvent` / Close switches back to it
+// (UISystem::ReturnTo: never to a pop-up, where the UI would not settle) and
 // destroys the copies. A click runs only its button's action. Opening while
 // open adds buttons; Close while not open warns once and does nothing.
 #pragma once

@@ -22,22 +22,41 @@ void UISystem::ChangeState(UIState* newState) {
     return;
   }
   // A pop-up remembers what it covers; any other request while something is
-  // remembered goes back to it (which may itself be a pop-up). Two rounds at
-  // most: after the first replacement nothing is remembered any more.
-  for (;;) {
-    if (newState->isPopUp) {
-      memorizedState = CurrentState;
-      break;
-    }
-    UIState* remembered = memorizedState.get();
-    if (!remembered) break;
+  // remembered goes back to it. A remembered pop-up (one opened over another)
+  // would remember the current one in turn and the two would swap for ever,
+  // so the last settled state is gone back to instead.
+  if (newState->isPopUp) {
+    memorizedState = CurrentState;
+  } else if (UIState* remembered = memorizedState.get()) {
     memorizedState = nullptr;
-    newState = remembered;
+    if (UIState* back = Settleable(remembered)) newState = back;
   }
   if (lockState && lockState.get() != newState) return;
-  CurrentState = newState;
-  if (engine::Trace::enabled()) engine::Trace::Write("ui state " + newState->name());
-  Fire(onStateChanged, newState);
+  MakeCurrent(newState);
+}
+
+void UISystem::ReturnTo(UIState* state) {
+  if (UIState* back = Settleable(state)) {
+    ChangeState(back);
+    return;
+  }
+  // Nothing was ever settled on: back to no state at all, as before the first
+  // change. A lock to a state refuses that too.
+  if (lockState) return;
+  memorizedState = nullptr;
+  MakeCurrent(nullptr);
+}
+
+UIState* UISystem::Settleable(UIState* state) const {
+  return state && !state->isPopUp ? state : lastSettledState.get();
+}
+
+void UISystem::MakeCurrent(UIState* state) {
+  CurrentState = state;
+  if (state && !state->isPopUp) lastSettledState = state;
+  if (engine::Trace::enabled())
+    engine::Trace::Write("ui state " + (state ? state->name() : std::string("none")));
+  Fire(onStateChanged, state);
 }
 
 void UISystem::LockStateFor(UIState* state) {
@@ -62,6 +81,7 @@ void UISystem::Reset() {
   MirnSystem::Reset();
   CurrentState = nullptr;
   memorizedState = nullptr;
+  lastSettledState = nullptr;
 }
 
 }  // namespace MIRN::Systems::UI

@@ -39,10 +39,10 @@ void DamageableHealthBar::OnHit(int) {
   UpdateBar();
 }
 
+// Called only by the damageable's own lists, so it is alive: only the
+// slider needs asking.
 void DamageableHealthBar::UpdateBar() {
-  Damageable* damageable = _damageable.get();
-  engine::ui::Slider* slider = _slider.get();
-  if (damageable && slider) slider->SetValue(damageable->Health());
+  if (engine::ui::Slider* slider = _slider.get()) slider->SetValue(_damageable.raw()->Health());
 }
 
 // DamageableHealthVariable -----------------------------------------------------
@@ -71,13 +71,15 @@ void DamageableHealthVariable::Validate(engine::ContentReport& report) const {
 }
 
 void DamageableHealthVariable::OnHit(int) {
-  CopyHealth();
+  CopyHealthOf(*_damageable.raw());  // it is firing, so it is alive
 }
 
 void DamageableHealthVariable::CopyHealth() {
-  Damageable* damageable = _damageable.get();
-  FloatVariable* variable = _variable.get();
-  if (damageable && variable) variable->SetValue(damageable->Health());
+  if (Damageable* damageable = _damageable.get()) CopyHealthOf(*damageable);
+}
+
+void DamageableHealthVariable::CopyHealthOf(const Damageable& damageable) {
+  if (FloatVariable* variable = _variable.get()) variable->SetValue(damageable.Health());
 }
 
 }  // namespace mirn_project_base::mirn_game::Scripts::Damage

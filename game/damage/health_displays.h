@@ -46,6 +46,7 @@ class DamageableHealthVariable : public engine::Component {
  private:
   void OnHit(int damage);
   void CopyHealth();
+  void CopyHealthOf(const Damageable& damageable);
   engine::Ref<Damageable> _damageable;
 };
 

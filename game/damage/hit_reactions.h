@@ -51,16 +51,18 @@ class DamageableHitMaterialEffect : public engine::Component {
   engine::Routine RestoreRoutine();
   void Restore();
 
+  // What every hit touches comes first, next to the authored fields, so
+  // that a hit reads as few cache lines as it can.
+  engine::Scheduler* _scheduler = nullptr;  // the engine's; none in a bare scene
+  engine::Ticks _restoreAt = 0;             // when it is due: 0.1 s after the last hit
+  bool _restorePending = false;
+  engine::RoutineHandle _delayRoutine;  // the pending restore
   // The normal look: every slot of every renderer, in order.
   std::vector<engine::Ref<engine::Material>> _defaultMaterials;
   // How many of them each renderer gave, so that one destroyed since (or
   // with a different number of slots now) does not shift the others.
   std::vector<size_t> _slotCounts;
   engine::Ref<Damageable> _damageable;
-  engine::Scheduler* _scheduler = nullptr;  // the engine's; none in a bare scene
-  engine::RoutineHandle _delayRoutine;      // the pending restore
-  engine::Ticks _restoreAt = 0;             // when it is due: 0.1 s after the last hit
-  bool _restorePending = false;
 };
 
 class DamageableHitScaleEffect : public engine::Component {

@@ -152,15 +152,22 @@ class CallbackList {
   ~CallbackList() { Release(buffer_); }
 
   // Appends; the same callback may be added twice and is then called twice.
-  void Add(const CallbackType& callback) { Writable().entries.push_back(callback); }
+  void Add(const CallbackType& callback) {
+    Buffer& buffer = Writable(1);
+    ::new (static_cast<void*>(buffer.begin() + buffer.size)) CallbackType(callback);
+    ++buffer.size;
+  }
 
   // Removes the most recently added entry equal to the callback; no-op if none.
   bool Remove(const CallbackType& callback) {
     if (!buffer_) return false;
-    auto& entries = buffer_->entries;
-    for (size_t i = entries.size(); i-- > 0;) {
-      if (entries[i] == callback) {
-        Writable().entries.erase(buffer_->entries.begin() + static_cast<std::ptrdiff_t>(i));
+    for (uint32_t i = buffer_->size; i-- > 0;) {
+      if (buffer_->begin()[i] == callback) {
+        Buffer& buffer = Writable();  // may be a copy: use the index from here
+        CallbackType* gap = buffer.begin() + i;
+        std::memmove(static_cast<void*>(gap), gap + 1,
+                     (buffer.size - i - 1) * sizeof(CallbackType));
+        --buffer.size;
         return true;
       }
     }
@@ -170,79 +177,106 @@ class CallbackList {
   // Removes every entry equal to the callback; returns how many.
   size_t RemoveAll(const CallbackType& callback) {
     if (!buffer_) return 0;
-    const auto& current = buffer_->entries;
-    auto found = std::find(current.begin(), current.end(), callback);
-    if (found == current.end()) return 0;
-    auto index = found - current.begin();
-    auto& entries = Writable().entries;  // may be a copy: use the index from here
+    const CallbackType* found = std::find(buffer_->begin(), buffer_->end(), callback);
+    if (found == buffer_->end()) return 0;
+    const auto index = found - buffer_->begin();
+    Buffer& buffer = Writable();  // may be a copy: use the index from here
     // One pass over the rest closes the gap and drops further copies: cheaper
     // than looking for copies first and then moving the tail. A local copy of
-    // the callback and raw pointers, so that the compiler keeps both in
-    // registers instead of reloading them after every store into the entries.
+    // the callback, so that the compiler keeps it in registers instead of
+    // reloading it after every store into the entries.
     const CallbackType removed = callback;
-    CallbackType* out = entries.data() + index;
-    CallbackType* const end = entries.data() + entries.size();
+    CallbackType* out = buffer.begin() + index;
+    CallbackType* const end = buffer.end();
     for (CallbackType* in = out + 1; in != end; ++in) {
       if (!(*in == removed)) *out++ = *in;
     }
-    auto count = end - out;
-    entries.erase(entries.end() - count, entries.end());
+    const auto count = end - out;
+    buffer.size -= static_cast<uint32_t>(count);
     return static_cast<size_t>(count);
   }
 
   bool Contains(const CallbackType& callback) const {
     if (!buffer_) return false;
-    for (const auto& e : buffer_->entries)
-      if (e == callback) return true;
-    return false;
+    return std::find(buffer_->begin(), buffer_->end(), callback) != buffer_->end();
   }
 
   void Clear() {
-    if (buffer_ && !buffer_->entries.empty()) Writable().entries.clear();
+    if (buffer_ && buffer_->size > 0) Writable().size = 0;
   }
 
-  size_t size() const { return buffer_ ? buffer_->entries.size() : 0; }
+  size_t size() const { return buffer_ ? buffer_->size : 0; }
   bool empty() const { return size() == 0; }
 
   // Calls every live entry present now, in the order added.
   void Fire(Args... args) const {
     Buffer* buffer = buffer_;
-    if (!buffer || buffer->entries.empty()) return;
+    if (!buffer || buffer->size == 0) return;
     Pin pin(buffer);
-    for (const auto& entry : buffer->entries) {
+    for (const CallbackType& entry : *buffer) {
       if (entry.IsLive()) [[likely]]
         entry(args...);
     }
   }
 
  private:
+  // One allocation: this header, then `capacity` entries. Callbacks copy as
+  // plain words, so entries are moved with memcpy.
   struct Buffer {
-    std::vector<CallbackType> entries;
+    uint32_t size = 0;
+    uint32_t capacity = 0;
     uint32_t pins = 0;
     bool detached = false;  // no longer the list's buffer; freed by its last pin
+
+    CallbackType* begin() { return std::launder(reinterpret_cast<CallbackType*>(this + 1)); }
+    CallbackType* end() { return begin() + size; }
   };
+  static_assert(std::is_trivially_copyable_v<CallbackType> &&
+                sizeof(Buffer) % alignof(CallbackType) == 0);
+  static constexpr uint32_t kFirstCapacity = 2;
+
   struct Pin {
     explicit Pin(Buffer* b) : buffer(b) { ++buffer->pins; }
     ~Pin() {
-      if (--buffer->pins == 0 && buffer->detached) delete buffer;
+      if (--buffer->pins == 0 && buffer->detached) Free(buffer);
     }
     Buffer* buffer;
   };
 
+  // A buffer with room for `capacity` entries, holding a copy of `from`'s.
+  static Buffer* Allocate(uint32_t capacity, const Buffer* from) {
+    void* memory = ::operator new(sizeof(Buffer) + capacity * sizeof(CallbackType));
+    auto* buffer = ::new (memory) Buffer;
+    buffer->capacity = capacity;
+    if (from) {
+      std::memcpy(static_cast<void*>(buffer->begin()), const_cast<Buffer*>(from)->begin(),
+                  from->size * sizeof(CallbackType));
+      buffer->size = from->size;
+    }
+    return buffer;
+  }
+  static void Free(Buffer* buffer) {
+    buffer->~Buffer();
+    ::operator delete(buffer);
+  }
   static void Release(Buffer* buffer) {
     if (!buffer) return;
     if (buffer->pins > 0)
       buffer->detached = true;
     else
-      delete buffer;
+      Free(buffer);
   }
 
-  // The buffer to modify: copied first when a fire holds the current one.
-  Buffer& Writable() {
+  // The buffer to modify, with room for `extra` more entries: a new one when
+  // there is none, when it is full, or when a fire holds the current one
+  // (that fire keeps its snapshot).
+  Buffer& Writable(uint32_t extra = 0) {
     if (!buffer_) {
-      buffer_ = new Buffer;
-    } else if (buffer_->pins > 0) {
-      auto* copy = new Buffer{buffer_->entries};
+      buffer_ = Allocate(std::max(kFirstCapacity, extra), nullptr);
+    } else if (buffer_->pins > 0 || buffer_->size + extra > buffer_->capacity) {
+      uint32_t capacity = buffer_->capacity;
+      while (buffer_->size + extra > capacity) capacity *= 2;
+      Buffer* copy = Allocate(capacity, buffer_);
       Release(buffer_);
       buffer_ = copy;
     }

@@ -27,10 +27,13 @@ class LifecycleTest : public testing_support::CoreFixture {
     assets.Find<BoolEvent>("Pause")->Subscribe(
         {nullptr, this, [this](bool v) { raised.push_back(v ? "Pause(true)" : "Pause(false)"); }});
   }
-  engine::Entity* MakeLifecycle(const std::string& name) {
+  // An entity with a LifecycleEvents wired to the six events and, when asked,
+  // a Dispatcher after it on the same entity.
+  engine::Entity* MakeLifecycle(const std::string& name, bool withDispatcher = false) {
     engine::Scene templates(false);
     engine::Entity* t = templates.CreateEntity(name);
     auto* l = t->AddComponent<LifecycleEvents>();
+    if (withDispatcher) t->AddComponent<Utility::Dispatcher>();
     struct Names : engine::ReadContext {
       engine::AssetDatabase* db;
       engine::Object* ResolveReference(const engine::Json& v, const engine::TypeInfo&) override {
@@ -65,19 +68,35 @@ TEST_F(LifecycleTest, AwakeThenStartThenPauseResumeAndQuit) {
                             ": Pause event invoked with value: False", ": Quit event invoked"}));
 }
 
-TEST_F(LifecycleTest, DuplicateWarnsAndIsDestroyedAtTheEndOfTheFrame) {
+TEST_F(LifecycleTest, DuplicateWarnsRaisesNothingAndIsDestroyedAtTheEndOfTheFrame) {
   EXPECT_EQ(LifecycleEvents::Instance(), nullptr);
   engine::Entity* first = MakeLifecycle("First");
   engine::Entity* second = MakeLifecycle("Second");
   engine::Ref<engine::Entity> secondRef(second);
-  EXPECT_EQ(Lines(),
-            (Texts{": Awake event invoked", ": Destroying this instance because I found another.",
-                   ": Awake event invoked"}));
+  EXPECT_EQ(Lines(), (Texts{": Awake event invoked",
+                            ": Destroying this instance because I found another."}));
   EXPECT_EQ(console.sink().lines()[1].severity, engine::Severity::Warning);
   EXPECT_TRUE(secondRef);
+  // Still there during its first frame, yet it raises no start event: the
+  // start-up it would trigger runs once.
   Frames(1);
   EXPECT_FALSE(secondRef);
+  EXPECT_EQ(raised, (Texts{"Awake", "Start"}));
   EXPECT_EQ(LifecycleEvents::Instance(), first->GetComponent<LifecycleEvents>());
+}
+
+TEST_F(LifecycleTest, WorkPostedOnAwakeReachesADispatcherLaterOnTheSameEntity) {
+  // What a system's Initialize does when the start-up runs on the awake event:
+  // the dispatcher is in the scene but not yet told it was created.
+  assets.Find<SimpleEvent>("Awake")->Subscribe(
+      {nullptr, &raised, [] {
+         if (auto* d = Utility::Dispatcher::Instance())
+           d->RunOnMain([] { Utility::Log::Message("posted on awake"); });
+       }});
+  MakeLifecycle("App", /*withDispatcher=*/true);
+  Frames(1);
+  EXPECT_EQ(Lines(),
+            (Texts{": Awake event invoked", ": Start event invoked", ": posted on awake"}));
 }
 
 TEST(Dispatcher, RunsPostsInOrderNextUpdateIncludingPostsFromCallbacksAndThreads) {
@@ -97,6 +116,19 @@ TEST(Dispatcher, RunsPostsInOrderNextUpdateIncludingPostsFromCallbacksAndThreads
   EXPECT_TRUE(ran.empty());
   engine.Tick();
   EXPECT_EQ(ran, (std::vector<std::string>{"1", "2", "worker", "nested"}));
+}
+
+TEST(Dispatcher, PostsFromAThreadBeforeTheFirstUpdateAreQueued) {
+  MIRN::Systems::Core::RegisterCoreTypes(engine::TypeRegistry::Global());
+  engine::Engine engine;
+  engine.scene().CreateEntity("D")->AddComponent<Utility::Dispatcher>();
+  int ran = 0;
+  bool posted = false;
+  std::thread worker([&] { posted = Utility::Dispatcher::Post([&] { ++ran; }); });
+  worker.join();
+  EXPECT_TRUE(posted);
+  engine.Tick();
+  EXPECT_EQ(ran, 1);
 }
 
 TEST(Dispatcher, AThrowingCallbackIsLoggedAndTheRestStillRun) {

@@ -137,6 +137,36 @@ TEST_F(Popup, CloseWithoutAnOpenDialogWarnsOnceAndChangesNothing) {
   EXPECT_EQ(system->CurrentState.get()->name(), "Later");
 }
 
+TEST_F(Popup, ClosingOverAPopUpStateSettlesOnTheStateBelowIt) {
+  State("Shop", true)->Activate();
+  open->Invoke("T", "D", {});
+  EXPECT_EQ(system->CurrentState.get(), dialog);
+  close->Invoke();
+  EXPECT_EQ(system->CurrentState.get(), game);
+  EXPECT_FALSE(popup->IsOpen());
+  // Settled: later changes land where they are asked to, and the dialog
+  // opens and closes again without a warning.
+  UIState* later = State("Later");
+  later->Activate();
+  later->Activate();
+  EXPECT_EQ(system->CurrentState.get(), later);
+  open->Invoke("T", "D", {});
+  close->Invoke();
+  EXPECT_EQ(system->CurrentState.get(), later);
+  EXPECT_FALSE(popup->IsOpen());
+  EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(Popup, ClosingWithNoStateBelowLeavesNoStateCurrent) {
+  system->Reset();
+  open->Invoke("T", "D", {});
+  EXPECT_TRUE(popup->IsOpen());
+  close->Invoke();
+  EXPECT_EQ(system->CurrentState.get(), nullptr);
+  EXPECT_FALSE(popup->IsOpen());
+  EXPECT_TRUE(Warnings().empty());
+}
+
 TEST_F(Popup, AnAuthoredOpenerBuildsTheDialogAndItsButtonClosesIt) {
   auto& opener = roots[0]->transform().Find("Opener")->entity();
   opener.GetComponent<Button>()->Click();

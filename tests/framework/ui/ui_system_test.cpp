@@ -23,16 +23,19 @@ class UISystemRules : public UiFixture {
   UISystemRules() {
     for (auto* n : {"A", "B", "L"}) states[n] = State(n);
     for (auto* n : {"P", "P1", "P2"}) states[n] = State(n, true);
-    system->onStateChanged.Add({nullptr, &fired, [this](UIState* s) { fired += s->name() + " "; }});
+    system->onStateChanged.Add({nullptr, &fired, [this](UIState* s) { fired += NameOf(s) + " "; }});
   }
 
-  // Runs "A", "lock L", "unlock" steps; returns "current|memorised|fired".
+  // Runs "A", "lock L", "unlock", "back A" (ReturnTo; "back -" for none)
+  // steps; returns "current|memorised|fired".
   std::string Run(const std::string& script) {
     std::istringstream in(script);
     for (std::string step; std::getline(in, step, ',');) {
       step.erase(0, step.find_first_not_of(' '));
       if (step.rfind("lock ", 0) == 0)
         system->LockStateFor(states.at(step.substr(5)));
+      else if (step.rfind("back ", 0) == 0)
+        system->ReturnTo(step == "back -" ? nullptr : states.at(step.substr(5)));
       else if (step == "unlock")
         system->LockStateFor(nullptr);
       else
@@ -51,17 +54,28 @@ TEST_F(UISystemRules, PopUpMemoryAndLockFollowTheChangeRule) {
     const char* script;
     const char* expected;  // current | memorised | states fired, in order
   } cases[] = {
-      {"A, A", "A|-|A A"},                   // the current state again fires again
-      {"A, P", "P|A|A P"},                   // a pop-up memorises what it covers
-      {"A, P, B", "A|-|A P A"},              // any normal request returns to it
-      {"A, P1, P2", "P2|P1|A P1 P2"},        // a pop-up over a pop-up forgets A
-      {"A, P1, P2, B", "P1|P2|A P1 P2 P1"},  // back to P1, which memorises P2
-      {"P", "P|-|P"},                        // first state a pop-up: nothing below
-      {"A, lock L, B", "A|-|A"},             // refused silently
+      {"A, A", "A|-|A A"},             // the current state again fires again
+      {"A, P", "P|A|A P"},             // a pop-up memorises what it covers
+      {"A, P, B", "A|-|A P A"},        // any normal request returns to it
+      {"A, P1, P2", "P2|P1|A P1 P2"},  // a pop-up over a pop-up forgets A
+      // Going back to P1 would memorise P2 and every later request would
+      // swap the two: the last settled state is gone back to instead.
+      {"A, P1, P2, B", "A|-|A P1 P2 A"},
+      {"A, P1, P2, B, B", "B|-|A P1 P2 A B"},
+      {"P1, P2, B", "B|-|P1 P2 B"},  // nothing settled yet: the request stands
+      {"P", "P|-|P"},                // first state a pop-up: nothing below
+      {"A, lock L, B", "A|-|A"},     // refused silently
       {"A, lock L, L", "L|-|A L"},
       {"A, lock L, P", "A|A|A"},            // refused, but A is memorised
       {"A, P, lock L, B", "P|-|A P"},       // becomes "A", refused; memory cleared
       {"A, lock L, unlock, B", "B|-|A B"},  // no lock any more
+      // Going back: to a settled state as asked, never to a pop-up, and to
+      // no state at all when none was ever settled on.
+      {"A, P, back A", "A|-|A P A"},
+      {"A, P1, P2, back P1", "A|-|A P1 P2 A"},
+      {"P1, back P1", "-|-|P1 -"},
+      {"P1, back -", "-|-|P1 -"},
+      {"A, lock L, back -", "A|-|A"},  // the lock refuses no state too
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -79,6 +93,7 @@ TEST_F(UISystemRules, ResetKeepsTheLockAndTheSubState) {
   system->Reset();
   EXPECT_EQ(system->CurrentState.get(), nullptr);
   EXPECT_EQ(system->memorized(), nullptr);
+  EXPECT_EQ(system->lastSettled(), nullptr);
   EXPECT_EQ(system->lockedState(), states["L"]);
   EXPECT_EQ(system->CurrentSubState.get(), sub);
 }
