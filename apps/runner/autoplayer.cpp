@@ -63,7 +63,13 @@ bool ReferencePoint(engine::Scene& scene, engine::Entity& element, engine::Vec2&
 // LevelWatch -------------------------------------------------------------------
 
 LevelWatch::LevelWatch(engine::Scene& scene) {
+  Listen(scene);
+}
+
+void LevelWatch::Listen(engine::Scene& scene) {
   using engine::Callback;
+  subscriptions_.Clear();
+  ended_ = false;
   if (UI_Handler* handler = HandlerOf(scene)) {
     subscriptions_.Subscribe(handler->_levelStarted_Event.get(),
                              Callback<>::Bind<&LevelWatch::OnStarted>(this));

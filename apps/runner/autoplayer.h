@@ -26,6 +26,9 @@ class LevelWatch : public engine::Object {
   // handler in the scene; counts nothing when there is none.
   explicit LevelWatch(engine::Scene& scene);
   ~LevelWatch() override;
+  // Listens to the UI handler of `scene` instead (after a reload made the
+  // scene again); the counts go on.
+  void Listen(engine::Scene& scene);
 
   int levelsEnded() const { return completed_ + failed_; }
   int completed() const { return completed_; }

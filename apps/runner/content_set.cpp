@@ -79,16 +79,19 @@ bool LoadContent(LoadedContent& content, const std::vector<engine::ContentFile>&
   try {
     content.loader.Load(files);
   } catch (const engine::ContentErrors& e) {
+    content.loadErrors = e.errors().size() + e.more();
     for (auto& error : e.errors()) PrintBadContent(error.what());
     if (e.more() > 0) PrintBadContent("and " + std::to_string(e.more()) + " more errors");
     return false;
   } catch (const engine::ContentError& e) {
+    content.loadErrors = 1;
     PrintBadContent(e.what());
     return false;
   }
   LoadClipFiles(content, layers);
   content.loader.Validate(content.report);
   if (showWarnings) engine::LintContent(content.loader, content.assets, content.report);
+  content.loader.ReleaseDocuments();
   for (const bool errors : {true, false})
     for (auto& entry : content.report.entries()) {
       if (entry.error != errors || (!entry.error && !showWarnings)) continue;
@@ -96,6 +99,30 @@ bool LoadContent(LoadedContent& content, const std::vector<engine::ContentFile>&
                    entry.where.c_str(), entry.message.c_str());
     }
   return !content.report.hasErrors();
+}
+
+ContentLoad LoadOptionsContent(LoadedContent& content, const Options& options, bool showWarnings) {
+  ContentLoad result;
+  const auto layers = LayersOf(options.contentDirs, !options.noShippedContent);
+  std::vector<engine::ContentFile> files;
+  try {
+    files = ReadLayers(layers);
+  } catch (const engine::ContentError& e) {
+    PrintBadContent(e.what());
+    result.errors = 1;
+    return result;
+  }
+  result.files = files.size();
+  if (!LoadContent(content, files, showWarnings, layers))
+    result.errors = std::max<size_t>(
+        1, content.loadErrors + std::count_if(content.report.entries().begin(),
+                                              content.report.entries().end(),
+                                              [](const auto& e) { return e.error; }));
+  return result;
+}
+
+std::vector<std::filesystem::path> ContentFolders(const Options& options) {
+  return {options.contentDirs.begin(), options.contentDirs.end()};
 }
 
 bool NamedByAClip(const LoadedContent& content, int layer, const std::string& file) {

@@ -12,6 +12,8 @@
 #include "platform/assets/content_loader.h"
 #include "platform/core/content_report.h"
 
+#include "apps/runner/options.h"
+
 namespace runner {
 
 // One content layer: a folder, or (no folder) the content built into the runner.
@@ -40,6 +42,7 @@ struct LoadedContent {
   engine::AssetDatabase assets;
   engine::ContentLoader loader{assets};
   engine::ContentReport report;
+  size_t loadErrors = 0;  // errors that stopped loading (not in the report)
 };
 
 // Loads and checks content, with the sound files its clips name (read from
@@ -57,5 +60,16 @@ void PrintBadContent(std::string_view message);
 // Whether a clip of layer `layer` names `file` (a path relative to that
 // layer's folder): such a sound file is read with its clip.
 bool NamedByAClip(const LoadedContent& content, int layer, const std::string& file);
+
+// Reads and loads the content `options` name (the shipped content and the
+// --content layers over it), printing its errors as LoadContent does: the
+// one place a run reads its content, at start and at each reload.
+struct ContentLoad {
+  size_t files = 0;   // content files read
+  size_t errors = 0;  // 0: the content is good
+};
+ContentLoad LoadOptionsContent(LoadedContent& content, const Options& options, bool showWarnings);
+// The folders that content is read from (none for the built-in content alone).
+std::vector<std::filesystem::path> ContentFolders(const Options& options);
 
 }  // namespace runner

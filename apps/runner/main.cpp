@@ -9,9 +9,12 @@
 #include "apps/runner/autoplayer.h"
 #include "apps/runner/check.h"
 #include "apps/runner/content_set.h"
+#include "apps/runner/content_watch.h"
 #include "apps/runner/exit_status.h"
 #include "apps/runner/game_types.h"
 #include "apps/runner/options.h"
+#include "apps/runner/replay.h"
+#include "apps/runner/state_hash.h"
 #include "apps/runner/types_listing.h"
 #include "framework/core/systems_handler.h"
 #include "framework/storage/app_data_folder.h"
@@ -60,15 +63,20 @@ int main(int argc, char** argv) {
                           : runner::LayersOf(options->contentDirs, !options->noShippedContent);
   if (options->check) return runner::CheckContent(layers);
 
-  std::vector<engine::ContentFile> files;
-  try {
-    files = runner::ReadLayers(layers);
-  } catch (const engine::ContentError& e) {
-    runner::PrintBadContent(e.what());
-    return kBadContent;
+  // A replay brings its seed and ends at the recorded last frame.
+  std::optional<runner::Recording> recording;
+  if (options->replay) {
+    recording = runner::ReadRecording(*options->replay, error);
+    if (!recording) {
+      std::fprintf(stderr, "runner: --replay: %s\n", error.c_str());
+      return kBadContent;
+    }
+    options->seed = recording->seed;
+    if (recording->endFrame) options->frames = *recording->endFrame;
   }
+
   auto content = std::make_unique<runner::LoadedContent>();
-  if (!runner::LoadContent(*content, files, false, layers)) return kBadContent;
+  if (runner::LoadOptionsContent(*content, *options, false).errors) return kBadContent;
 
   // Every log line of the game goes to standard output, whatever its
   // severity, one line per call; the runner's own messages go to standard error.
@@ -123,6 +131,14 @@ int main(int argc, char** argv) {
                    folder.string().c_str());
       return kBadContent;
     }
+  }
+
+  runner::Recorder recorder;
+  if (options->record &&
+      !recorder.Open(*options->record, options->seed.value_or(engine::Random::kDefaultSeed),
+                     error)) {
+    std::fprintf(stderr, "runner: --record: %s\n", error.c_str());
+    return kBadContent;
   }
 
   // The window, unless --headless; without a display the same frames run
@@ -185,20 +201,25 @@ int main(int argc, char** argv) {
   content->assets.EnableAll();
   content->loader.InstantiateScene(engine.scene());
   auto* events = engine.scene().FindFirstActive<engine::ui::UiEventSystem>();
+  engine::Entity* input = nullptr;  // the app's own
   if (!events) {
-    engine::Entity* input = engine.scene().CreateEntity("EventSystem");
+    input = engine.scene().CreateEntity("EventSystem");
     engine.scene().DontDestroyOnLoad(input);
     events = input->AddComponent<engine::ui::UiEventSystem>();
   }
   // Taps from the command line are pixels of a 1080 x 1920 screen, origin at
   // the top left as in a screenshot.
   engine::ui::PointerDriver pointer(*events, {1080, 1920}, engine::ui::ScreenOrigin::TopLeft);
+  if (options->record) recorder.Watch(*events, engine);
 
   // The mouse (left button) or a finger on the window is the pointer.
   std::optional<engine::WindowPointerInput> windowPointer;
   if (window->hasWindow()) {
     windowPointer.emplace(*events, window->windowSize(), window->drawableSize());
-    app.SetWindowInputHandler([&](const engine::WindowEvent& e) { windowPointer->Handle(e); });
+    app.SetWindowInputHandler([&](const engine::WindowEvent& e) {
+      // A replay plays the recorded pointer alone.
+      if (!recording || !e.isPointer()) windowPointer->Handle(e);
+    });
   }
   if (options->pauseAtFrame) app.At(*options->pauseAtFrame, [&] { app.SetPaused(true); });
   if (options->resumeAtFrame) app.At(*options->resumeAtFrame, [&] { app.SetPaused(false); });
@@ -223,6 +244,11 @@ int main(int argc, char** argv) {
     autoPlayer.emplace(engine, pointer);
     engine.AddStage(engine::FrameStage::Input, [&] { autoPlayer->Frame(); });
   }
+  std::optional<runner::Playback> playback;
+  if (recording) {
+    playback.emplace(std::move(*recording), *events, engine);
+    engine.AddStage(engine::FrameStage::Input, [&] { playback->Frame(); });
+  }
   runner::LevelWatch levels(engine.scene());
   if (options->levels && !levels.hasLevels())
     std::fputs("runner: --levels: this content has no level events; it runs until --frames\n",
@@ -240,12 +266,43 @@ int main(int argc, char** argv) {
     });
   }
 
+  // --watch: the content is loaded again when a file of it changes.
+  std::optional<runner::ContentWatch> watch;
+  if (options->watch) {
+    watch.emplace(*options, engine, content, std::vector<engine::Entity*>{input});
+    watch->beforeRebuild = [&] {
+      setsApplied = true;  // the values they wrote are kept, by name
+      autoPlayer.reset();
+    };
+    watch->afterRebuild = [&] {
+      levels.Listen(engine.scene());
+      if (options->autoplay) autoPlayer.emplace(engine, pointer);
+    };
+    engine.AddStage(engine::FrameStage::Input, [&] { watch->Frame(); });
+  }
+
   app.Run(options->frames);
   if (options->levels || options->autoplay)
     std::printf("runner: %d levels completed, %d failed\n", levels.completed(), levels.failed());
   engine::PixelImage lastFrame;
   const bool haveFrame = options->screenshot && window->renderer().ReadLastFrame(lastFrame);
   app.Quit();
+  int status = 0;
+  if (options->record || playback) {
+    const std::string hash = runner::StateHash(content->assets);
+    std::printf("runner: state hash %s\n", hash.c_str());
+    if (options->record && !recorder.Finish(engine.clock().frameCount(), hash, error)) {
+      std::fprintf(stderr, "runner: --record: %s\n", error.c_str());
+      status = kFailed;
+    }
+    if (playback && !playback->recording().endHash.empty() &&
+        playback->recording().endHash != hash) {
+      std::fprintf(stderr,
+                   "runner: --replay: the run ended in another state than the recorded one (%s)\n",
+                   playback->recording().endHash.c_str());
+      status = kFailed;
+    }
+  }
   content->assets.DisableAll();
 
   if (options->screenshot) {
@@ -260,5 +317,5 @@ int main(int argc, char** argv) {
       return kFailed;
     }
   }
-  return 0;
+  return status;
 }

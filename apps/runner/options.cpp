@@ -49,7 +49,9 @@ constexpr OptionHelp kOptionHelp[] = {
     {"--autoplay", "a built-in player plays through the same pointer path as a finger"},
     {"--levels N", "end the run once N levels have ended (completed or failed)"},
     {"--screenshot FILE", "write a PNG of the last frame to FILE (needs a window)"},
-    // Options of further run modes go here, one line each.
+    {"--record FILE", "write the seed and every pointer input, with its frame, to FILE"},
+    {"--replay FILE", "play a recording back through the same input path and compare its hash"},
+    {"--watch", "reload the --content folders when a file of them changes"},
     {"--version", "print the runner's version and exit"},
     {"--help", "print this help and exit"},
 };
@@ -113,6 +115,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         }
         o.checkDir = argv[++i];
       }
+    } else if (a == "--watch") {
+      o.watch = true;
     } else if (a == "--types") {
       o.listTypes = true;
     } else if (a == "--schema") {
@@ -138,7 +142,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       if (a == "--seed") o.seed = n;
       if (a == "--pause-at-frame") o.pauseAtFrame = n;
       if (a == "--resume-at-frame") o.resumeAtFrame = n;
-    } else if (a == "--content" || a == "--data-dir" || a == "--screenshot") {
+    } else if (a == "--content" || a == "--data-dir" || a == "--screenshot" || a == "--record" ||
+               a == "--replay") {
       if (!need(i, 1, a)) return std::nullopt;
       std::string v = argv[++i];
       if (v.empty()) {
@@ -148,6 +153,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       if (a == "--content") o.contentDirs.push_back(v);
       if (a == "--data-dir") o.dataDir = v;
       if (a == "--screenshot") o.screenshot = v;
+      if (a == "--record") o.record = v;
+      if (a == "--replay") o.replay = v;
     } else if (a == "--set") {
       if (!need(i, 1, a)) return std::nullopt;
       std::string v = argv[++i];
@@ -200,6 +207,24 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   }
   if (o.screenshot && o.headless) {
     error = "--screenshot needs a window; it cannot be used with --headless";
+    return std::nullopt;
+  }
+  if (o.record && o.replay) {
+    error = "--record and --replay cannot be used together";
+    return std::nullopt;
+  }
+  if (o.replay && (o.seed || o.autoplay || !o.taps.empty())) {
+    error =
+        "--replay plays the recorded seed and pointer input; it takes no --seed, --autoplay "
+        "or --tap-at-frame";
+    return std::nullopt;
+  }
+  if (o.watch && o.contentDirs.empty()) {
+    error = "--watch reloads a --content folder when it changes; name one with --content DIR";
+    return std::nullopt;
+  }
+  if (o.watch && (o.record || o.replay)) {
+    error = "--watch cannot be used with --record or --replay: a reload is not part of a recording";
     return std::nullopt;
   }
   return o;

@@ -4,7 +4,7 @@
 //          [--data-dir DIR] [--seed N]
 //          [--trace] [--set NAME=VALUE]... [--pause-at-frame N] [--resume-at-frame M]
 //          [--tap-at-frame N X Y]... [--key-at-frame N KEY]... [--screenshot FILE]
-//          [--autoplay] [--levels N]
+//          [--autoplay] [--levels N] [--record FILE | --replay FILE] [--watch]
 //   runner --check DIR    checks DIR as a whole content set
 //   runner --check [--content DIR]... [--no-shipped-content]
 //                         checks the layered set those options would play
@@ -22,6 +22,11 @@
 // built-in player play (through the same pointer path); --levels N ends the
 // run once N levels have ended (completed or failed; with --autoplay, after
 // it has pressed the result screen's button, so a completed level is saved).
+// --record FILE writes the seed and every pointer input with its frame;
+// --replay FILE plays such a file back (with its seed, to its last frame),
+// so it takes no --seed, --autoplay or --tap-at-frame. --watch reloads the
+// --content folder when one of its files changes, so it needs --content; a
+// run that watches cannot be recorded or replayed.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +66,9 @@ struct Options {
   std::optional<std::string> screenshot;
   bool autoplay = false;
   std::optional<uint64_t> levels;
+  std::optional<std::string> record;
+  std::optional<std::string> replay;
+  bool watch = false;
   bool help = false;
   bool version = false;
   bool listTypes = false;

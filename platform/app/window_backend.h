@@ -54,6 +54,9 @@ struct WindowEvent {
     e.position = position;
     return e;
   }
+  bool isPointer() const {
+    return kind == Kind::PointerDown || kind == Kind::PointerMove || kind == Kind::PointerUp;
+  }
 
  private:
   static WindowEvent Of(Kind kind) {

@@ -918,6 +918,13 @@ std::vector<Entity*> ContentLoader::InstantiateScene(Scene& live) const {
   return live.InstantiateTrees(roots);
 }
 
+void ContentLoader::ReleaseDocuments() {
+  for (auto& pending : assets_) pending.json = nullptr;
+  for (auto& pending : entities_) pending.json = nullptr;
+  for (auto& pending : components_) pending.json = nullptr;
+  std::vector<Json>().swap(documents_);
+}
+
 void ContentLoader::Validate(ContentReport& report) const {
   for (auto& a : db_.all()) a->Validate(report);
   for (auto& pending : components_) pending.component->Validate(report);

@@ -113,6 +113,9 @@ class ContentLoader {
   std::vector<std::string> SceneTemplateCopies() const;
   // The layer an asset came from (0 when it was not loaded by this loader).
   int LayerOf(const Object& asset) const;
+  // Frees the parsed files, which only Load reads: a loader kept for the
+  // whole run (to make its scene) then holds no copy of the text's tree.
+  void ReleaseDocuments();
 
   // Deepest nesting accepted in a content file.
   static constexpr int kMaxDepth = 64;

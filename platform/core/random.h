@@ -11,7 +11,10 @@ namespace engine {
 
 class Random {
  public:
-  explicit Random(uint64_t seed = 0x5eed);
+  // The seed of a Random made without one (and of the shared one until seeded).
+  static constexpr uint64_t kDefaultSeed = 0x5eed;
+
+  explicit Random(uint64_t seed = kDefaultSeed);
   void Seed(uint64_t seed);
 
   uint64_t NextU64();

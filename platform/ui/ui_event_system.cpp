@@ -184,7 +184,9 @@ bool UiEventSystem::RefuseNested(const char* what) const {
 }
 
 void UiEventSystem::PointerDown(Vec2 position, PointerButton button) {
-  if (RefuseNested("a press") || !IsActiveAndEnabled() || down_) return;
+  if (RefuseNested("a press")) return;
+  if (observer_) observer_({PointerInput::Kind::Down, position, button});
+  if (!IsActiveAndEnabled() || down_) return;
   DispatchScope scope(*this);
   data_ = {};
   data_.button = button;
@@ -201,7 +203,9 @@ void UiEventSystem::PointerDown(Vec2 position, PointerButton button) {
 }
 
 void UiEventSystem::PointerMove(Vec2 position) {
-  if (RefuseNested("a movement") || !IsActiveAndEnabled()) return;
+  if (RefuseNested("a movement")) return;
+  if (observer_) observer_({PointerInput::Kind::Move, position, PointerButton::Left});
+  if (!IsActiveAndEnabled()) return;
   DispatchScope scope(*this);
   Move(position);
 }
@@ -230,14 +234,29 @@ bool UiEventSystem::PressBack() {
 }
 
 void UiEventSystem::PointerUp(Vec2 position, PointerButton button) {
-  if (RefuseNested("a release") || !IsActiveAndEnabled() || !down_ || button != data_.button)
-    return;
+  if (RefuseNested("a release")) return;
+  if (observer_) observer_({PointerInput::Kind::Up, position, button});
+  if (!IsActiveAndEnabled() || !down_ || button != data_.button) return;
   DispatchScope scope(*this);
   if (position != data_.position) Move(position);
   if (!down_) return;  // a drag handler disabled the system
   data_.delta = {};
   data_.pointerCurrentRaycast = Raycast(position).entity();
   Release(true);
+}
+
+void UiEventSystem::Feed(const PointerInput& input) {
+  switch (input.kind) {
+    case PointerInput::Kind::Down:
+      PointerDown(input.position, input.button);
+      break;
+    case PointerInput::Kind::Move:
+      PointerMove(input.position);
+      break;
+    case PointerInput::Kind::Up:
+      PointerUp(input.position, input.button);
+      break;
+  }
 }
 
 void UiEventSystem::Release(bool allowClick) {

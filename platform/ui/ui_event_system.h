@@ -33,8 +33,14 @@
 // PressBack fires onBack with one BackPress that every listener sees, in the
 // order they subscribed; the first to act marks it handled and the later
 // ones leave it alone, so one press goes back one step.
+//
+// Every pointer input the system takes (not the refused nested ones) is shown
+// first to its input observer, if one is set, before it is dispatched: this is
+// the one place all pointer input passes, whatever fed it, so a recording made
+// here plays back exactly through PointerDown / PointerMove / PointerUp.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/core/callback_list.h"
@@ -60,6 +66,14 @@ struct BackPress {
   bool handled = false;
 };
 
+// One pointer input as given to a UiEventSystem.
+struct PointerInput {
+  enum class Kind : uint8_t { Down, Move, Up };
+  Kind kind = Kind::Down;
+  Vec2 position;  // screen pixels, origin bottom-left
+  PointerButton button = PointerButton::Left;
+};
+
 class UiEventSystem : public Component {
  public:
   static void Describe(TypeBuilder<UiEventSystem>& t);
@@ -77,6 +91,12 @@ class UiEventSystem : public Component {
   // Ends the press if `button` is the one that pressed.
   void PointerUp(Vec2 position, PointerButton button = PointerButton::Left);
   bool isPointerDown() const { return down_; }
+  // Feeds one recorded input through the call its kind names.
+  void Feed(const PointerInput& input);
+  // Sees every input taken, before it is dispatched; an empty function removes it.
+  void SetInputObserver(std::function<void(const PointerInput&)> observer) {
+    observer_ = std::move(observer);
+  }
   // The record of the current (or last) press.
   const PointerEventData& pointerData() const { return data_; }
 
@@ -103,6 +123,7 @@ class UiEventSystem : public Component {
   Ref<Entity> clickTarget_;  // the pressed element's click handler entity
   bool down_ = false;
   bool dispatching_ = false;
+  std::function<void(const PointerInput&)> observer_;
 };
 
 }  // namespace engine::ui

@@ -1,6 +1,8 @@
 #include "tests/e2e/run_runner.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,6 +100,82 @@ RunResult RunRunner(const std::vector<std::string>& args, const EnvChanges& env)
   fd = open(errPath.c_str(), O_RDONLY);
   result.err = ReadFd(fd);
   close(fd);
+  return result;
+}
+
+LiveRunner::LiveRunner(const std::vector<std::string>& args)
+    : captures_(std::make_unique<TempDir>()) {
+  outPath_ = captures_->File("out");
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) throw std::runtime_error("cannot make a pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+  std::string exe = RunnerPath();
+  std::vector<char*> argv{exe.data()};
+  std::vector<std::string> copies = args;
+  for (auto& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  errFd_ = pipeFds[0];
+  if (rc != 0) {
+    close(errFd_);
+    throw std::runtime_error("cannot start " + exe);
+  }
+  pid_ = pid;
+}
+
+LiveRunner::~LiveRunner() {
+  if (!result_ && pid_ > 0) Stop();
+}
+
+bool LiveRunner::ReadMore() {
+  if (errFd_ < 0) return false;
+  pollfd p{errFd_, POLLIN, 0};
+  if (poll(&p, 1, 120'000) <= 0) return false;
+  char buf[4096];
+  ssize_t n = read(errFd_, buf, sizeof buf);
+  if (n <= 0) return false;
+  err_.append(buf, static_cast<size_t>(n));
+  return true;
+}
+
+std::optional<std::string> LiveRunner::WaitForLine(const std::string& text) {
+  for (;;) {
+    size_t end;
+    while ((end = err_.find('\n', scanned_)) != std::string::npos) {
+      std::string line = err_.substr(scanned_, end - scanned_);
+      scanned_ = end + 1;
+      if (line.find(text) != std::string::npos) return line;
+    }
+    if (!ReadMore()) return std::nullopt;
+  }
+}
+
+RunResult LiveRunner::Stop() {
+  if (result_) return *result_;
+  kill(pid_, SIGTERM);
+  // Drained to the end, so that a runner blocked on a full pipe can finish.
+  while (ReadMore()) {
+  }
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  close(errFd_);
+  errFd_ = -1;
+  RunResult result;
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  int fd = open(outPath_.c_str(), O_RDONLY);
+  result.out = ReadFd(fd);
+  close(fd);
+  result.err = err_;
+  result_ = result;
   return result;
 }
 

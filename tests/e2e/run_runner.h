@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,37 @@ RunResult RunRunner(const std::vector<std::string>& args, const EnvChanges& env 
 RunResult RunWindowed(const std::vector<std::string>& args);
 // True when the runner could open no window and said it runs headless.
 bool FellBackToHeadless(const RunResult& r);
+
+// A runner left running while the test acts on it. Its standard error (where
+// --trace writes) comes through a pipe that the test reads line by line as the
+// runner writes; its standard output goes to a file.
+class LiveRunner {
+ public:
+  explicit LiveRunner(const std::vector<std::string>& args);
+  ~LiveRunner();  // stops the runner if it still runs
+  LiveRunner(const LiveRunner&) = delete;
+  LiveRunner& operator=(const LiveRunner&) = delete;
+
+  // Reads standard error until a line containing `text` has come, and returns
+  // it; nothing when the runner ended first. A runner that writes nothing for
+  // two minutes counts as ended, so that a hung runner fails the test instead
+  // of hanging it.
+  std::optional<std::string> WaitForLine(const std::string& text);
+  // Asks the runner to quit (SIGTERM, as a player closing it), reads the rest
+  // and waits for it; `err` holds all of its standard error.
+  RunResult Stop();
+
+ private:
+  bool ReadMore();
+
+  int pid_ = -1;
+  int errFd_ = -1;
+  std::string outPath_;
+  std::string err_;
+  size_t scanned_ = 0;  // err_ before this has been searched line by line
+  std::optional<RunResult> result_;
+  std::unique_ptr<class TempDir> captures_;
+};
 
 // A fresh empty folder under the test's temporary directory, removed with the object.
 class TempDir {

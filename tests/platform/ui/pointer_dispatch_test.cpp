@@ -249,6 +249,36 @@ TEST_F(PointerDispatchTest, PointerInputFromInsideAHandlerIsRefused) {
   EXPECT_NE(capture.texts()[0].find("from inside a pointer handler"), std::string::npos);
 }
 
+TEST_F(PointerDispatchTest, TheObserverSeesEveryTakenInputAndFeedingItBackPlaysTheSame) {
+  Entity* area = ImageBox("Area", canvas, {0, 0}, {600, 600});
+  auto* spy = area->AddComponent<PointerSpy>();
+  // A nested release is refused: it must not reach the recording either.
+  spy->onDown = [this](PointerEventData&) { events->PointerUp(Screen({0, 0})); };
+  std::vector<PointerInput> seen;
+  events->SetInputObserver([&](const PointerInput& input) { seen.push_back(input); });
+  ScopedConsoleCapture capture;
+  Tap({0, 0});
+  Press({0, 0});
+  MoveTo({40, 0});
+  Release();
+  const Log played = TakeLog();
+  using Kind = PointerInput::Kind;
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[0].kind, Kind::Down);
+  EXPECT_EQ(seen[1].kind, Kind::Up);
+  EXPECT_EQ(seen[3].kind, Kind::Move);
+  EXPECT_TRUE(Near(seen[3].position, Screen({40, 0})));
+  // Inputs the system ignores (a move with nothing pressed) are seen too, so
+  // that a replay gives the system exactly what it was given.
+  events->PointerMove(Screen({1, 1}));
+  EXPECT_EQ(seen.size(), 6u);
+  seen.pop_back();
+
+  events->SetInputObserver({});
+  for (const PointerInput& input : seen) events->Feed(input);
+  EXPECT_EQ(TakeLog(), played);
+}
+
 TEST_F(PointerDispatchTest, DriverScalesItsScreenAndFlipsTopLeftCoordinates) {
   events->SetScreenSize({540, 960});
   Entity* corner = Box("Corner", canvas, {0, 0}, {100, 100});
