@@ -66,7 +66,7 @@ class Reader {
       while (start < pointer.size()) {
         size_t slash = pointer.find('/', start + 1);
         if (slash == std::string_view::npos) slash = pointer.size();
-        if (!Enter(UnescapeSegment(pointer.substr(start + 1, slash - start - 1)))) break;
+        if (!Enter(UnescapePointerSegment(pointer.substr(start + 1, slash - start - 1)))) break;
         start = slash;
       }
     } catch (const Failure&) {
@@ -397,19 +397,6 @@ class Reader {
 
   // --- LocatePointer ---
 
-  static std::string UnescapeSegment(std::string_view s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-      if (s[i] == '~' && i + 1 < s.size()) {
-        out += s[i + 1] == '1' ? '/' : '~';
-        ++i;
-      } else {
-        out += s[i];
-      }
-    }
-    return out;
-  }
-
   // Moves from the value at pos_ into its member or item `segment`; false
   // (staying at the value) when there is none.
   bool Enter(const std::string& segment) {
@@ -485,6 +472,19 @@ class Reader {
 
 std::optional<JsonSyntaxError> ParseContentJson(std::string_view text, Json& out, int maxDepth) {
   return Reader(text, maxDepth).ParseDocument(out);
+}
+
+std::string UnescapePointerSegment(std::string_view segment) {
+  std::string out;
+  for (size_t i = 0; i < segment.size(); ++i) {
+    if (segment[i] == '~' && i + 1 < segment.size()) {
+      out += segment[i + 1] == '1' ? '/' : '~';
+      ++i;
+    } else {
+      out += segment[i];
+    }
+  }
+  return out;
 }
 
 size_t LocatePointer(std::string_view text, std::string_view pointer) {

@@ -29,6 +29,9 @@ struct JsonSyntaxError {
 
 std::optional<JsonSyntaxError> ParseContentJson(std::string_view text, Json& out, int maxDepth);
 
+// A JSON pointer segment with its escapes undone ("~1" is "/", "~0" is "~").
+std::string UnescapePointerSegment(std::string_view segment);
+
 // Byte offset of the value `pointer` names; when a segment names nothing, the
 // offset of the deepest value found on the way.
 size_t LocatePointer(std::string_view text, std::string_view pointer);

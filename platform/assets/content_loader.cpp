@@ -42,24 +42,10 @@ class PositionedContext : public ReadContext {
       size_t next = pointer.find('/', i + 1);
       std::string seg =
           pointer.substr(i + 1, next == std::string::npos ? std::string::npos : next - i - 1);
-      PushSegment(Unescape(seg));
+      PushSegment(UnescapePointerSegment(seg));
       if (next == std::string::npos) break;
       i = next;
     }
-  }
-
- private:
-  static std::string Unescape(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-      if (s[i] == '~' && i + 1 < s.size()) {
-        out += s[i + 1] == '1' ? '/' : '~';
-        ++i;
-      } else {
-        out += s[i];
-      }
-    }
-    return out;
   }
 };
 
