@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "framework/ui/ui_behaviour.h"
 #include "game/levels/level_ui.h"
 #include "game/movement/drag_move.h"
+#include "game/movement/forward_move.h"
+#include "game/obstacles/course.h"
+#include "game/obstacles/obstacles.h"
 #include "game/upgrades/upgrade_controls.h"
 #include "platform/core/trace.h"
 #include "platform/physics/collider.h"
@@ -27,6 +31,11 @@ using mirn_project_base::mirn_game::Scripts::Levels::UI_ContinueButton;
 using mirn_project_base::mirn_game::Scripts::Levels::UI_Handler;
 using mirn_project_base::mirn_game::Scripts::Levels::UI_RestartButton;
 using mirn_project_base::mirn_game::Scripts::Movement::DragMove;
+using mirn_project_base::mirn_game::Scripts::Movement::ForwardMove;
+using mirn_project_base::mirn_game::Scripts::Obstacles::BaseObstacle;
+using mirn_project_base::mirn_game::Scripts::Obstacles::DismemberBone;
+using mirn_project_base::mirn_game::Scripts::Obstacles::LevelFailObstacle;
+using mirn_project_base::mirn_game::Scripts::Obstacles::MovingObstacle;
 using mirn_project_base::mirn_game::Scripts::Upgrades::UI_FloatUpgradeSystemButton;
 using mirn_project_base::mirn_game::Scripts::Upgrades::UI_IntUpgradeSystemButton;
 
@@ -34,9 +43,43 @@ constexpr float kReferenceWidth = 1080, kReferenceHeight = 1920;
 constexpr float kPressY = 1300;            // where the finger rests, reference pixels
 constexpr uint64_t kFramesBeforeRun = 30;  // a beat after the level appears
 constexpr uint64_t kFramesOnResult = 75;   // the result screen has opened
-constexpr float kLookAhead = 14;           // world units of course it looks at
-constexpr float kPixelsPerUnit = 45;       // pointer pixels per unit of lane error
-constexpr float kMaxPixelsPerFrame = 28;
+constexpr float kEdge = 20;                // the finger stays this far inside the screen
+// A quick drag: about two screen widths a second.
+constexpr float kMaxPixelsPerFrame = 30;
+// Until it has seen the runner answer: the drag plane 5 units out, times the
+// drag's speed, across the reference screen's width.
+constexpr float kInitialUnitsPerPixel = 0.0075f;
+// Of the answer seen, the share it counts on (the drag gives less toward the
+// screen's edges).
+constexpr float kReachShare = 0.9f;
+// The plan: steps of two frames, two seconds ahead, in cells of 5 cm.
+constexpr int kFramesPerStep = 3;
+constexpr int kSteps = 40;
+// The body is driven toward the runner by springs and swings ahead of it:
+// moving steadily, it is where the runner will be this many frames on.
+constexpr float kLeadFrames = 8;
+constexpr float kCell = 0.05f;
+constexpr float kLimitMargin = 0.02f;  // short of the drag's limits, where it stops
+// A course not seen moving yet is taken to come faster than any level's.
+constexpr float kUnknownCourseStep = 0.2f;
+// Room kept around the body: across (the parts lag behind a fast drag) and
+// along the course.
+constexpr float kWidthMargin = 0.15f;
+constexpr float kDepthMargin = 0.15f;
+// The costs a path adds up, each step: a limb in a blade's way, the finger
+// off the screen, the body within kNearWall of a red wall (falling to none),
+// being off the middle (per unit squared), moving (per unit).
+constexpr float kLimbCost = 300;
+// A limb lost where a red wall soon comes by will likely end the level: the
+// walls within kFallenReach after the obstacle, kFallenMargin either side.
+constexpr float kFallenCost = 3e4f;
+constexpr float kFallenReach = 20;
+constexpr float kFallenMargin = 0.45f;
+constexpr float kOutOfReachCost = 1e5f;
+constexpr float kNearWall = 0.35f;
+constexpr float kNearWallCost = 30;
+constexpr float kMiddleWeight = 0.3f;
+constexpr float kMoveCost = 1;
 
 void Trace(const std::string& what) {
   if (engine::Trace::enabled()) engine::Trace::Write("autoplay " + what);
@@ -109,6 +152,7 @@ AutoPlayer::~AutoPlayer() {
 
 void AutoPlayer::OnLevelStarted() {
   if (pointer_.pressed()) pointer_.Release();
+  runner_ = nullptr;
   phase_ = Phase::AboutToRun;
   phaseFrame_ = engine_.clock().frameCount();
 }
@@ -125,14 +169,17 @@ void AutoPlayer::Frame() {
     case Phase::WaitingForLevel:
       return;
     case Phase::AboutToRun:
+      Watch();
       if (since < kFramesBeforeRun) return;
       pointerX_ = kReferenceWidth / 2;
+      lastPush_ = 0;
       Trace("press");
       pointer_.Press(pointerX_, kPressY);
       phase_ = Phase::Running;
       phaseFrame_ = engine_.clock().frameCount();
       return;
     case Phase::Running:
+      Watch();
       Steer();
       return;
     case Phase::Result:
@@ -148,67 +195,242 @@ void AutoPlayer::Frame() {
   }
 }
 
-void AutoPlayer::Steer() {
-  DragMove* found = engine_.scene().FindFirstActive<DragMove>();
-  if (!found) return;
-  DragMove& drag = *found;
-  engine::Transform* runner = drag._objectToMove.get();
-  if (!runner) return;
-  const engine::Vec3 at = runner->position();
-  const float target = ClearestLane(at, drag._xLimits.x, drag._xLimits.y);
-  const float step =
-      std::clamp((target - at.x) * kPixelsPerUnit, -kMaxPixelsPerFrame, kMaxPixelsPerFrame);
-  if (std::getenv("AUTOPLAY_DEBUG"))
-    Trace("steer x " + std::to_string(at.x) + " target " + std::to_string(target));
-  if (std::fabs(step) < 0.5f) return;
-  pointerX_ = std::clamp(pointerX_ + step, 20.0f, kReferenceWidth - 20);
-  pointer_.MoveTo(pointerX_, kPressY);
+void AutoPlayer::Swing::Add(double time, float at) {
+  if (samples > 0 && (time <= t[2] || at == x[2])) return;  // nothing new seen
+  lowest = samples > 0 ? std::min(lowest, at) : at;
+  highest = samples > 0 ? std::max(highest, at) : at;
+  t[0] = t[1], x[0] = x[1];
+  t[1] = t[2], x[1] = x[2];
+  t[2] = time, x[2] = at;
+  if (++samples < 3) return;
+  const float before = x[1] - x[0], after = x[2] - x[1];
+  if (!((before > 0 && after < 0) || (before < 0 && after > 0))) return;
+  // It turned about the middle sample: the top of the parabola through the
+  // three (samples a frame apart) places the turn between frames.
+  const float bend = x[0] - 2 * x[1] + x[2];
+  const float u = bend != 0 ? std::clamp(0.5f * (x[0] - x[2]) / bend, -1.0f, 1.0f) : 0.0f;
+  turnTime[0] = turnTime[1], turnX[0] = turnX[1];
+  turnTime[1] = t[1] + u * (t[2] - t[1]);
+  turnX[1] = x[1] - 0.25f * (x[0] - x[2]) * u;
+  ++turns;
 }
 
-float AutoPlayer::ClearestLane(const engine::Vec3& from, float lowest, float highest) {
-  auto* world = engine_.scene().Service<engine::PhysicsWorld>();
-  if (!world) return from.x;
-  // How far each lane is free: the nearest hit of rays at leg, waist and
-  // head height, straight ahead; the runner's own parts do not count.
-  auto freeAhead = [&](float x) {
-    float nearest = kLookAhead;
-    for (float y : {0.35f, 1.0f, 1.7f}) {
-      // Just ahead of the body's front: a ray that starts inside an
-      // obstacle does not see it.
-      engine::Vec3 origin{x, y, from.z + 0.25f};
-      auto hit = world->Raycast(origin, {0, 0, 1}, kLookAhead);
-      if (hit && hit->collider && !hit->collider->entity().CompareTag("Player"))
-        nearest = std::min(nearest, hit->distance);
+float AutoPlayer::Swing::At(double time) const {
+  const float middle = 0.5f * (turnX[0] + turnX[1]);
+  const double half = turnTime[1] - turnTime[0];
+  return middle + (turnX[1] - middle) *
+                      static_cast<float>(std::cos(std::numbers::pi * (time - turnTime[1]) / half));
+}
+
+void AutoPlayer::WatchCourse(engine::Transform& runner) {
+  runner_ = &runner;
+  obstacles_.clear();
+  course_ = nullptr;
+  courseStep_ = 0;
+  unitsPerPixel_ = kInitialUnitsPerPixel;
+  engine::Scene& scene = engine_.scene();
+  engine::Transform* level = runner.root();
+  for (auto* move : scene.FindAll<ForwardMove>())
+    if (move->transform().root() == level) course_ = &move->transform();
+  if (course_) courseZ_ = course_->position().z;
+  for (auto* obstacle : scene.FindAll<BaseObstacle>()) {
+    if (obstacle->transform().root() != level) continue;
+    auto* collider = obstacle->entity().GetComponent<engine::Collider>();
+    if (!collider || collider->isTrigger()) continue;
+    Obstacle seen;
+    seen.collider = collider;
+    seen.fails = dynamic_cast<LevelFailObstacle*>(obstacle) != nullptr;
+    if (auto* moving = obstacle->entity().GetComponentInParent<MovingObstacle>()) {
+      if (moving->_spin.x != 0 || moving->_spin.y != 0 || moving->_spin.z != 0)
+        seen.spinsAbout = &moving->transform();
+      seen.slides = moving->_slideDistance != 0;
     }
-    return nearest;
+    obstacles_.push_back(seen);
+  }
+  if (auto* drag = scene.FindFirstActive<DragMove>())
+    planner_.emplace(drag->_xLimits.x + kLimitMargin, drag->_xLimits.y - kLimitMargin, kCell,
+                     kSteps);
+  Trace("sees " + std::to_string(obstacles_.size()) + " obstacles");
+}
+
+void AutoPlayer::Watch() {
+  DragMove* drag = engine_.scene().FindFirstActive<DragMove>();
+  engine::Transform* runner = drag ? drag->_objectToMove.get() : nullptr;
+  if (!runner) return;
+  if (runner_.get() != runner) WatchCourse(*runner);
+  if (auto* course = course_.get()) {
+    const float z = course->position().z;
+    if (std::fabs(courseZ_ - z) > 1e-5f) courseStep_ = std::fabs(courseZ_ - z);
+    courseZ_ = z;
+  }
+  const double now = engine_.clock().time();
+  for (Obstacle& o : obstacles_)
+    if (o.slides)
+      if (auto* collider = o.collider.get()) o.swing.Add(now, collider->bounds().center.x);
+}
+
+void AutoPlayer::MarkCourse(const engine::Transform& runner) {
+  LanePlanner& plan = *planner_;
+  plan.Clear();
+  const engine::Vec3 at = runner.position();
+  // The body as it is now: each part still on the runner, relative to it.
+  struct Part {
+    float left, right, low, high, back, front;
+    bool comesOff = false;  // a limb a grey obstacle knocks off
   };
-  constexpr float kStep = 0.4f;
-  constexpr float kHalfWidth = 1.1f;  // the body with its arms
-  constexpr float kKeepLane = 5.0f;   // a lane free this far is kept
-  constexpr float kPassable = 1.2f;   // a lane this free can be crossed
-  // A lane is as free as its most blocked part across the body's width.
-  auto laneFree = [&](float x) {
-    return std::min({freeAhead(x - kHalfWidth), freeAhead(x), freeAhead(x + kHalfWidth)});
+  std::vector<Part> parts;
+  for (auto* collider : runner.entity().GetComponentsInChildren<engine::Collider>()) {
+    if (collider->isTrigger() || !collider->entity().CompareTag("Player")) continue;
+    const engine::Bounds b = collider->bounds();
+    parts.push_back({b.min().x - at.x, b.max().x - at.x, b.min().y, b.max().y, b.min().z, b.max().z,
+                     collider->entity().GetComponent<DismemberBone>() != nullptr});
+  }
+  if (parts.empty()) return;
+  // A limb knocked off lies on the course and falls behind; the red walls
+  // that come past the runner next sweep over it, and a red wall that
+  // touches a lost limb ends the level as the body would. So a limb had
+  // better come off where the walls just after the obstacle leave a gap.
+  struct Span {
+    float x0, x1, z0, z1;
   };
-  if (laneFree(from.x) >= kKeepLane) return from.x;
-  float best = from.x, bestScore = -1e9f;
-  for (float x = lowest; x <= highest + 1e-3f; x += kStep) {
-    // Only lanes it can reach without crossing something right in front.
-    bool reachable = true;
-    for (float between = from.x; std::fabs(between - x) > kStep * 0.5f;
-         between += (x > from.x ? kStep : -kStep))
-      if (laneFree(between) < kPassable) {
-        reachable = false;
-        break;
+  std::vector<Span> walls;
+  for (const Obstacle& o : obstacles_)
+    if (auto* collider = o.collider.get(); collider && o.fails) {
+      const engine::Bounds b = collider->bounds();
+      if (o.slides)  // it sweeps the whole width in time
+        walls.push_back({-1e9f, 1e9f, b.min().z, b.max().z});
+      else
+        walls.push_back({b.min().x, b.max().x, b.min().z, b.max().z});
+    }
+  auto fallsSafely = [&](float x, float after) {
+    for (const Span& w : walls)
+      if (w.z0 > after && w.z0 < after + kFallenReach && x > w.x0 - kFallenMargin &&
+          x < w.x1 + kFallenMargin)
+        return false;
+    return true;
+  };
+  const float step = courseStep_ > 0 ? courseStep_ : kUnknownCourseStep;
+  const float reach = step * static_cast<float>(kFramesPerStep * (kSteps + 1)) + 3;
+  const double now = engine_.clock().time();
+  const double frame = engine_.clock().deltaTime() > 0 ? engine_.clock().deltaTime() : 1.0 / 60;
+  for (Obstacle& o : obstacles_) {
+    engine::Collider* collider = o.collider.get();
+    if (!collider || !collider->enabled()) continue;
+    const engine::Bounds b = collider->bounds();
+    // The parts at the obstacle's height meet it.
+    Part body{1e9f, -1e9f, 0, 0, 1e9f, -1e9f};
+    for (const Part& p : parts)
+      if (p.high > b.min().y && p.low < b.max().y) {
+        body.left = std::min(body.left, p.left);
+        body.right = std::max(body.right, p.right);
+        body.back = std::min(body.back, p.back);
+        body.front = std::max(body.front, p.front);
       }
-    if (!reachable) continue;
-    float score = laneFree(x) - 0.12f * std::fabs(x - from.x);
-    if (score > bestScore) {
-      bestScore = score;
-      best = x;
+    if (body.left > body.right) continue;
+    if (b.max().z < body.back - 1 || b.min().z > body.front + reach) continue;
+    float radius = 0;
+    engine::Vec3 pivot;
+    if (auto* about = o.spinsAbout.get()) {
+      const engine::Vec3 half = collider->WorldGeometry().halfExtents;
+      radius = std::sqrt(half.x * half.x + half.z * half.z);
+      pivot = about->position();
+    }
+    const float cost = o.fails ? LanePlanner::kBlocked : kLimbCost;
+    for (int s = 1; s <= plan.steps(); ++s) {
+      // Where it will be while the runner moves for this step (the physics
+      // meets them a frame after they are seen): the span it sweeps.
+      const int first = (s - 1) * kFramesPerStep + 2, last = s * kFramesPerStep + 1;
+      const float nearest = step * static_cast<float>(first),
+                  farthest = step * static_cast<float>(last);
+      float x0, x1;
+      if (radius > 0) {
+        const float z0 = pivot.z - farthest, z1 = pivot.z - nearest;
+        const float off =
+            std::max({0.0f, body.back - kDepthMargin - z1, z0 - body.front - kDepthMargin});
+        if (off >= radius) continue;
+        const float half = std::sqrt(radius * radius - off * off);
+        x0 = pivot.x - half, x1 = pivot.x + half;
+      } else {
+        if (b.min().z - farthest > body.front + kDepthMargin ||
+            b.max().z - nearest < body.back - kDepthMargin)
+          continue;
+        x0 = b.min().x, x1 = b.max().x;
+        if (o.slides) {
+          const float half = b.extents.x;
+          if (o.swing.known()) {
+            const float c0 = o.swing.At(now + frame * first), c1 = o.swing.At(now + frame * last);
+            x0 = std::min(c0, c1) - half, x1 = std::max(c0, c1) + half;
+          } else {
+            x0 = o.swing.lowest - half, x1 = o.swing.highest + half;
+          }
+        }
+      }
+      // Runner positions at which the body's width touches it.
+      const float lo = x0 - body.right - kWidthMargin, hi = x1 - body.left + kWidthMargin;
+      if (o.fails) {
+        plan.Mark(s, lo, hi, cost);
+        plan.Ramp(s, lo, lo - kNearWall, kNearWallCost);
+        plan.Ramp(s, hi, hi + kNearWall, kNearWallCost);
+        continue;
+      }
+      // A grey one: what comes off where the runner meets it, and where it falls.
+      for (int c = 0; c < plan.cells(); ++c) {
+        const float x = plan.XOf(c);
+        if (x <= lo || x >= hi) continue;
+        float lost = 0;
+        for (const Part& p : parts) {
+          if (!p.comesOff || p.high <= b.min().y || p.low >= b.max().y) continue;
+          if (x + p.right <= x0 - kWidthMargin || x + p.left >= x1 + kWidthMargin) continue;
+          lost += kLimbCost;
+          if (!fallsSafely(x + 0.5f * (p.left + p.right), b.max().z)) lost += kFallenCost;
+        }
+        plan.Add(s, c, lost > 0 ? lost : kLimbCost);
+      }
     }
   }
-  return best;
+  // The finger stays on the screen: x beyond where it can drag the runner
+  // are out of reach.
+  const float upp = unitsPerPixel_ * kReachShare;
+  const float lowest = at.x - (pointerX_ - kEdge) * upp;
+  const float highest = at.x + (kReferenceWidth - kEdge - pointerX_) * upp;
+  for (int s = 1; s <= plan.steps(); ++s) {
+    plan.Mark(s, -1e9f, lowest, kOutOfReachCost);
+    plan.Mark(s, highest, 1e9f, kOutOfReachCost);
+  }
+  plan.PreferMiddle(0, kMiddleWeight);
+}
+
+void AutoPlayer::Steer() {
+  DragMove* drag = engine_.scene().FindFirstActive<DragMove>();
+  engine::Transform* runner = drag ? drag->_objectToMove.get() : nullptr;
+  if (!runner || runner != runner_.get() || !planner_) return;
+  const float x = runner->position().x;
+  // How far the last drag moved it, away from the limits that stop it.
+  if (std::fabs(lastPush_) >= 2 && x > drag->_xLimits.x + 0.01f && x < drag->_xLimits.y - 0.01f) {
+    const float seen = (x - lastRunnerX_) / lastPush_;
+    if (seen > 0.2f * kInitialUnitsPerPixel && seen < 5 * kInitialUnitsPerPixel)
+      unitsPerPixel_ += 0.3f * (seen - unitsPerPixel_);
+  }
+  lastRunnerX_ = x;
+  lastPush_ = 0;
+  MarkCourse(*runner);
+  const float fastest = kMaxPixelsPerFrame * unitsPerPixel_ * kReachShare;
+  const float next = planner_->Next(x, fastest * static_cast<float>(kFramesPerStep), kMoveCost,
+                                    kLeadFrames / static_cast<float>(kFramesPerStep));
+  const float want = (next - x) / static_cast<float>(kFramesPerStep);
+  const float push = std::clamp(want / unitsPerPixel_, -kMaxPixelsPerFrame, kMaxPixelsPerFrame);
+  // AUTOPLAY_DEBUG traces each decision and where the body's parts are.
+  if (std::getenv("AUTOPLAY_DEBUG")) {
+    std::string parts;
+    for (auto* collider : runner->entity().GetComponentsInChildren<engine::Collider>())
+      parts += " " + collider->entity().name() + " " + std::to_string(collider->bounds().center.x);
+    Trace("steer x " + std::to_string(x) + " next " + std::to_string(next) + parts);
+  }
+  const float to = std::clamp(pointerX_ + push, kEdge, kReferenceWidth - kEdge);
+  if (std::fabs(to - pointerX_) < 0.5f) return;
+  lastPush_ = to - pointerX_;
+  pointerX_ = to;
+  pointer_.MoveTo(pointerX_, kPressY);
 }
 
 void AutoPlayer::TapUpgradeButton(int index) {

@@ -51,6 +51,23 @@ TEST(Autoplay, PlaysLevelsThroughThePointerAndKeepsItsProgress) {
       << next.err;
 }
 
+// Levels 1 to 5 bring gaps at either side, walls in the middle, a zigzag of
+// walls, blades, a bar across the course and a sliding block, at rising
+// speeds: the player gets through them all, steering only by the pointer,
+// with a few tries to spare.
+TEST(Autoplay, CompletesTheFirstFiveLevels) {
+  TempDir data;
+  auto r = RunRunner({"--headless", "--autoplay", "--levels", "10", "--frames", "40000", "--seed",
+                      "3", "--trace", "--data-dir", data.path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_GE(SavedLevel(data), 5) << r.out;
+  for (const char* level : {"Level2", "Level3", "Level4", "Level5", "Level6"})
+    EXPECT_NE(r.err.find(std::string("spawned (") + level + ")"), std::string::npos) << level;
+  // It never let go while running: a release fails the level at once.
+  EXPECT_EQ(Count(r.err, "] autoplay release"),
+            Count(r.err, "] autoplay tap continue") + Count(r.err, "] autoplay tap try again"));
+}
+
 TEST(Autoplay, ARunRepeatsExactlyWithTheSameSeed) {
   TempDir a, b;
   auto first = RunRunner({"--headless", "--autoplay", "--levels", "2", "--frames", "12000",
