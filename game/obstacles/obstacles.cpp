@@ -49,6 +49,9 @@ void DismemberBone::Describe(engine::TypeBuilder<DismemberBone>& t) {
           "Reference to the live level, the part's new parent");
   t.Field("_onDismembered", &DismemberBone::_onDismembered,
           "Raised when the part comes off (optional)", engine::ReferenceRole::Raises);
+  t.Field("_detachedTag", &DismemberBone::_detachedTag,
+          "Tag the part takes when it comes off, so that it no longer counts as the player "
+          "(empty: it keeps its tag)");
   t.Method("Dismember", &DismemberBone::Dismember, "Detaches the part so it falls free");
 }
 
@@ -72,6 +75,7 @@ void DismemberBone::Dismember() {
   auto* level = _currentLevel.get();
   if (engine::Transform* root = level ? level->thisReference.get() : nullptr)
     transform().SetParent(root, true);
+  if (comingOff && !_detachedTag.empty()) entity().SetTag(_detachedTag);
   if (auto* lost = _onDismembered.get(); lost && comingOff) lost->Invoke();
 }
 

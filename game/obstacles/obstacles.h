@@ -9,7 +9,10 @@
 //                      part under the live level's root, keeping its world
 //                      placement, so it falls free and goes with the level;
 //                      `_onDismembered` (optional) is raised when a part
-//                      actually comes off (a sound, a counter);
+//                      actually comes off (a sound, a counter); with a
+//                      `_detachedTag` the part takes that tag as it comes
+//                      off, so a fallen limb no longer counts as the player
+//                      (a wall it rolls into later does not fail the level);
 //   EventTrigger       on a trigger: raises its event when a collider whose
 //                      own entity has the tag enters.
 #pragma once
@@ -59,6 +62,7 @@ class DismemberBone : public engine::Component {
 
   engine::Ref<MIRN::Systems::References::TransformReference> _currentLevel;
   engine::Ref<SimpleEvent> _onDismembered;
+  std::string _detachedTag;  // empty: the part keeps its tag
 
  private:
   engine::Ref<engine::BonePhysics> _bonePhysics;

@@ -188,6 +188,24 @@ TEST_F(ObstacleTest, AComingOffRaisesTheDismemberedEventOnceEvenWhenCalledAgain)
   EXPECT_EQ(log.entries, (Log{"lost"}));
 }
 
+// A part that came off with a detached tag is no longer the player: the
+// contact that took it off still counts, a later one with a fail obstacle
+// does not; without the tag the fallen part still fails the level.
+TEST_F(ObstacleTest, AFallenPartWithADetachedTagNoLongerCountsAsThePlayer) {
+  for (const std::string detachedTag : {"Debris", ""}) {
+    NewLevel();
+    Slab<BaseObstacle>("Bump", 0);
+    engine::Entity* arm = Part("Arm", 0, "Player", true);
+    arm->GetComponent<DismemberBone>()->_detachedTag = detachedTag;
+    Frames(3);
+    ASSERT_FALSE(Attached(arm));
+    EXPECT_EQ(arm->tag(), detachedTag.empty() ? "Player" : detachedTag);
+    Slab<LevelFailObstacle>("Wall", 0);
+    Frames(3);
+    EXPECT_EQ(log.entries, detachedTag.empty() ? Log{"failed"} : Log{}) << detachedTag;
+  }
+}
+
 TEST_F(ObstacleTest, ThePlayerIsTheEntityOfTheBodyThatWasHit) {
   // A body made of a tagged root and an untagged child box: the child's hit
   // counts, since the body's entity is the player.
