@@ -34,9 +34,7 @@ int CheckContent(const std::vector<ContentLayer>& layers) {
   }
   if (!good) return kBadContent;
   std::string what;
-  for (auto& layer : layers)
-    what += (what.empty() ? "" : " + ") +
-            (layer.folder ? layer.folder->generic_string() : std::string("<shipped>"));
+  for (auto& layer : layers) what += (what.empty() ? "" : " + ") + LayerName(layer);
   std::fprintf(stderr, "runner: %s: %zu files, content is good\n", what.c_str(), files.size());
   return 0;
 }

@@ -38,6 +38,10 @@ void LoadClipFiles(LoadedContent& content, const std::vector<ContentLayer>& laye
 
 }  // namespace
 
+std::string LayerName(const ContentLayer& layer) {
+  return layer.folder ? layer.folder->generic_string() : std::string("<shipped>");
+}
+
 std::vector<ContentLayer> LayersOf(const std::vector<std::string>& folders, bool withShipped) {
   std::vector<ContentLayer> layers;
   if (withShipped) layers.push_back({});
@@ -53,9 +57,7 @@ std::vector<engine::ContentFile> ReadLayers(const std::vector<ContentLayer>& lay
     std::vector<std::string> skipped;
     auto files = layers[i].folder ? engine::ContentLoader::ReadFolder(*layers[i].folder, &skipped)
                                   : EmbeddedContent();
-    const std::string prefix =
-        layers.size() == 1 ? std::string()
-                           : (layers[i].folder ? layers[i].folder->generic_string() : "<shipped>");
+    const std::string prefix = layers.size() == 1 ? std::string() : LayerName(layers[i]);
     for (auto& file : files) {
       if (!prefix.empty()) file.name = (std::filesystem::path(prefix) / file.name).generic_string();
       file.layer = layer;

@@ -21,6 +21,9 @@ struct ContentLayer {
   std::optional<std::filesystem::path> folder;
 };
 
+// How errors and messages name a layer: its folder, or "<shipped>".
+std::string LayerName(const ContentLayer& layer);
+
 // The layers a run plays: the shipped content unless `withShipped` is false,
 // then each folder in the order given.
 std::vector<ContentLayer> LayersOf(const std::vector<std::string>& folders, bool withShipped);
