@@ -26,11 +26,22 @@ void Damageable::Validate(engine::ContentReport& report) const {
                        ": it is dead before its first hit");
 }
 
+namespace {
+// The trace lines are built out of line, so that the hit path (trace off)
+// stays a few instructions with a small frame.
+[[gnu::cold, gnu::noinline]] void TraceHit(const engine::Entity& entity, int damage, float health) {
+  engine::Trace::Write("hit " + entity.name() + " damage " + std::to_string(damage) + " health " +
+                       MIRN::Systems::Core::ReactiveVariables::ToValueText(health));
+}
+[[gnu::cold, gnu::noinline]] void TraceDeath(const engine::Entity& entity) {
+  engine::Trace::Write("death " + entity.name());
+}
+}  // namespace
+
 void Damageable::TakeDamage(int damage) {
   _health -= static_cast<float>(damage);
-  if (engine::Trace::enabled())
-    engine::Trace::Write("hit " + entity().name() + " damage " + std::to_string(damage) +
-                         " health " + MIRN::Systems::Core::ReactiveVariables::ToValueText(_health));
+  if (engine::Trace::enabled()) [[unlikely]]
+    TraceHit(entity(), damage, _health);
   Fire(onHit, damage);
   if (_health <= 0) Die();
 }
@@ -41,7 +52,8 @@ void Damageable::SetHealth(float health) {
 }
 
 void Damageable::Die() {
-  if (engine::Trace::enabled()) engine::Trace::Write("death " + entity().name());
+  if (engine::Trace::enabled()) [[unlikely]]
+    TraceDeath(entity());
   Fire(onDeath);
 }
 

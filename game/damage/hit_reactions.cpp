@@ -23,9 +23,7 @@ void DamageableHitMaterialEffect::Describe(engine::TypeBuilder<DamageableHitMate
 
 void DamageableHitMaterialEffect::OnCreated() {
   _damageable = GetComponent<Damageable>();
-  engine::Engine* e = scene().engineIfAny();
-  _scheduler = e ? &e->scheduler() : nullptr;
-  _engine = e;
+  _engine = scene().engineIfAny();
   _defaultMaterials.clear();
   _slotCounts.clear();
   for (const engine::Ref<engine::Renderer>& ref : _renderers) {
@@ -50,7 +48,7 @@ void DamageableHitMaterialEffect::OnDisabled() {
   // A restore bound to the entity ends with it: do it now, or a target
   // deactivated in the middle of a flash would come back flashed.
   if (!_restorePending) return;
-  if (_scheduler) _scheduler->Kill(_delayRoutine);
+  if (_engine) _engine->scheduler().Kill(_delayRoutine);
   Restore();
 }
 
@@ -64,27 +62,25 @@ void DamageableHitMaterialEffect::Validate(engine::ContentReport& report) const 
 }
 
 void DamageableHitMaterialEffect::OnHit(int) {
-  if (_scheduler && _engine->motion().reduced()) return;  // no flash
-  engine::Material* hit = _material.get();
-  for (const engine::Ref<engine::Renderer>& ref : _renderers) {
-    engine::Renderer* renderer = ref.get();
-    if (!renderer) continue;
-    for (size_t slot = 0, n = renderer->slotCount(); slot < n; ++slot)
-      renderer->SetSharedMaterialAt(slot, hit);
-  }
-  // The pending restore, if any, is put off to 0.1 s after this hit; that
-  // costs a hit in a burst one store instead of a new scheduled call.
-  if (!_scheduler) return;
-  _restoreAt = _scheduler->now() + engine::FloatSecondsToTicks(kRestoreDelay);
-  if (!_restorePending) {
-    _restorePending = true;
-    _delayRoutine = _scheduler->Run(RestoreRoutine(), engine::Segment::Update, &entity());
-  }
+  engine::Engine* e = _engine;
+  if (e && e->motion().reduced()) return;  // no flash
+  for (const engine::Ref<engine::Renderer>& ref : _renderers)
+    if (engine::Renderer* renderer = ref.get()) renderer->FillSharedMaterials(_material);
+  // The pending restore, if any, is put off to 0.1 s after this hit: the
+  // routine waits on `_restoreAt`, so a hit in a burst costs one store
+  // instead of a new scheduled call.
+  if (!e) return;
+  _restoreAt = e->scheduler().now() + engine::FloatSecondsToTicks(kRestoreDelay);
+  if (!_restorePending) StartRestore();
+}
+
+void DamageableHitMaterialEffect::StartRestore() {
+  _restorePending = true;
+  _delayRoutine = _engine->scheduler().Run(RestoreRoutine(), engine::Segment::Update, &entity());
 }
 
 engine::Routine DamageableHitMaterialEffect::RestoreRoutine() {
-  while (_scheduler->now() < _restoreAt)
-    co_await engine::WaitForSeconds::FromTicks(_restoreAt - _scheduler->now());
+  co_await engine::WaitForDeadline{&_restoreAt};
   Restore();
 }
 

@@ -53,14 +53,15 @@ class DamageableHitMaterialEffect : public engine::Component {
 
  private:
   void OnHit(int damage);
+  // Out of line, so that a hit that only moves the deadline saves no registers.
+  [[gnu::noinline]] void StartRestore();
   engine::Routine RestoreRoutine();
   void Restore();
 
   // What every hit touches comes first, next to the authored fields, so
   // that a hit reads as few cache lines as it can.
-  engine::Scheduler* _scheduler = nullptr;  // the engine's; none in a bare scene
-  engine::Engine* _engine = nullptr;        // for its motion setting
-  engine::Ticks _restoreAt = 0;             // when it is due: 0.1 s after the last hit
+  engine::Engine* _engine = nullptr;  // its scheduler and motion setting; none in a bare scene
+  engine::Ticks _restoreAt = 0;       // when it is due: 0.1 s after the last hit
   bool _restorePending = false;
   engine::RoutineHandle _delayRoutine;  // the pending restore
   // The normal look: every slot of every renderer, in order.

@@ -106,7 +106,7 @@ class Callback {
   // object table belongs to the null handle and keeps generation 0, so one
   // comparison covers both cases: no branch for "has an owner" in Fire's loop.
   bool IsLive() const {
-    return detail::g_objectSlots[ownerHandle_.index].generation == ownerHandle_.generation;
+    return detail::g_objectGenerations[ownerHandle_.index] == ownerHandle_.generation;
   }
   ObjectHandle owner() const { return ownerHandle_; }
 

@@ -3,9 +3,10 @@
 namespace engine {
 namespace detail {
 namespace {
-// Slot 0 is the null handle and never handed out.
+// Slot 0 is the null handle and never handed out; its generation stays 0.
 struct SlotTable {
-  std::vector<ObjectSlot> slots{ObjectSlot{0, nullptr}};
+  std::vector<uint32_t> generations{0};
+  std::vector<Object*> objects{nullptr};
   std::vector<uint32_t> free;
 };
 SlotTable& Table() {
@@ -13,7 +14,8 @@ SlotTable& Table() {
   return table;
 }
 }  // namespace
-ObjectSlot* g_objectSlots = Table().slots.data();
+uint32_t* g_objectGenerations = Table().generations.data();
+Object** g_objectPointers = Table().objects.data();
 }  // namespace detail
 
 Object::Object() {
@@ -23,12 +25,14 @@ Object::Object() {
     index = table.free.back();
     table.free.pop_back();
   } else {
-    index = static_cast<uint32_t>(table.slots.size());
-    table.slots.push_back({});
-    detail::g_objectSlots = table.slots.data();
+    index = static_cast<uint32_t>(table.generations.size());
+    table.generations.push_back(1);
+    table.objects.push_back(nullptr);
+    detail::g_objectGenerations = table.generations.data();
+    detail::g_objectPointers = table.objects.data();
   }
-  table.slots[index].object = this;
-  handle_ = {index, table.slots[index].generation};
+  table.objects[index] = this;
+  handle_ = {index, table.generations[index]};
 }
 
 Object::~Object() {
@@ -38,15 +42,15 @@ Object::~Object() {
 void Object::MarkDestroyed() {
   if (!IsAlive(handle_)) return;
   auto& table = detail::Table();
-  auto& slot = table.slots[handle_.index];
-  slot.object = nullptr;
+  table.objects[handle_.index] = nullptr;
   // Generation 0 is never valid, so wrap past it.
-  if (++slot.generation == 0) slot.generation = 1;
+  uint32_t& generation = table.generations[handle_.index];
+  if (++generation == 0) generation = 1;
   table.free.push_back(handle_.index);
 }
 
 Object* Object::Resolve(ObjectHandle handle) {
-  return IsAlive(handle) ? detail::g_objectSlots[handle.index].object : nullptr;
+  return IsAlive(handle) ? detail::g_objectPointers[handle.index] : nullptr;
 }
 
 }  // namespace engine

@@ -58,16 +58,15 @@ class ObjectLiveness {
 };
 
 namespace detail {
-struct ObjectSlot {
-  uint32_t generation = 1;
-  Object* object = nullptr;
-};
-// The slot table; exposed for the inlined liveness test of Ref and callbacks.
-extern ObjectSlot* g_objectSlots;
+// The slot table, split in two so that the liveness test reads four bytes
+// per object: the generations (16 to a cache line) and, apart, the objects.
+// Exposed for the inlined liveness test of Ref, callbacks and tweens.
+extern uint32_t* g_objectGenerations;
+extern Object** g_objectPointers;
 }  // namespace detail
 
 inline bool Object::IsAlive(ObjectHandle handle) {
-  return handle.index != 0 && detail::g_objectSlots[handle.index].generation == handle.generation;
+  return handle.index != 0 && detail::g_objectGenerations[handle.index] == handle.generation;
 }
 
 // A weak reference to an Object-derived T. Tests false when empty or when the

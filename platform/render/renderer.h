@@ -29,6 +29,10 @@ class Renderer : public Component {
   void SetSharedMaterialAt(size_t slot, Material* material) {
     if (slot < slots_.size()) slots_[slot] = material;
   }
+  // Every slot, in place: one material shown by the whole renderer.
+  void FillSharedMaterials(const Ref<Material>& material) {
+    for (Ref<Material>& slot : slots_) slot = material;
+  }
   size_t slotCount() const { return slots_.size(); }
 
   // This renderer's own copy of each slot's material (null for an empty

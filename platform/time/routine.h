@@ -7,6 +7,10 @@
 //                                    later frame
 //   co_await WaitUntil{predicate};   go on at once if it holds, else test it at
 //                                    each run of its segment
+//   co_await WaitForDeadline{&due};  resume at the first run of its segment at
+//                                    or after `due` (ticks), read again each
+//                                    time it comes due: its owner may move it
+//                                    later without the routine waking up
 // and may co_return. Nothing else can be awaited. A Routine does nothing until
 // it is handed to Scheduler::Run, which runs its first step inside the call.
 // Pass what a routine needs as parameters (they are copied into its frame):
@@ -53,7 +57,7 @@ std::exception_ptr TakeRoutineError() noexcept;
 // just before it resumes the routine; the awaiter of the suspension (or the
 // final suspension) overwrites it with what the routine now waits for, so a
 // resume needs no second store to say the routine is no longer running.
-enum class WaitKind : uint8_t { Running, NextFrame, Duration, Until, Finished };
+enum class WaitKind : uint8_t { Running, NextFrame, Duration, Deadline, Until, Finished };
 enum class RunState : uint8_t { Free, Running, Waiting, KillRequested };
 }  // namespace detail
 
@@ -78,6 +82,20 @@ struct WaitForSeconds {
   void await_resume() const noexcept {}
 
   Ticks ticks;
+};
+
+// The deadline is the owner's: it must outlive the wait (a component that
+// kills the routine when it is disabled, for instance). Moving it later puts
+// the resume off; moving it earlier takes effect at the deadline read last.
+struct WaitForDeadline {
+  bool await_ready() const noexcept { return false; }
+  template <class Promise>
+  void await_suspend(std::coroutine_handle<Promise> h) const noexcept {
+    h.promise().waitKind = detail::WaitKind::Deadline;
+    h.promise().deadline = deadline;
+  }
+  void await_resume() const noexcept {}
+  const Ticks* deadline;
 };
 
 struct NextFrame {
@@ -125,16 +143,19 @@ class [[nodiscard]] Routine {
     WaitForSeconds await_transform(WaitForSeconds w) noexcept { return w; }
     NextFrame await_transform(NextFrame w) noexcept { return w; }
     WaitUntil await_transform(WaitUntil w) noexcept { return w; }
+    WaitForDeadline await_transform(WaitForDeadline w) noexcept { return w; }
     template <class T>
     T&& await_transform(T&& other) {
       static_assert(sizeof(T) == 0,
-                    "a routine can only co_await WaitForSeconds, NextFrame or WaitUntil");
+                    "a routine can only co_await WaitForSeconds, WaitForDeadline, NextFrame or "
+                    "WaitUntil");
       return std::forward<T>(other);
     }
 
     // The wait requested at the last suspension; read by the scheduler.
     union {
       Ticks waitTicks = 0;           // WaitKind::Duration
+      const Ticks* deadline;         // WaitKind::Deadline
       std::function<bool()>* until;  // WaitKind::Until
     };
     detail::WaitKind waitKind = detail::WaitKind::Running;

@@ -184,6 +184,7 @@ Scheduler::State Scheduler::StateOf(uint32_t index) const {
   switch (promise.waitKind) {
     case detail::WaitKind::NextFrame:
     case detail::WaitKind::Duration:
+    case detail::WaitKind::Deadline:
     case detail::WaitKind::Until:
       return State::Waiting;
     default:  // running, or finished and about to be freed by its resumer
@@ -235,6 +236,9 @@ void Scheduler::Enqueue(uint32_t index) {
   if (promise.waitKind == detail::WaitKind::Duration) {
     slot.waitingTimed = true;
     PushTimed(q, {now_ + std::max<Ticks>(promise.waitTicks, 0), index, slot.generation});
+  } else if (promise.waitKind == detail::WaitKind::Deadline) {
+    slot.waitingTimed = true;
+    PushTimed(q, {std::max(*promise.deadline, now_), index, slot.generation});
   } else {
     slot.waitingTimed = false;
     promise.slow = promise.waitKind == detail::WaitKind::Until || slot.bound;
@@ -254,6 +258,13 @@ void Scheduler::PushTimed(SegmentQueues& q, Timed entry) {
     q.deferred.push_back(entry);  // not due again in the run that issued it
     return;
   }
+  FileTimed(q, entry);
+}
+
+// Files a wait in the bucket of its deadline. Safe inside RunTimed for a
+// deadline after the run's time: the bucket being run has left the heap and
+// its list is never the open one, and a later bucket is not due in this run.
+void Scheduler::FileTimed(SegmentQueues& q, Timed entry) {
   ++q.timedCount;
   if (q.openList != kNoList && q.openDeadline == entry.deadline) {
     q.lists[q.openList].push_back({entry.slot, entry.generation});
@@ -304,11 +315,30 @@ void Scheduler::RunTimed(SegmentQueues& q, Ticks now) {
         continue;
       }
       slots_[w.slot].waitingTimed = false;
-      Resume(w.slot);
+      if (!WaitsOn(q, w.slot, now)) Resume(w.slot);
     }
     q.lists[bucket.list].clear();
     q.freeLists.push_back(bucket.list);
   }
+}
+
+// A deadline wait whose deadline has moved past this run goes back into the
+// buckets without its routine being resumed;
+// false when it is due, not a deadline wait, or its binding no longer holds
+// (Resume then ends it).
+bool Scheduler::WaitsOn(SegmentQueues& q, uint32_t index, Ticks now) {
+  Slot& slot = slots_[index];
+  if (!slot.frame) return false;
+  const auto& promise = slot.frame.promise();
+  if (promise.waitKind != detail::WaitKind::Deadline) return false;
+  // The binding first: a deadline may belong to a component of the entity
+  // the routine is bound to, which must not be read once that is gone.
+  if (!BindingHolds(index)) return false;
+  const Ticks deadline = *promise.deadline;
+  if (deadline <= now) return false;
+  slot.waitingTimed = true;
+  FileTimed(q, {deadline, index, slot.generation});
+  return true;
 }
 
 // Resumes a waiting routine or runs a delayed call, checking its binding and,

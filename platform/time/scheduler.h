@@ -12,6 +12,10 @@
 // - A run resumes due timed waits (earliest deadline first, then in the order
 //   they began waiting), then next-frame and until waits in queue order (an
 //   unbound routine that waits for the next frame again keeps its place).
+// - A deadline wait reads its deadline when it is issued and again whenever
+//   it comes due; one that has moved later waits on without a resume, so a
+//   deadline put off many times costs one bucket entry per due time, not a
+//   resume of the routine.
 // - Bound to an entity, a routine or delayed call ends (never resumes) once
 //   the entity is destroyed, inactive in the hierarchy, or its
 //   deactivationCount changed since the start. A binding is checked when the
@@ -138,7 +142,9 @@ class Scheduler {
   void Enqueue(uint32_t index);
   void PushReady(SegmentQueues& q, Routine::Handle frame);
   void PushTimed(SegmentQueues& q, Timed entry);
+  void FileTimed(SegmentQueues& q, Timed entry);
   void RunTimed(SegmentQueues& q, Ticks now);
+  bool WaitsOn(SegmentQueues& q, uint32_t index, Ticks now);
   template <bool kSettled>
   void TakeReady(SegmentQueues& q, size_t at, size_t& kept, uint32_t thisFrame);
   void RunSegment(Segment segment, Ticks now);

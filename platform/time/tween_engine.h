@@ -146,7 +146,7 @@ class TweenEngine {
   const Hot* Find(const Tween& t) const;
   // The slot-table test of Object::IsAlive; owner.index is never 0.
   static bool IsLive(const Hot& h) {
-    return detail::g_objectSlots[h.owner.index].generation == h.owner.generation;
+    return detail::g_objectGenerations[h.owner.index] == h.owner.generation;
   }
   Cold& ColdOf(uint32_t dense) { return cold_[slotOf_[dense]]; }
   void MarkRestarted(uint32_t dense);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -389,6 +390,84 @@ TEST_F(SchedulerTest, ManyTimedWaitsResumeInDeadlineThenStartOrder) {
   for (int i = 0; i < 6; ++i) scheduler_.Run(WaitTicks(ticks[i], i, &order));
   scheduler_.RunUpdate(100);
   EXPECT_EQ(order, (std::vector<int>{1, 3, 2, 0, 5, 4}));
+  EXPECT_EQ(scheduler_.runningCount(), 0u);
+}
+
+Routine WaitForDeadlineThenMark(const Ticks* deadline, int* frameCounter, int* resumedOn,
+                                bool* destroyed) {
+  FrameGuard guard{destroyed};
+  co_await WaitForDeadline{deadline};
+  *resumedOn = *frameCounter;
+}
+
+// The deadline is read when the wait begins and each time it comes due, so
+// moving it later (before or after the first due time) puts the single
+// resume off; one already past resumes in the next run.
+TEST_F(SchedulerTest, DeadlineWaitResumesOnceAtTheFirstRunPastItsLastDeadline) {
+  struct Move {
+    int atFrame;  // moved right after this frame's run (0: before the first)
+    Ticks to;
+  };
+  struct Case {
+    const char* name;
+    Ticks first;
+    std::vector<Move> moves;
+    int resumedOn;
+  };
+  const Ticks f = kDefaultFrameStep;
+  const Case cases[] = {
+      {"unmoved", 6 * f, {}, 6},
+      {"already past", -5 * f, {}, 1},
+      {"moved later before the first run", 6 * f, {{0, 9 * f}}, 9},
+      {"moved later every frame", 6 * f, {{1, 7 * f}, {2, 8 * f}, {3, 9 * f}, {8, 12 * f}}, 12},
+      {"moved past the next due time twice", 2 * f, {{1, 4 * f}, {3, 20 * f}}, 20},
+      {"moved earlier: it keeps the deadline it read", 10 * f, {{1, 3 * f}}, 10},
+  };
+  for (const Case& c : cases) {
+    Scheduler scheduler;
+    Ticks deadline = c.first;
+    int frame = 0, resumedOn = -1;
+    bool destroyed = false;
+    scheduler.Run(WaitForDeadlineThenMark(&deadline, &frame, &resumedOn, &destroyed));
+    Ticks now = 0;
+    for (const Move& m : c.moves)
+      if (m.atFrame == 0) deadline = m.to;
+    while (resumedOn < 0 && frame < 100) {
+      ++frame;
+      now += f;
+      scheduler.RunUpdate(now);
+      for (const Move& m : c.moves)
+        if (m.atFrame == frame) deadline = m.to;
+    }
+    EXPECT_EQ(resumedOn, c.resumedOn) << c.name;
+    EXPECT_TRUE(destroyed) << c.name;
+    EXPECT_EQ(scheduler.runningCount(), 0u) << c.name;
+  }
+}
+
+// A deadline often lives in a component of the entity the routine is bound
+// to: once that entity is inactive or gone, the deadline is not read again
+// (the sanitizer build sees a read of the freed deadline) and the routine
+// ends when it comes due.
+TEST_F(SchedulerTest, BoundDeadlineWaitEndsWithItsEntityWithoutReadingTheDeadline) {
+  Scene scene;
+  Entity* e = scene.CreateEntity("flashing");
+  auto deadline = std::make_unique<Ticks>(3 * kDefaultFrameStep);
+  int resumedOn = -1;
+  bool destroyed = false;
+  RoutineHandle h = scheduler_.Run(
+      WaitForDeadlineThenMark(deadline.get(), &frame_, &resumedOn, &destroyed), Segment::Update, e);
+  Frame();
+  *deadline = 10 * kDefaultFrameStep;
+  for (int i = 0; i < 3; ++i) Frame();  // due once, moved on: still waiting
+  EXPECT_TRUE(scheduler_.IsRunning(h));
+  EXPECT_FALSE(destroyed);
+  scene.DestroyImmediate(e);
+  EXPECT_FALSE(scheduler_.IsRunning(h));
+  deadline.reset();
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_EQ(resumedOn, -1);
+  EXPECT_TRUE(destroyed);
   EXPECT_EQ(scheduler_.runningCount(), 0u);
 }
 
