@@ -1,16 +1,18 @@
 // Resident memory of a long game: the runner of this build plays 1,000
 // levels headless with the built-in player, in a child process, and the
-// benchmark reads the child's peak resident set after 100 levels ended
-// (VmHWM from /proc while it plays on) and after all 1,000 (its peak when
-// it exits). Whatever a level leaves behind (entities, subscriptions,
-// pooled objects, log or trace buffers) shows as growth between the two.
+// benchmark reads the child's peak resident set (VmHWM from /proc while it
+// plays on) after 100 levels ended and after all 1,000. Whatever a level
+// leaves behind (entities, subscriptions, pooled objects, log or trace
+// buffers) shows as growth between the two. Both come from the child's own
+// /proc entry: the ru_maxrss of its exit status is not the runner's alone
+// (in a whole benchmark run it gave 796 MB for a runner whose VmHWM stayed
+// at 33 MB), since a spawned child starts out in this process's memory.
 //
 // Counters: rss_100_kb, rss_1000_kb, and rss_growth, their ratio (goal
 // soak_memory_growth: at most 1.05). One run of about three minutes;
 // the time is the child's wall time (the machine's load shows in it).
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,18 +93,20 @@ void BM_AutoplayMemory1000Levels(benchmark::State& state) {
         line += static_cast<char>(c);
         continue;
       }
-      if (EndsALevel(line) && ++ended == kEarly) early = PeakResidentKb(child);
+      if (EndsALevel(line)) {
+        ++ended;
+        if (ended == kEarly) early = PeakResidentKb(child);
+        if (ended == kLevels) peak = PeakResidentKb(child);
+      }
       line.clear();
     }
     std::fclose(trace);
     int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    peak = usage.ru_maxrss;  // kB
+    waitpid(child, &status, 0);
     failed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
   }
   std::filesystem::remove_all(folder);
-  if (failed || ended != kLevels || early == 0) {
+  if (failed || ended != kLevels || early == 0 || peak == 0) {
     state.SkipWithError(
         ("the runner failed or ended " + std::to_string(ended) + " levels, not " + levels).c_str());
     return;

@@ -323,9 +323,8 @@ void Scheduler::RunTimed(SegmentQueues& q, Ticks now) {
 }
 
 // A deadline wait whose deadline has moved past this run goes back into the
-// buckets without its routine being resumed;
-// false when it is due, not a deadline wait, or its binding no longer holds
-// (Resume then ends it).
+// buckets without its routine being resumed. False when it is due, is not a
+// deadline wait, or its binding no longer holds (Resume then ends it).
 bool Scheduler::WaitsOn(SegmentQueues& q, uint32_t index, Ticks now) {
   Slot& slot = slots_[index];
   if (!slot.frame) return false;
