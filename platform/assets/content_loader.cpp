@@ -326,7 +326,10 @@ Entity* ContentLoader::BuildEntity(const Json& j, Transform* parent, ReadContext
   const std::string ownPath =
       !named ? parentPath
              : (parent ? parentPath + "/" : std::string()) + j["name"].get<std::string>();
-  for (auto& [key, value] : j.items()) {
+  // A named key, not a structured binding: clang (the fuzz build) cannot
+  // capture a binding in the lambda below.
+  for (const auto& item : j.items()) {
+    const std::string& key = item.key();
     if (IsOneOf(key, kEntityMembers)) continue;
     ReadContext::Segment s(ctx, key);
     Attempt(ownPath, [&] {
@@ -451,7 +454,8 @@ void ContentLoader::ParseFiles(const std::vector<ContentFile>& files) {
               [&] { ctx.Fail("expected an object with \"assets\", \"templates\" or \"scene\""); });
       continue;
     }
-    for (auto& [key, value] : parsed.items()) {
+    for (const auto& item : parsed.items()) {
+      const std::string& key = item.key();  // captured below: no structured binding
       if (IsOneOf(key, kFileMembers)) continue;
       ReadContext::Segment s(ctx, key);
       Attempt({}, [&] {
