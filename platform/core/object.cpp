@@ -15,7 +15,6 @@ SlotTable& Table() {
 }
 }  // namespace
 uint32_t* g_objectGenerations = Table().generations.data();
-Object** g_objectPointers = Table().objects.data();
 }  // namespace detail
 
 Object::Object() {
@@ -29,7 +28,6 @@ Object::Object() {
     table.generations.push_back(1);
     table.objects.push_back(nullptr);
     detail::g_objectGenerations = table.generations.data();
-    detail::g_objectPointers = table.objects.data();
   }
   table.objects[index] = this;
   handle_ = {index, table.generations[index]};
@@ -50,7 +48,7 @@ void Object::MarkDestroyed() {
 }
 
 Object* Object::Resolve(ObjectHandle handle) {
-  return IsAlive(handle) ? detail::g_objectPointers[handle.index] : nullptr;
+  return IsAlive(handle) ? detail::Table().objects[handle.index] : nullptr;
 }
 
 }  // namespace engine

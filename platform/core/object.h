@@ -58,11 +58,11 @@ class ObjectLiveness {
 };
 
 namespace detail {
-// The slot table, split in two so that the liveness test reads four bytes
-// per object: the generations (16 to a cache line) and, apart, the objects.
-// Exposed for the inlined liveness test of Ref, callbacks and tweens.
+// The generations of the slot table (the objects are kept apart, in
+// object.cpp), so that a liveness test reads four bytes: 16 handles to a
+// cache line. Exposed for the inlined liveness test of Ref, callbacks and
+// tweens.
 extern uint32_t* g_objectGenerations;
-extern Object** g_objectPointers;
 }  // namespace detail
 
 inline bool Object::IsAlive(ObjectHandle handle) {

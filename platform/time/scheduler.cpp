@@ -233,12 +233,13 @@ void Scheduler::Enqueue(uint32_t index) {
   Slot& slot = slots_[index];
   SegmentQueues& q = Queues(slot.segment);
   auto& promise = slot.frame.promise();
-  if (promise.waitKind == detail::WaitKind::Duration) {
+  if (promise.waitKind == detail::WaitKind::Duration ||
+      promise.waitKind == detail::WaitKind::Deadline) {
+    const Ticks due = promise.waitKind == detail::WaitKind::Duration
+                          ? now_ + std::max<Ticks>(promise.waitTicks, 0)
+                          : std::max(*promise.deadline, now_);
     slot.waitingTimed = true;
-    PushTimed(q, {now_ + std::max<Ticks>(promise.waitTicks, 0), index, slot.generation});
-  } else if (promise.waitKind == detail::WaitKind::Deadline) {
-    slot.waitingTimed = true;
-    PushTimed(q, {std::max(*promise.deadline, now_), index, slot.generation});
+    PushTimed(q, {due, index, slot.generation});
   } else {
     slot.waitingTimed = false;
     promise.slow = promise.waitKind == detail::WaitKind::Until || slot.bound;
