@@ -35,6 +35,28 @@ void StorageSystem::Initialize() {
 }
 
 void StorageSystem::Load() {
+  // Ends the load even when a listener of a loaded variable throws, so that
+  // saving is not held for the rest of the run.
+  struct LoadScope {
+    StorageSystem& storage;
+    explicit LoadScope(StorageSystem& s) : storage(s) { storage.loading_ = true; }
+    ~LoadScope() {
+      storage.loading_ = false;
+      storage.loadedOnce_ = true;
+    }
+  };
+  {
+    LoadScope scope(*this);
+    ReadSaveFile();
+  }
+  if (saveHeld_) {
+    saveHeld_ = false;
+    Save();
+  }
+  Fire(onSystemInitialized);
+}
+
+void StorageSystem::ReadSaveFile() {
   try {
     RemoveStaleTemporaryFiles();
     if (_storageUtility.FileExists(fileName)) {
@@ -55,7 +77,6 @@ void StorageSystem::Load() {
   } catch (const StorageError& e) {
     Log::Error(std::string("Saved data not loaded: ") + e.what());
   }
-  Fire(onSystemInitialized);
 }
 
 void StorageSystem::RemoveStaleTemporaryFiles() {
@@ -85,7 +106,20 @@ void StorageSystem::KeepUnusableFile(const std::string& why) {
   Log::Error("Saved data " + saveBlocked_);
 }
 
+// Saves held during a load are the ordinary case (listeners of the loaded
+// variables ask for them); one before any load is told, since a storage
+// system that is never loaded never saves.
+void StorageSystem::HoldSave() {
+  if (!loading_ && !loadedOnce_ && !saveHeld_)
+    Log::Message("Saving is held until " + fileName + " has been loaded");
+  saveHeld_ = true;
+}
+
 bool StorageSystem::Save() {
+  if (loading_ || !loadedOnce_) {
+    HoldSave();
+    return false;
+  }
   if (!saveBlocked_.empty()) {
     Log::Error("Progress not saved: " + saveBlocked_);
     return false;

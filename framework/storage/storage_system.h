@@ -9,7 +9,10 @@
 // of interrupted saves (one log line). A file that exists but cannot be read
 // or holds no usable data is moved aside ("data.pv.corrupt-N") before
 // anything can be written over it; when even that fails, every save of the
-// run is refused with an error.
+// run is refused with an error. A save asked for before the first load, or
+// by a listener during a load, is held and done once when the load ends:
+// written then, the file would take values it has not yet given back, and
+// a run that ended before the next save would lose what it held.
 #pragma once
 
 #include <string>
@@ -31,7 +34,8 @@ class StorageSystem : public MIRN::Systems::Core::MirnSystem {
   void Validate(engine::ContentReport& report) const override;
 
   void Load();
-  // True when the file was written.
+  // True when the file was written; false too when the save is held until
+  // a load ends.
   bool Save();
   // Every listed variable back to its default (authored name "Reset"); the
   // system reset of MirnSystem only clears the initialised flag.
@@ -46,11 +50,16 @@ class StorageSystem : public MIRN::Systems::Core::MirnSystem {
 
  private:
   void SaveOnEvent() { Save(); }
+  void ReadSaveFile();
   void RemoveStaleTemporaryFiles();
   void KeepUnusableFile(const std::string& why);
+  void HoldSave();
 
   StoredGameData _gameData;
   MIRNUtility_PersistentStorage _storageUtility;
   // Why saving is refused in this run; empty while it is not.
   std::string saveBlocked_;
+  bool loadedOnce_ = false;
+  bool loading_ = false;
+  bool saveHeld_ = false;  // asked for while loading or before the first load
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,7 @@ TEST_F(StorageSystemTest, FirstStartWithoutAFileKeepsAuthoredValuesAndStillIniti
 }
 
 TEST_F(StorageSystemTest, SaveEventsRewriteTheFileOnlyWhileEnabled) {
+  storage->Initialize();
   coins->SetValEventless(120);
   save->Invoke();
   EXPECT_EQ(
@@ -87,6 +89,7 @@ TEST_F(StorageSystemTest, SaveEventsRewriteTheFileOnlyWhileEnabled) {
 }
 
 TEST_F(StorageSystemTest, ValuesWrittenAreBackAfterARestart) {
+  storage->Initialize();
   coins->SetValue(120);  // the save handler asks for a save
   level->SetValue(4);    // not watched: saved with the next save
   save->Invoke();
@@ -100,23 +103,43 @@ TEST_F(StorageSystemTest, ValuesWrittenAreBackAfterARestart) {
   EXPECT_EQ(restarted.Find<IntVariable>("Level")->Value(), 4);
 }
 
-TEST_F(StorageSystemTest, SaveAskedForDuringALoadWritesEveryLoadedValueInTheEnd) {
+// Loading Coins makes the save handler ask for a save while Level still holds
+// its authored 1: written then, the file would lose Level 9 until the next save.
+TEST_F(StorageSystemTest, SavesAskedForBeforeOrDuringALoadAreDoneOnceItEnds) {
   const std::string saved =
       R"({"Coins":"{\"defaultValue\":0,\"val\":300}","Level":"{\"defaultValue\":0,\"val\":9}"})";
   WriteSaveFile(saved);
-  storage->Load();
-  // Loading Coins made the save handler save while Level still held 1.
-  EXPECT_EQ(
-      SaveFileText(),
-      R"({"Coins":"{\"defaultValue\":0,\"val\":300}","Level":"{\"defaultValue\":0,\"val\":1}"})");
+  int written = 0;
+  engine::Trace::SetSink([&](std::string_view line) {
+    written += line.find("saved data.pv") != std::string_view::npos;
+  });
 
-  // With the last listed variable watched too, the last save holds everything.
+  coins->SetValue(6);  // asks for a save before anything was loaded
+  EXPECT_EQ(SaveFileText(), saved);
+  EXPECT_EQ(Lines(), std::vector<std::string>{": Saving is held until data.pv has been loaded"});
+  EXPECT_EQ(written, 0);
+
+  storage->Initialize();
+  EXPECT_EQ(SaveFileText(), saved) << "the loaded values, written once";
+  EXPECT_EQ(written, 1);
+  EXPECT_EQ(level->Value(), 9);
+
+  // A load asked for later holds its saves the same way.
   WriteSaveFile(saved);
-  handler->OnDisabled();
-  handler->variables().push_back(level);
-  handler->OnEnabled();
+  level->SetValEventless(2);
   storage->Load();
   EXPECT_EQ(SaveFileText(), saved);
+  EXPECT_EQ(written, 2);
+  engine::Trace::SetSink(nullptr);
+
+  // Saves are not held once the load is over, even one ended by a listener that threw.
+  auto throwing = engine::Callback<>(nullptr, this, [] { throw std::runtime_error("listener"); });
+  level->onValueChanged.Add(throwing);
+  EXPECT_THROW(storage->Load(), std::runtime_error);
+  level->onValueChanged.Remove(throwing);
+  coins->SetValEventless(11);
+  EXPECT_TRUE(storage->Save());
+  EXPECT_NE(SaveFileText().find(R"(\"val\":11)"), std::string::npos);
 }
 
 TEST_F(StorageSystemTest, ASaveThatCannotBeWrittenLogsTheFileAndReasonAndClaimsNothing) {
@@ -127,6 +150,9 @@ TEST_F(StorageSystemTest, ASaveThatCannotBeWrittenLogsTheFileAndReasonAndClaimsN
   std::vector<std::string> trace;
   engine::Trace::SetSink([&](std::string_view line) { trace.emplace_back(line); });
 
+  // A load from there fails and start-up goes on; so does every save.
+  storage->Initialize();
+  EXPECT_TRUE(storage->IsInitialized());
   EXPECT_FALSE(storage->Save());
   engine::Trace::SetSink(nullptr);
 
@@ -137,10 +163,6 @@ TEST_F(StorageSystemTest, ASaveThatCannotBeWrittenLogsTheFileAndReasonAndClaimsN
       << records.back().text;
   EXPECT_NE(records.back().text.find("Not a directory"), std::string::npos) << records.back().text;
   for (auto& line : trace) EXPECT_EQ(line.find("saved"), std::string::npos) << line;
-
-  // A load from there fails the same way and start-up goes on.
-  storage->Initialize();
-  EXPECT_TRUE(storage->IsInitialized());
 }
 
 TEST_F(StorageSystemTest, AnUnreadableSaveFileIsReportedAndChangesNothing) {
@@ -180,6 +202,7 @@ TEST_F(StorageSystemTest, AuthoredResetReturnsVariablesToDefaultsButSystemResetD
 }
 
 TEST_F(StorageSystemTest, SaveHandlerReportsReadyAndStopsWhenDisabled) {
+  storage->Initialize();
   handler->Initialize();
   EXPECT_TRUE(handler->IsInitialized());
   coins->SetValue(1);
@@ -273,6 +296,7 @@ TEST_F(StorageSystemTest, TemporaryFilesOfInterruptedSavesAreRemovedAtLoadWithOn
 TEST_F(StorageSystemTest, EachFailingStepOfASaveKeepsTheOldFileAndTheNextSaveSucceeds) {
   using testing_support::FailingFileOps;
   using testing_support::FileStep;
+  storage->Initialize();
   coins->SetValEventless(1);
   ASSERT_TRUE(storage->Save());
   const std::string old = SaveFileText();
