@@ -97,6 +97,7 @@ struct AudioDevice::State {
   bool floatBuffers = false;
   bool warnedSources = false;
   bool warnedBuffers = false;
+  bool paused = false;
   std::vector<Voice> voices;  // slot i is handle index i + 1
   std::vector<uint32_t> freeSlots;
   std::unordered_map<uint64_t, ALuint> buffers;  // by clip handle
@@ -356,8 +357,31 @@ void AudioDevice::Play(AudioVoice voice, const AudioVoiceSettings& settings) {
     }
   }
   s.ApplySettings(*v, settings);
-  // Playing a playing source starts it again from the beginning.
-  if (v->source) alSourcePlay(v->source);
+  if (!v->source) return;
+  // Playing a playing source starts it again from the beginning; while
+  // paused, a rewound source waits at its beginning for SetPaused(false).
+  if (s.paused)
+    alSourceRewind(v->source);
+  else
+    alSourcePlay(v->source);
+}
+
+void AudioDevice::SetPaused(bool paused) {
+  State& s = *state_;
+  if (s.paused == paused) return;
+  s.paused = paused;
+  s.MakeCurrent();
+  for (const State::Voice& v : s.voices) {
+    if (!v.generation || !v.playing || !v.source) continue;
+    if (paused)
+      alSourcePause(v.source);
+    else
+      alSourcePlay(v.source);  // a paused source goes on from where it was
+  }
+}
+
+bool AudioDevice::paused() const {
+  return state_->paused;
 }
 
 void AudioDevice::Configure(AudioVoice voice, const AudioVoiceSettings& settings) {

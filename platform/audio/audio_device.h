@@ -2,8 +2,10 @@
 // device and its context), provides itself to the scene (scene.Service<
 // AudioDevice>()) and keeps the voices that audio sources play through.
 //
-// Playback time is game time: Update(frameDelta) advances every playing
-// voice by the frame's delta times its pitch. A non-looping voice stops once
+// Playback time is the game clock's unscaled time, the time the output
+// plays in: Update(frameDelta) advances every playing voice by the frame's
+// delta times its pitch, also while the game's time scale is 0 (a pause
+// screen's sounds play and end). A non-looping voice stops once
 // its clip's length has passed, a looping one wraps, so a headless run keeps
 // the same timing as a played one. Call Update once per frame at the start of
 // the frame, before any game code runs, with the delta the clock just
@@ -94,6 +96,11 @@ class AudioDevice {
   // Changes volume, pitch, looping and output of the voice, keeping its
   // clip and position.
   void Configure(AudioVoice voice, const AudioVoiceSettings& settings);
+  // While the application is paused the engine does not tick: playback
+  // holds where it is and the OpenAL sources are paused, so that nothing
+  // goes on sounding; unpausing plays the voices on from there.
+  void SetPaused(bool paused);
+  bool paused() const;
   // Stops the voice and rewinds it. Stale or stopped: nothing.
   void Stop(AudioVoice voice);
   bool IsPlaying(AudioVoice voice) const;

@@ -23,7 +23,7 @@ Engine::~Engine() {
 void Engine::Tick() {
   clock_.Tick();
   const Ticks now = clock_.now();
-  audio_.Update(clock_.deltaTicks());
+  audio_.Update(clock_.unscaledDeltaTicks());
   scheduler_.BeginFrame(now);
   tweens_.BeginFrame();
   uiScheduler_.BeginFrame(clock_.unscaledNow());
@@ -74,6 +74,7 @@ void Engine::RunStage(FrameStage stage) {
 
 void Engine::Pause(bool paused) {
   paused_ = paused;
+  audio_.SetPaused(paused);
   scene_.BroadcastApplicationPause(paused);
 }
 

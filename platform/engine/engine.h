@@ -8,7 +8,8 @@
 // services.
 //
 // One Tick advances the clock by one frame and then runs, in this order:
-//   0. audio playback advances by the frame    (AudioDevice::Update)
+//   0. audio playback advances by the frame's  (AudioDevice::Update)
+//      unscaled time
 //   1. input and application notifications   (FrameStage::Input callbacks)
 //   2. physics step, collision and trigger     (PhysicsWorld::Step, then
 //      notifications                            FrameStage::Physics callbacks)
@@ -31,6 +32,8 @@
 // (physics, movement, routines, tweens, particles). The interface keeps its
 // own tweens and scheduler on unscaled time (uiTweens, uiScheduler), so that
 // screens still open and close while the game is stopped behind a popup.
+// Audio plays on unscaled time too, as its output does: a pause screen's
+// sounds play and end, and music goes on.
 #pragma once
 
 #include <cstdint>
@@ -128,6 +131,7 @@ class Engine {
 
   // Broadcast the application pause (with the flag) and quit notifications to
   // every enabled component. Quit also raises quitRequested for the app loop.
+  // A pause also holds the audio output (AudioDevice::SetPaused).
   void Pause(bool paused);
   void Quit();
   bool paused() const { return paused_; }

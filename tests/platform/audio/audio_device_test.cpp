@@ -199,6 +199,28 @@ TEST_F(AudioLoopbackMix, APlayedToneSoundsAtVolumeTimesGroupVolume) {
   EXPECT_LT(Level(), 1e-6);
 }
 
+// Paused, the mix is silent and playback holds; a sound played meanwhile
+// waits at its start. Unpaused, both play on.
+TEST_F(AudioLoopbackMix, PausingSilencesTheMixUntilItIsUnpaused) {
+  AudioSource* music = Source("Music");
+  music->SetClip(&tone);
+  music->SetLoop(true);
+  music->Play();
+  const double one = Level();
+  ASSERT_GT(one, 0.1);
+  device->SetPaused(true);
+  EXPECT_LT(Level(), 1e-6);
+  AudioSource* click = Source("Click");
+  click->SetClip(&tone);
+  click->SetLoop(true);
+  click->Play();
+  EXPECT_LT(Level(), 1e-6);
+  EXPECT_TRUE(music->isPlaying());
+  device->SetPaused(false);
+  EXPECT_GT(Level(), one * 1.5) << "both sound again";
+  EXPECT_TRUE(click->isPlaying());
+}
+
 TEST_F(AudioLoopbackMix, DoublePitchDoublesTheFrequency) {
   // Zero crossings in a block count the cycles: 16 cycles of 375 Hz make 32.
   auto crossings = [&] {

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/audio_types.h"
 #include "platform/core/console.h"
 
 namespace engine {
@@ -211,6 +214,29 @@ TEST(Engine, AStoppedClockFreezesGameTweensAndCallsButNotTheInterfaces) {
   EXPECT_FLOAT_EQ(game, 0.5f);
   EXPECT_TRUE(gameCalled);
   EXPECT_FLOAT_EQ(ui, 1.0f);
+}
+
+// Audio follows its output, which plays on while the game's time is stopped:
+// a pause screen's one-shot ends after its length. An application pause
+// holds the output, with playback where it was.
+TEST(Engine, AudioPlaysOnUnscaledTimeAndIsHeldWhileTheApplicationIsPaused) {
+  RegisterAudioTypes(TypeRegistry::Global());
+  Engine e;
+  AudioClip halfSecond;
+  halfSecond.SetSamples(std::vector<int16_t>(22050, 1000), 1, 44100);
+  auto* source = e.scene().CreateEntity("Click")->AddComponent<AudioSource>();
+  source->SetClip(&halfSecond);
+  source->Play();
+  e.clock().timeScale = 0;
+  e.Tick(29);  // 0.483 s
+  EXPECT_TRUE(source->isPlaying());
+  e.Tick(1);
+  EXPECT_FALSE(source->isPlaying());
+
+  e.Pause(true);
+  EXPECT_TRUE(e.audio().paused());
+  e.Pause(false);
+  EXPECT_FALSE(e.audio().paused());
 }
 
 }  // namespace
