@@ -102,7 +102,10 @@ void AudioSystem::PlayAudioData(AudioData& audioData, int element) {
     audioData.warnedNoSet_ = true;
     return;
   }
-  engine().scheduler().Run(PlayRoutine(this, &audioData, element), engine::Segment::Update);
+  // On the interface's scheduler, whose time is the unscaled time sounds
+  // play in: a one-shot played while the game's time stands still (a pause
+  // screen's click) still ends after its length and can be played again.
+  engine().uiScheduler().Run(PlayRoutine(this, &audioData, element), engine::Segment::Update);
 }
 
 engine::Routine AudioSystem::PlayRoutine(AudioSystem* system, AudioData* audioData, int element) {

@@ -5,7 +5,8 @@
 // registered source per clip (the map is keyed by clip alone, so AudioData
 // assets that share a clip share its entry).
 //
-// A play runs a routine in the per-frame segment whose first step runs inside
+// A play runs a routine in the per-frame segment of the interface's scheduler
+// (unscaled time, as sounds play in) whose first step runs inside
 // PlayAudioData. With useDifferentAudioSource, a clip's source is made on its
 // first play and restarted, with a new volume and pitch, by every later one,
 // until it is stopped. Without it, each play makes a new source that is

@@ -120,6 +120,21 @@ TEST_F(AudioPlay, AOneShotDropsPlaysUntilTheClipsLengthHasPassed) {
   EXPECT_EQ(Started(), (std::vector<std::string>{"A", "A"}));
 }
 
+// A pause screen stops the game's time; its click sounds still end after
+// their length, as their output does, and play again.
+TEST_F(AudioPlay, AOneShotPlayedWhileTheGamesTimeStandsStillEndsAfterItsLength) {
+  Load(R"({"type": "AudioData", "name": "D", "audioSystem": "Audio", "sounds": [{"clips": [
+           {"clip": "A"}]}]})");
+  engine.clock().timeScale = 0;
+  DataAsset("D")->Play();
+  Frames(kHalfSecond);
+  EXPECT_EQ(system->RegisteredSource(ClipAsset("A")), nullptr);
+  DataAsset("D")->Play();
+  ASSERT_EQ(Sources().size(), 1u);
+  EXPECT_TRUE(Sources()[0]->isPlaying());
+  EXPECT_EQ(Started(), (std::vector<std::string>{"A", "A"}));
+}
+
 TEST_F(AudioPlay, ALoopingOneShotStaysRegisteredUntilStopped) {
   for (bool stopAll : {false, true}) {
     SCOPED_TRACE(stopAll ? "StopAll" : "Stop");
