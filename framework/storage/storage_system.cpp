@@ -68,9 +68,12 @@ void StorageSystem::ReadSaveFile() {
         Log::Error(std::string("Saved data not loaded: ") + e.what());
         unusable = "could not be read";
       }
-      if (unusable.empty() && _gameData.Load(text) == StoredGameData::LoadResult::Unusable)
+      StoredGameData::LoadResult result = StoredGameData::LoadResult::Unusable;
+      if (unusable.empty()) result = _gameData.Load(text);
+      if (unusable.empty() && result == StoredGameData::LoadResult::Unusable)
         unusable = "holds no usable data";
       if (!unusable.empty()) KeepUnusableFile(unusable);
+      if (result == StoredGameData::LoadResult::PartlyLoaded) KeepCopyOf(text);
     } else {
       Log::Message("File does not exist");
     }
@@ -113,6 +116,20 @@ void StorageSystem::HoldSave() {
   if (!loading_ && !loadedOnce_ && !saveHeld_)
     Log::Message("Saving is held until " + fileName + " has been loaded");
   saveHeld_ = true;
+}
+
+// The next save writes the variables whose members could not be used with
+// their own values: a copy keeps what the file held.
+void StorageSystem::KeepCopyOf(const std::string& text) {
+  const auto path =
+      MIRN::Systems::Storage::ResolveDataFile(_storageUtility.Folder(), fileName, "ReadFile");
+  auto copy = engine::io::CopyAside(path, "corrupt", text);
+  if (copy)
+    Log::Warning("Saved data " + path.string() + " has values that could not be used; a copy is " +
+                 "kept as " + copy.Value().string());
+  else
+    Log::Warning("Saved data " + path.string() + " has values that could not be used, and no " +
+                 "copy of it could be kept (" + copy.Message() + ")");
 }
 
 bool StorageSystem::Save() {

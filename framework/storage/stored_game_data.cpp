@@ -207,6 +207,9 @@ bool StoredGameData::LoadMember(Variable& variable, TypeEntry& entry, const std:
       index = 0;
       Log::Warning("Saved level of upgrade track \"" + variable.name() + "\" is not an int (\"" +
                    stored + "\"); it starts at level 0");
+      static_cast<UpgradeSystem&>(variable).SetCurrentLevelIndex(index);
+      Fire(variable.onValueChanged);
+      return false;
     }
     static_cast<UpgradeSystem&>(variable).SetCurrentLevelIndex(index);
   } else {
@@ -232,6 +235,7 @@ StoredGameData::LoadResult StoredGameData::Load(std::string_view text) {
   context.IgnoreUnknownMembers(true);
   FlatScratch flat;
   std::string stored;
+  bool whole = true;
   // By index: a listener may run anything, even code that edits the list.
   for (size_t i = 0; i < _dataVariables.size(); ++i) {
     Variable* variable = _dataVariables[i].get();
@@ -240,9 +244,9 @@ StoredGameData::LoadResult StoredGameData::Load(std::string_view text) {
     if (!member) continue;
     stored.clear();
     MIRN::Systems::Storage::AppendUnescaped(*member, stored);
-    LoadMember(*variable, EntryFor(*variable), stored, context, &flat);
+    whole &= LoadMember(*variable, EntryFor(*variable), stored, context, &flat);
   }
-  return LoadResult::Loaded;
+  return whole ? LoadResult::Loaded : LoadResult::PartlyLoaded;
 }
 
 StoredGameData::LoadResult StoredGameData::LoadThroughGeneralParser(std::string_view text) {
@@ -255,6 +259,7 @@ StoredGameData::LoadResult StoredGameData::LoadThroughGeneralParser(std::string_
   }
   engine::ReadContext context;  // reused: its path stack keeps its capacity
   context.IgnoreUnknownMembers(true);
+  bool whole = true;
   // By index: a listener may run anything, even code that edits the list.
   for (size_t i = 0; i < _dataVariables.size(); ++i) {
     Variable* variable = _dataVariables[i].get();
@@ -264,12 +269,13 @@ StoredGameData::LoadResult StoredGameData::LoadThroughGeneralParser(std::string_
     if (!member->is_string()) {
       WarnUnused(variable->name(),
                  "the value is " + engine::JsonTypeName(*member) + ", not a text");
+      whole = false;
       continue;
     }
-    LoadMember(*variable, EntryFor(*variable), member->get_ref<const std::string&>(), context,
-               nullptr);
+    whole &= LoadMember(*variable, EntryFor(*variable), member->get_ref<const std::string&>(),
+                        context, nullptr);
   }
-  return LoadResult::Loaded;
+  return whole ? LoadResult::Loaded : LoadResult::PartlyLoaded;
 }
 
 void StoredGameData::Reset() {

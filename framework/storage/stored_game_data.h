@@ -39,7 +39,11 @@ class StoredGameData {
   void AnnounceSaved();
 
   enum class LoadResult {
-    Loaded,    // an object with members: the listed variables it names are loaded
+    Loaded,  // an object with members: the listed variables it names are loaded
+    // The same, but the members of some of them could not be used (each
+    // with a warning): those variables kept their values, or a track went
+    // to level 0.
+    PartlyLoaded,
     Empty,     // no data (an empty object, an empty or blank text)
     Unusable,  // anything else: not JSON, or not an object
   };
@@ -97,7 +101,8 @@ class StoredGameData {
   bool ApplyFlatFields(Variable& variable, TypeEntry& entry, std::string_view text,
                        engine::ReadContext& context, FlatScratch& scratch);
   // Loads one member's stored text into its variable and notifies it; false
-  // when the variable keeps its value (the warning is written).
+  // when the text could not be used (the warning is written): the variable
+  // keeps its value, or a track goes to level 0 and is notified.
   bool LoadMember(Variable& variable, TypeEntry& entry, const std::string& stored,
                   engine::ReadContext& context, FlatScratch* flat);
 

@@ -138,9 +138,12 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
   return content;
 }
 
-Status WriteWholeFileAtomic(const std::filesystem::path& path, std::string_view content) {
-  if (!path.has_filename()) return Status::Failure(Cannot("write", path, EISDIR));
+namespace {
 
+// Writes and syncs `content` into a new temporary file beside `path`; none is left on failure.
+Result<std::filesystem::path> WriteTemporaryBeside(const std::filesystem::path& path,
+                                                   std::string_view content) {
+  using Written = Result<std::filesystem::path>;
   std::filesystem::path temporary;
   int opened = -1;
   // Leftovers of killed processes whose pid this one now has may hold names: take the next
@@ -153,19 +156,32 @@ Status WriteWholeFileAtomic(const std::filesystem::path& path, std::string_view 
     if (opened >= 0 || errno != EEXIST) break;
   }
   if (opened < 0) {
-    return Status::Failure("cannot write " + path.string() + ": cannot create its temporary file " +
-                           temporary.string() + ": " + Reason(errno));
+    return Written::Failure("cannot write " + path.string() +
+                            ": cannot create its temporary file " + temporary.string() + ": " +
+                            Reason(errno));
   }
   FileDescriptor fd(opened);
-
   auto fail = [&](int error) {
     ::unlink(temporary.c_str());
-    return Status::Failure(Cannot("write", path, error));
+    return Written::Failure(Cannot("write", path, error));
   };
   if (const int error = WriteAll(fd.Get(), content)) return fail(error);
   if (FileOps::Current().Fsync(fd.Get()) != 0) return fail(errno);
   if (const int error = fd.Close()) return fail(error);
-  if (FileOps::Current().Rename(temporary.c_str(), path.c_str()) != 0) return fail(errno);
+  return temporary;
+}
+
+}  // namespace
+
+Status WriteWholeFileAtomic(const std::filesystem::path& path, std::string_view content) {
+  if (!path.has_filename()) return Status::Failure(Cannot("write", path, EISDIR));
+  auto temporary = WriteTemporaryBeside(path, content);
+  if (!temporary) return Status::Failure(temporary.Message());
+  if (FileOps::Current().Rename(temporary.Value().c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temporary.Value().c_str());
+    return Status::Failure(Cannot("write", path, error));
+  }
 
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
   if (const int error = SyncFolder(folder)) {
@@ -210,6 +226,29 @@ Result<std::filesystem::path> MoveAside(const std::filesystem::path& file, std::
     if (error != EEXIST) {
       return Result<std::filesystem::path>::Failure("cannot move " + file.string() + " aside to " +
                                                     aside.string() + ": " + Reason(error));
+    }
+  }
+}
+
+Result<std::filesystem::path> CopyAside(const std::filesystem::path& file, std::string_view tag,
+                                        std::string_view content) {
+  using Copied = Result<std::filesystem::path>;
+  if (!file.has_filename()) return Copied::Failure(Cannot("write", file, EISDIR));
+  auto temporary = WriteTemporaryBeside(file, content);
+  if (!temporary) return Copied::Failure(temporary.Message());
+  for (unsigned n = 1;; ++n) {
+    std::filesystem::path aside = file;
+    aside += "." + std::string(tag) + "-" + std::to_string(n);
+    if (FileOps::Current().RenameNoReplace(temporary.Value().c_str(), aside.c_str()) == 0) {
+      const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+      SyncFolder(folder);  // a copy: losing it to a power cut loses nothing the file holds
+      return aside;
+    }
+    if (errno != EEXIST) {
+      const int error = errno;
+      ::unlink(temporary.Value().c_str());
+      return Copied::Failure("cannot keep a copy of " + file.string() + " as " + aside.string() +
+                             ": " + Reason(error));
     }
   }
 }

@@ -33,6 +33,12 @@ Result<std::vector<std::filesystem::path>> RemoveStaleTemporaryFiles(
 // replaces an existing file. Returns the new path.
 Result<std::filesystem::path> MoveAside(const std::filesystem::path& file, std::string_view tag);
 
+// Writes `content` to "<file>.<tag>-<n>" with the smallest n >= 1 whose name is free, through
+// a temporary file as WriteWholeFileAtomic does; never replaces an existing file. Returns the
+// new path.
+Result<std::filesystem::path> CopyAside(const std::filesystem::path& file, std::string_view tag,
+                                        std::string_view content);
+
 // Whether a regular file (or a link to one) is at `path`.
 bool FileExists(const std::filesystem::path& path);
 

@@ -240,6 +240,33 @@ TEST_F(StorageSystemTest, AnUnusableSaveFileIsMovedAsideBeforeAnythingIsWrittenO
               contents[k - 1]);
 }
 
+// The next save writes Coins' own value over the one the file held: a copy keeps it.
+TEST_F(StorageSystemTest, AFileWithAValueThatCannotBeUsedIsLoadedAndACopyIsKept) {
+  const std::string file =
+      R"({"Coins":"{\"val\":\"many\"}","Level":"{\"defaultValue\":0,\"val\":9}"})";
+  WriteSaveFile(file);
+  storage->Initialize();
+  EXPECT_EQ(coins->Value(), 5);
+  EXPECT_EQ(level->Value(), 9);
+  const auto copy = folder / "data.pv.corrupt-1";
+  EXPECT_EQ(engine::io::ReadWholeFile(copy).Value(), file);
+  std::string logged;
+  for (auto& line : Lines()) logged += line + "\n";
+  EXPECT_NE(logged.find((folder / "data.pv").string() +
+                        " has values that could not be used; a copy is kept as " + copy.string()),
+            std::string::npos)
+      << logged;
+  EXPECT_EQ(SaveFileText(), file) << "nothing asked for a save during the load";
+  ASSERT_TRUE(storage->Save());
+  EXPECT_NE(SaveFileText().find(R"(\"val\":9)"), std::string::npos);
+  EXPECT_EQ(engine::io::ReadWholeFile(copy).Value(), file);
+
+  // A second start with such a file takes the next free name.
+  WriteSaveFile(file);
+  storage->Load();
+  EXPECT_EQ(engine::io::ReadWholeFile(folder / "data.pv.corrupt-2").Value(), file);
+}
+
 TEST_F(StorageSystemTest, AFileThatCannotBeReadIsMovedAsideToo) {
   WriteSaveFile(R"({"Coins":"{\"val\":300}"})");
   testing_support::FailingFileOps unreadable({testing_support::FileStep::Open, 0, EACCES});

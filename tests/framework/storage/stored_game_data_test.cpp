@@ -197,6 +197,9 @@ TEST_F(SaveFile, LoadTellsWhetherTheTextWasUsable) {
   } cases[] = {
       {R"({"Coins":"{\"val\":7}"})", Result::Loaded},
       {R"({"Other":"x"})", Result::Loaded},
+      {R"({"Coins":"{\"val\":\"seven\"}"})", Result::PartlyLoaded},
+      {R"({"Coins":7})", Result::PartlyLoaded},
+      {R"({"Speed":"fast"})", Result::PartlyLoaded},  // the track goes to level 0
       {"{}", Result::Empty},
       {"", Result::Empty},
       {" \n", Result::Empty},
