@@ -217,8 +217,9 @@ int main(int argc, char** argv) {
   if (window->hasWindow()) {
     windowPointer.emplace(*events, window->windowSize(), window->drawableSize());
     app.SetWindowInputHandler([&](const engine::WindowEvent& e) {
-      // A replay plays the recorded pointer alone.
-      if (!recording || !e.isPointer()) windowPointer->Handle(e);
+      // A replay plays the recorded pointer and back presses alone.
+      if (!recording || !(e.isPointer() || e.kind == engine::WindowEvent::Kind::Back))
+        windowPointer->Handle(e);
     });
   }
   if (options->pauseAtFrame) app.At(*options->pauseAtFrame, [&] { app.SetPaused(true); });
@@ -247,6 +248,7 @@ int main(int argc, char** argv) {
   std::optional<runner::Playback> playback;
   if (recording) {
     playback.emplace(std::move(*recording), *events, engine);
+    engine.AddStage(engine::FrameStage::Start, [&] { playback->BeforeFrame(); });
     engine.AddStage(engine::FrameStage::Input, [&] { playback->Frame(); });
   }
   runner::LevelWatch levels(engine.scene());

@@ -1,11 +1,14 @@
 #include "apps/runner/replay.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 #include "platform/io/files.h"
 
@@ -69,16 +72,33 @@ bool ParseButton(std::string_view text, PointerButton& out) {
   return true;
 }
 
-// Parses one input line (FRAME KIND X Y [BUTTON]); false with `error`.
+using Event = Recording::Input::Event;
+
+// The events of a line of their own: "FRAME back", "FRAME pause", "FRAME resume".
+constexpr std::pair<std::string_view, Event> kEventWords[] = {
+    {"back", Event::Back}, {"pause", Event::Pause}, {"resume", Event::Resume}};
+
+// Parses one input line (FRAME KIND X Y [BUTTON], or FRAME EVENT); false with `error`.
 bool ParseInput(const std::vector<std::string_view>& w, Recording::Input& out, std::string& error) {
   const bool move = w.size() > 1 && w[1] == "move";
   const bool press = w.size() > 1 && w[1] == "down";
   const bool release = w.size() > 1 && w[1] == "up";
-  if (!move && !press && !release) {
-    error = "expected \"FRAME down|move|up X Y\", \"screen W H\" or \"end FRAME HASH\"";
+  const auto* event = std::find_if(std::begin(kEventWords), std::end(kEventWords),
+                                   [&](const auto& e) { return w.size() > 1 && w[1] == e.first; });
+  const bool other = event != std::end(kEventWords);
+  if (!move && !press && !release && !other) {
+    error =
+        "expected \"FRAME down|move|up X Y\", \"FRAME back|pause|resume\", \"screen W H\" or "
+        "\"end FRAME HASH\"";
     return false;
   }
-  if (w.size() != (move ? 4u : 5u)) {
+  const bool pause = other && event->second != Event::Back;
+  if (other && !(w.size() == 2 || (pause && w.size() == 3 && w[2] == "before"))) {
+    error = "a " + std::string(w[1]) + " is \"FRAME " + std::string(w[1]) +
+            (pause ? " [before]\"" : "\"");
+    return false;
+  }
+  if (!other && w.size() != (move ? 4u : 5u)) {
     error = move ? "a move is \"FRAME move X Y\""
                  : "a press or release is \"FRAME down|up X Y BUTTON\"";
     return false;
@@ -86,6 +106,11 @@ bool ParseInput(const std::vector<std::string_view>& w, Recording::Input& out, s
   if (!ParseU64(w[0], out.frame) || out.frame == 0) {
     error = "the frame must be a whole number from 1, got \"" + std::string(w[0]) + "\"";
     return false;
+  }
+  if (other) {
+    out.event = event->second;
+    out.beforeFrame = w.size() == 3;
+    return true;
   }
   if (!ParseFloat(w[2], out.input.position.x) || !ParseFloat(w[3], out.input.position.y)) {
     error = "X and Y must be numbers";
@@ -149,11 +174,12 @@ std::optional<Recording> ParseRecording(const std::string& text, std::string& er
       Recording::Input input;
       std::string why;
       if (!ParseInput(w, input, why)) return fail(why);
-      if (!haveSeed || !screen) return fail("an input before the seed and screen lines");
+      if (!haveSeed || (!screen && input.event == Event::Pointer))
+        return fail("an input before the seed and screen lines");
       if (!recording.inputs.empty() && input.frame < recording.inputs.back().frame)
         return fail("frame " + std::to_string(input.frame) + " comes after frame " +
                     std::to_string(recording.inputs.back().frame));
-      input.screen = *screen;
+      if (screen) input.screen = *screen;
       recording.inputs.push_back(input);
     }
   }
@@ -221,6 +247,19 @@ void Recorder::Watch(engine::ui::UiEventSystem& events, engine::Engine& engine) 
     if (input.kind != PointerInput::Kind::Move) line += std::string(" ") + ButtonName(input.button);
     Line(line);
   });
+  events.onBack.Add({&events, this, [this, &engine](engine::ui::BackPress&) {
+                       WriteEvent(engine.clock().frameCount(), "back", false);
+                     }});
+  // A pause between frames is written as one just before the next frame.
+  engine.onPause.Add({nullptr, this, [this, &engine](bool paused) {
+                        const bool between = !engine.inFrame();
+                        WriteEvent(engine.clock().frameCount() + (between ? 1 : 0),
+                                   paused ? "pause" : "resume", between);
+                      }});
+}
+
+void Recorder::WriteEvent(uint64_t frame, const char* what, bool beforeFrame) {
+  Line(std::to_string(frame) + " " + what + (beforeFrame ? " before" : ""));
 }
 
 bool Recorder::Finish(uint64_t lastFrame, const std::string& hash, std::string& error) {
@@ -236,6 +275,20 @@ bool Recorder::Finish(uint64_t lastFrame, const std::string& hash, std::string& 
 Playback::Playback(Recording recording, engine::ui::UiEventSystem& events, engine::Engine& engine)
     : recording_(std::move(recording)), events_(&events), engine_(engine) {}
 
+namespace {
+void ApplyPause(engine::Engine& engine, const Recording::Input& input) {
+  const bool pause = input.event == Event::Pause;
+  if (engine.paused() != pause) engine.Pause(pause);
+}
+}  // namespace
+
+void Playback::BeforeFrame() {
+  const uint64_t next = engine_.clock().frameCount() + 1;
+  while (next_ < recording_.inputs.size() && recording_.inputs[next_].frame == next &&
+         recording_.inputs[next_].beforeFrame)
+    ApplyPause(engine_, recording_.inputs[next_++]);
+}
+
 void Playback::Frame() {
   engine::ui::UiEventSystem* events = events_.get();
   const uint64_t frame = engine_.clock().frameCount();
@@ -243,7 +296,15 @@ void Playback::Frame() {
   while (next_ < recording_.inputs.size() && recording_.inputs[next_].frame < frame) ++next_;
   while (next_ < recording_.inputs.size() && recording_.inputs[next_].frame == frame) {
     Recording::Input input = recording_.inputs[next_++];
+    if (input.event == Event::Pause || input.event == Event::Resume) {
+      ApplyPause(engine_, input);
+      continue;
+    }
     if (!events) continue;
+    if (input.event == Event::Back) {
+      events->PressBack();
+      continue;
+    }
     const engine::Vec2 screen = events->screenSize();
     if (screen.x != input.screen.x || screen.y != input.screen.y) {
       input.input.position.x = input.input.position.x * screen.x / input.screen.x;

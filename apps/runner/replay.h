@@ -1,11 +1,13 @@
-// Recording and replaying a run's pointer input.
+// Recording and replaying a run's input.
 //
 // A Recorder watches the one place all pointer input passes, the UI event
 // system's input observer, so taps, the built-in player and the window's
-// pointer are recorded alike, each with the game frame it came in. A
-// Playback feeds a recording back into the event system in the frame's input
-// stage, scaled to the event system's screen if it differs from the recorded
-// one. The file is text, one record a line:
+// pointer are recorded alike, each with the game frame it came in; and the
+// event system's back presses and the engine's application pauses, which
+// change the run as much. A Playback feeds a recording back in the frame's
+// input stage, in the recorded order: pointer input into the event system,
+// scaled to its screen if it differs from the recorded one, back presses
+// through it, pauses to the engine. The file is text, one record a line:
 //
 //   runner-replay 1           the format and its version, always first
 //   seed 3                    the random seed of the run
@@ -13,6 +15,10 @@
 //   FRAME down X Y BUTTON     a press (BUTTON: left, right or middle)
 //   FRAME move X Y            a movement
 //   FRAME up X Y BUTTON       a release
+//   FRAME back                a press of back (escape)
+//   FRAME pause [before]      the application paused or resumed, in that
+//   FRAME resume [before]       frame's input stage, or with "before" just
+//                               before the frame (no frame runs while paused)
 //   end FRAME HASH            how the run ended: its last frame and state hash
 //
 // Positions are the event system's pixels, origin bottom-left, written so
@@ -35,9 +41,12 @@ namespace runner {
 
 struct Recording {
   struct Input {
+    enum class Event : uint8_t { Pointer, Back, Pause, Resume };
     uint64_t frame = 0;
-    engine::ui::PointerInput input;
-    engine::Vec2 screen;  // the screen the position is in
+    Event event = Event::Pointer;
+    bool beforeFrame = false;        // a pause or resume just before `frame`
+    engine::ui::PointerInput input;  // a pointer event's
+    engine::Vec2 screen;             // the screen the position is in
   };
   uint64_t seed = 0;
   std::vector<Input> inputs;
@@ -60,13 +69,15 @@ class Recorder {
 
   // Creates (or empties) the file and writes the header; false with `error`.
   bool Open(const std::string& path, uint64_t seed, std::string& error);
-  // Records every input `events` takes from now on, with `engine`'s frame.
+  // Records every input `events` takes from now on, its back presses and
+  // `engine`'s pauses, with `engine`'s frame.
   void Watch(engine::ui::UiEventSystem& events, engine::Engine& engine);
   // Writes the end line and closes the file; false when a write failed.
   bool Finish(uint64_t lastFrame, const std::string& hash, std::string& error);
 
  private:
   void Line(const std::string& line);
+  void WriteEvent(uint64_t frame, const char* what, bool beforeFrame);
 
   std::FILE* file_ = nullptr;
   std::string path_;
@@ -78,6 +89,9 @@ class Playback {
  public:
   Playback(Recording recording, engine::ui::UiEventSystem& events, engine::Engine& engine);
 
+  // Applies the pauses and resumes due just before the frame about to run;
+  // call in the start stage.
+  void BeforeFrame();
   // Feeds the inputs of the current frame; call in the input stage.
   void Frame();
   const Recording& recording() const { return recording_; }

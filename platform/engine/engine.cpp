@@ -21,7 +21,13 @@ Engine::~Engine() {
 }
 
 void Engine::Tick() {
+  RunStage(FrameStage::Start);
+  struct EndFrame {
+    bool& inFrame;
+    ~EndFrame() { inFrame = false; }
+  } endFrame{inFrame_};
   clock_.Tick();
+  inFrame_ = true;
   const Ticks now = clock_.now();
   audio_.Update(clock_.unscaledDeltaTicks());
   scheduler_.BeginFrame(now);
@@ -76,6 +82,7 @@ void Engine::Pause(bool paused) {
   paused_ = paused;
   audio_.SetPaused(paused);
   scene_.BroadcastApplicationPause(paused);
+  onPause.Fire(paused);
 }
 
 void Engine::Quit() {

@@ -7,7 +7,8 @@
 // the engine layer itself (the display, ...) are provided to the scene as its
 // services.
 //
-// One Tick advances the clock by one frame and then runs, in this order:
+// One Tick runs the FrameStage::Start callbacks, advances the clock by one
+// frame and then runs, in this order:
 //   0. audio playback advances by the frame's  (AudioDevice::Update)
 //      unscaled time
 //   1. input and application notifications   (FrameStage::Input callbacks)
@@ -53,7 +54,9 @@
 
 namespace engine {
 
-enum class FrameStage : uint8_t { Input, Physics, Render };
+// Start runs first, before the clock advances (the frame number is still the
+// last frame's); the others run where the frame order above says.
+enum class FrameStage : uint8_t { Start, Input, Physics, Render };
 
 // Device behaviour asked for by the game; the app layer applies it.
 struct DeviceSettings {
@@ -131,10 +134,14 @@ class Engine {
 
   // Broadcast the application pause (with the flag) and quit notifications to
   // every enabled component. Quit also raises quitRequested for the app loop.
-  // A pause also holds the audio output (AudioDevice::SetPaused).
+  // A pause also holds the audio output (AudioDevice::SetPaused). onPause
+  // hears each change, after the components (a recorder of the run).
   void Pause(bool paused);
+  CallbackList<bool> onPause;
   void Quit();
   bool paused() const { return paused_; }
+  // True while Tick runs its frame, from the clock's advance on.
+  bool inFrame() const { return inFrame_; }
   bool quitRequested() const { return quitRequested_; }
 
  private:
@@ -166,6 +173,7 @@ class Engine {
   Ticks nextSlowUpdate_ = 0;
   bool slowUpdateStarted_ = false;
   bool paused_ = false;
+  bool inFrame_ = false;
   bool quitRequested_ = false;
 };
 

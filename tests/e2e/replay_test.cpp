@@ -57,6 +57,50 @@ TEST(Replay, AnAutoplayedSessionReplaysToTheSameState) {
   EXPECT_EQ(recordData.Read("data.pv"), replayData.Read("data.pv"));
 }
 
+// Back presses (the pause screen, opened and closed) and an application
+// pause change the run as much as the pointer does; they are recorded and
+// replayed in their frames.
+TEST(Replay, BackPressesAndApplicationPausesReplayToo) {
+  TempDir files, recordData, replayData;
+  const std::string recording = files.File("paused.replay");
+  auto recorded = RunRunner({"--headless",
+                             "--autoplay",
+                             "--frames",
+                             "900",
+                             "--seed",
+                             "5",
+                             "--trace",
+                             "--data-dir",
+                             recordData.path(),
+                             "--key-at-frame",
+                             "200",
+                             "escape",
+                             "--key-at-frame",
+                             "400",
+                             "escape",
+                             "--pause-at-frame",
+                             "600",
+                             "--resume-at-frame",
+                             "620",
+                             "--record",
+                             recording});
+  ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
+  const std::string file = files.Read("paused.replay");
+  EXPECT_NE(file.find("\n200 back\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("\n400 back\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("\n600 pause before\n600 resume before\n"), std::string::npos) << file;
+
+  auto replayed =
+      RunRunner({"--headless", "--trace", "--data-dir", replayData.path(), "--replay", recording});
+  ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+  EXPECT_EQ(StateHash(replayed), StateHash(recorded)) << replayed.out;
+  std::vector<std::string> withoutKeys;  // the command line's keys are the replay's back lines
+  for (const auto& line : GameTrace(recorded))
+    if (line.find("] key escape") == std::string::npos) withoutKeys.push_back(line);
+  EXPECT_EQ(GameTrace(replayed), withoutKeys);
+  EXPECT_EQ(recordData.Read("data.pv"), replayData.Read("data.pv"));
+}
+
 TEST(Replay, ARecordingWhoseInputsWereChangedEndsElsewhereAndFails) {
   TempDir files, recordData, replayData;
   auto recorded =
@@ -90,6 +134,8 @@ TEST(Replay, BadRecordingsAndCombinationsAreRefusedWithStatus2) {
       {"runner-replay 2\nseed 2\n", {}, "line 1: not a replay of this version"},
       {head + "5 down 10 10 left\n4 up 10 10 left\n", {}, "line 5: frame 4 comes after frame 5"},
       {head + "5 tap 10 10\n", {}, "line 4: expected \"FRAME down|move|up X Y\""},
+      {head + "5 back 1\n", {}, "line 4: a back is \"FRAME back\""},
+      {head + "5 pause after\n", {}, "line 4: a pause is \"FRAME pause [before]\""},
       {head + "5 down 10 nan left\n", {}, "line 4: X and Y must be numbers"},
       {head + "5 down 10 10 thumb\n", {}, "line 4: the button must be left, right or middle"},
       {head + "end 9 0123\n", {}, "line 4: expected \"end FRAME HASH\""},
