@@ -51,6 +51,8 @@ class ContentWatch {
   void Frame();
   // Reads the content again now; true when it was good and taken.
   bool Reload();
+  // Keeps a root entity the app made after the watch began across reloads.
+  void KeepAppEntity(engine::Entity* entity) { appEntities_.emplace_back(entity); }
   // Whether a taken reload still waits to give the values back.
   bool restoring() const { return restoring_; }
 

@@ -196,17 +196,19 @@ int main(int argc, char** argv) {
                      variable->name().c_str());
   });
 
-  // The pointer's way into the UI, owned by the app; content may author its
-  // own event system instead.
+  // The pointer's way into the UI: the content's own event system, when it
+  // authors one, or else one the app owns across reloads.
   content->assets.EnableAll();
   content->loader.InstantiateScene(engine.scene());
-  auto* events = engine.scene().FindFirstActive<engine::ui::UiEventSystem>();
   engine::Entity* input = nullptr;  // the app's own
-  if (!events) {
+  auto eventSystem = [&]() -> engine::ui::UiEventSystem* {
+    if (auto* authored = engine.scene().FindFirstActive<engine::ui::UiEventSystem>())
+      return authored;
     input = engine.scene().CreateEntity("EventSystem");
     engine.scene().DontDestroyOnLoad(input);
-    events = input->AddComponent<engine::ui::UiEventSystem>();
-  }
+    return input->AddComponent<engine::ui::UiEventSystem>();
+  };
+  engine::ui::UiEventSystem* events = eventSystem();
   // Taps from the command line are pixels of a 1080 x 1920 screen, origin at
   // the top left as in a screenshot.
   engine::ui::PointerDriver pointer(*events, {1080, 1920}, engine::ui::ScreenOrigin::TopLeft);
@@ -234,7 +236,7 @@ int main(int argc, char** argv) {
 
   // Keys from the command line: escape is back, as on the window.
   for (const auto& key : options->keys)
-    app.InputAt(key.frame, [events] {
+    app.InputAt(key.frame, [&events] {
       if (engine::Trace::enabled()) engine::Trace::Write("key escape");
       events->PressBack();
     });
@@ -277,6 +279,13 @@ int main(int argc, char** argv) {
       autoPlayer.reset();
     };
     watch->afterRebuild = [&] {
+      // A content-authored event system was made again with the scene.
+      if (!input) {
+        events = eventSystem();
+        if (input) watch->KeepAppEntity(input);
+        pointer.Retarget(*events);
+        if (windowPointer) windowPointer->Retarget(*events);
+      }
       levels.Listen(engine.scene());
       if (options->autoplay) autoPlayer.emplace(engine, pointer);
     };

@@ -18,7 +18,14 @@ void WindowPointerInput::Resize(Vec2 windowSize, Vec2 drawableSize) {
   // A minimised window may report no size; the last one stays.
   if (!(windowSize.x > 0 && windowSize.y > 0 && drawableSize.x > 0 && drawableSize.y > 0)) return;
   pixelsPerUnit_ = {drawableSize.x / windowSize.x, drawableSize.y / windowSize.y};
+  drawableSize_ = drawableSize;
   if (ui::UiEventSystem* events = events_.get()) events->SetScreenSize(drawableSize);
+}
+
+void WindowPointerInput::Retarget(ui::UiEventSystem& events) {
+  events_ = &events;
+  driver_.Retarget(events);
+  if (drawableSize_.x > 0 && drawableSize_.y > 0) events.SetScreenSize(drawableSize_);
 }
 
 void WindowPointerInput::Handle(const WindowEvent& event) {

@@ -23,6 +23,8 @@ class WindowPointerInput {
 
   void Handle(const WindowEvent& event);
   const ui::PointerDriver& driver() const { return driver_; }
+  // Plays `events` from now on and gives it the drawable's size.
+  void Retarget(ui::UiEventSystem& events);
 
  private:
   void Resize(Vec2 windowSize, Vec2 drawableSize);
@@ -31,6 +33,7 @@ class WindowPointerInput {
   Ref<ui::UiEventSystem> events_;
   ui::PointerDriver driver_;  // in the event system's pixels, origin top left
   Vec2 pixelsPerUnit_{1, 1};  // drawable pixels per window coordinate
+  Vec2 drawableSize_;         // the last one given
 };
 
 }  // namespace engine

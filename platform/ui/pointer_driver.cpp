@@ -5,6 +5,11 @@ namespace engine::ui {
 PointerDriver::PointerDriver(UiEventSystem& events, Vec2 screenSize, ScreenOrigin origin)
     : events_(&events), screenSize_(screenSize), origin_(origin) {}
 
+void PointerDriver::Retarget(UiEventSystem& events) {
+  events_ = &events;
+  pressed_ = false;
+}
+
 Vec2 PointerDriver::screenSize() const {
   if (screenSize_.x > 0 && screenSize_.y > 0) return screenSize_;
   UiEventSystem* events = events_.get();

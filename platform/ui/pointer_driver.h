@@ -27,6 +27,9 @@ class PointerDriver {
   void MoveTo(float x, float y);
   void Release();
   void Tap(float x, float y);
+  // Feeds `events` from now on, with no press held (the new system has seen
+  // none): the content that made the old one was loaded again.
+  void Retarget(UiEventSystem& events);
 
   bool pressed() const { return pressed_; }
   // The last position given, in the driver's own pixels.

@@ -74,6 +74,26 @@ TEST(Watch, AChangedFileReloadsTheContentAndARefusedOneChangesNothing) {
   EXPECT_EQ(r.err.substr(refusal, mended - refusal).find("event AppAwake"), std::string::npos);
 }
 
+// Content that authors its own event system makes it again with the scene:
+// the command line's keys and the pointer go to the new one.
+TEST(Watch, AReloadedEventSystemOfTheContentStillTakesTheInput) {
+  TempDir layer, data;
+  layer.Write("input.json",
+              R"({"scene": [{"name": "Input", "components": [{"type": "UiEventSystem"}]}]})");
+  layer.Write("extra.json", Gems(7));
+  LiveRunner runner({"--headless", "--watch", "--content", layer.path(), "--data-dir", data.path(),
+                     "--trace", "--key-at-frame", "150", "escape"});
+  ASSERT_TRUE(runner.WaitForLine("] event AllSystemsHandled")) << runner.Stop().err;
+  Replace(layer, "extra.json", Gems(9));
+  ASSERT_TRUE(runner.WaitForLine("scene rebuilt")) << runner.Stop().err;
+  auto key = runner.WaitForLine("] key escape");
+  ASSERT_TRUE(key) << runner.Stop().err;
+  EXPECT_NE(key->find("[frame 150]"), std::string::npos) << *key << ": the reload came too late";
+  ASSERT_TRUE(runner.WaitForLine("] ui state Pause")) << runner.Stop().err;
+  auto r = runner.Stop();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
 TEST(Watch, NeedsAContentFolder) {
   auto r = RunRunner({"--headless", "--frames", "2", "--watch"});
   EXPECT_EQ(r.exitCode, 2);
