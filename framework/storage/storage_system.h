@@ -10,10 +10,11 @@
 // or holds no usable data is moved aside ("data.pv.corrupt-N") before
 // anything can be written over it; when even that fails, every save of the
 // run is refused with an error. A file of which only some values cannot be
-// used is loaded, and a copy of it is kept the same way. A save asked for before the first load, or
-// by a listener during a load, is held and done once when the load ends:
-// written then, the file would take values it has not yet given back, and
-// a run that ended before the next save would lose what it held.
+// used is loaded, and a copy of it is kept the same way. A save asked for
+// before the first load, or by a listener during a load, is held and done
+// once when the load ends: written then, the file would take values it has
+// not yet given back, and a run that ended before the next save would lose
+// what it held.
 #pragma once
 
 #include <string>

@@ -171,6 +171,14 @@ Result<std::filesystem::path> WriteTemporaryBeside(const std::filesystem::path& 
   return temporary;
 }
 
+// "<file>.<tag>-<n>": the n-th name a file is kept aside under.
+std::filesystem::path AsidePath(const std::filesystem::path& file, std::string_view tag,
+                                unsigned n) {
+  std::filesystem::path aside = file;
+  aside += "." + std::string(tag) + "-" + std::to_string(n);
+  return aside;
+}
+
 }  // namespace
 
 Status WriteWholeFileAtomic(const std::filesystem::path& path, std::string_view content) {
@@ -218,8 +226,7 @@ Result<std::vector<std::filesystem::path>> RemoveStaleTemporaryFiles(
 
 Result<std::filesystem::path> MoveAside(const std::filesystem::path& file, std::string_view tag) {
   for (unsigned n = 1;; ++n) {
-    std::filesystem::path aside = file;
-    aside += "." + std::string(tag) + "-" + std::to_string(n);
+    const std::filesystem::path aside = AsidePath(file, tag, n);
     const int error =
         FileOps::Current().RenameNoReplace(file.c_str(), aside.c_str()) == 0 ? 0 : errno;
     if (error == 0) return aside;
@@ -237,8 +244,7 @@ Result<std::filesystem::path> CopyAside(const std::filesystem::path& file, std::
   auto temporary = WriteTemporaryBeside(file, content);
   if (!temporary) return Copied::Failure(temporary.Message());
   for (unsigned n = 1;; ++n) {
-    std::filesystem::path aside = file;
-    aside += "." + std::string(tag) + "-" + std::to_string(n);
+    const std::filesystem::path aside = AsidePath(file, tag, n);
     if (FileOps::Current().RenameNoReplace(temporary.Value().c_str(), aside.c_str()) == 0) {
       const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
       SyncFolder(folder);  // a copy: losing it to a power cut loses nothing the file holds
