@@ -109,8 +109,11 @@ void ContentWatch::Keep() {
 
 void ContentWatch::Rebuild(std::unique_ptr<LoadedContent> fresh) {
   if (beforeRebuild) beforeRebuild();
+  // What runs belongs to the scene being unloaded, the interface's too.
   engine_.scheduler().KillAll();
   engine_.tweens().KillAll();
+  engine_.uiScheduler().KillAll();
+  engine_.uiTweens().KillAll();
   for (engine::Entity* root : engine_.scene().roots()) {
     const bool app = std::any_of(appEntities_.begin(), appEntities_.end(),
                                  [root](const auto& kept) { return kept.get() == root; });

@@ -153,9 +153,15 @@ engine::Routine AudioSystem::PlayRoutine(AudioSystem* system, AudioData* audioDa
   if (audioData->isLoop) co_return;
 
   // The clip's own length, whatever pitch was drawn. Meanwhile the entry may
-  // have been stopped and taken by a newer source: only this one's goes.
+  // have been stopped and taken by a newer source: only this one's goes. The
+  // system itself may be gone by then (its content was loaded again).
   const engine::Ref<AudioSource> own = source;
+  const engine::Ref<AudioSystem> owner = system;
   co_await engine::WaitForSeconds::FromTicks(clip->lengthNanoseconds());
+  if (!owner) {
+    DestroySource(own.get());
+    co_return;
+  }
   if (auto it = system->audioSources.find(clip);
       it != system->audioSources.end() && it->second == own)
     system->audioSources.erase(it);

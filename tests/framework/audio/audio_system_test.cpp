@@ -135,6 +135,27 @@ TEST_F(AudioPlay, AOneShotPlayedWhileTheGamesTimeStandsStillEndsAfterItsLength) 
   EXPECT_EQ(Started(), (std::vector<std::string>{"A", "A"}));
 }
 
+// Content loaded again replaces the system while a one-shot of the old one
+// waits (the interface's scheduler is not the scene's): the wait ends
+// without touching the system that is gone, and its source goes.
+TEST_F(AudioPlay, AOneShotWhoseSystemIsGoneEndsWithoutIt) {
+  engine::Ref<AudioSource> source;
+  {
+    engine::AssetDatabase replaced(&engine);
+    replaced.Create<engine::AudioClip>("A")->SetSamples(std::vector<int16_t>(500, 8000), 1, 1000);
+    engine::ContentLoader loader(replaced);
+    loader.Load({{"replaced.json", Content(Data("Old", {"A"}, false))}});
+    replaced.EnableAll();
+    auto* old = replaced.Find<AudioSystem>("Audio");
+    old->Initialize();
+    replaced.Find<AudioData>("Old")->Play();
+    ASSERT_EQ(old->audioSourcesParent()->children().size(), 1u);
+    source = old->audioSourcesParent()->children()[0]->entity().GetComponent<AudioSource>();
+  }
+  Frames(kHalfSecond + 1);
+  EXPECT_FALSE(source);
+}
+
 TEST_F(AudioPlay, ALoopingOneShotStaysRegisteredUntilStopped) {
   for (bool stopAll : {false, true}) {
     SCOPED_TRACE(stopAll ? "StopAll" : "Stop");
