@@ -158,13 +158,10 @@ engine::Routine AudioSystem::PlayRoutine(AudioSystem* system, AudioData* audioDa
   const engine::Ref<AudioSource> own = source;
   const engine::Ref<AudioSystem> owner = system;
   co_await engine::WaitForSeconds::FromTicks(clip->lengthNanoseconds());
-  if (!owner) {
-    DestroySource(own.get());
-    co_return;
-  }
-  if (auto it = system->audioSources.find(clip);
-      it != system->audioSources.end() && it->second == own)
-    system->audioSources.erase(it);
+  if (AudioSystem* alive = owner.get())
+    if (auto it = alive->audioSources.find(clip);
+        it != alive->audioSources.end() && it->second == own)
+      alive->audioSources.erase(it);
   DestroySource(own.get());
 }
 

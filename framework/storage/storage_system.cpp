@@ -68,12 +68,12 @@ void StorageSystem::ReadSaveFile() {
         Log::Error(std::string("Saved data not loaded: ") + e.what());
         unusable = "could not be read";
       }
-      StoredGameData::LoadResult result = StoredGameData::LoadResult::Unusable;
-      if (unusable.empty()) result = _gameData.Load(text);
-      if (unusable.empty() && result == StoredGameData::LoadResult::Unusable)
-        unusable = "holds no usable data";
+      if (unusable.empty()) {
+        const StoredGameData::LoadResult result = _gameData.Load(text);
+        if (result == StoredGameData::LoadResult::Unusable) unusable = "holds no usable data";
+        if (result == StoredGameData::LoadResult::PartlyLoaded) KeepCopyOf(text);
+      }
       if (!unusable.empty()) KeepUnusableFile(unusable);
-      if (result == StoredGameData::LoadResult::PartlyLoaded) KeepCopyOf(text);
     } else {
       Log::Message("File does not exist");
     }
@@ -82,9 +82,12 @@ void StorageSystem::ReadSaveFile() {
   }
 }
 
+std::filesystem::path StorageSystem::SaveFilePath() const {
+  return MIRN::Systems::Storage::ResolveDataFile(_storageUtility.Folder(), fileName, "ReadFile");
+}
+
 void StorageSystem::RemoveStaleTemporaryFiles() {
-  const auto path =
-      MIRN::Systems::Storage::ResolveDataFile(_storageUtility.Folder(), fileName, "ReadFile");
+  const auto path = SaveFilePath();
   auto removed = engine::io::RemoveStaleTemporaryFiles(path);
   if (!removed) {
     Log::Warning("Temporary files of interrupted saves not removed: " + removed.Message());
@@ -95,8 +98,7 @@ void StorageSystem::RemoveStaleTemporaryFiles() {
 }
 
 void StorageSystem::KeepUnusableFile(const std::string& why) {
-  const auto path =
-      MIRN::Systems::Storage::ResolveDataFile(_storageUtility.Folder(), fileName, "ReadFile");
+  const auto path = SaveFilePath();
   auto aside = engine::io::MoveAside(path, "corrupt");
   if (aside) {
     saveBlocked_.clear();
@@ -121,8 +123,7 @@ void StorageSystem::HoldSave() {
 // The next save writes the variables whose members could not be used with
 // their own values: a copy keeps what the file held.
 void StorageSystem::KeepCopyOf(const std::string& text) {
-  const auto path =
-      MIRN::Systems::Storage::ResolveDataFile(_storageUtility.Folder(), fileName, "ReadFile");
+  const auto path = SaveFilePath();
   auto copy = engine::io::CopyAside(path, "corrupt", text);
   if (copy)
     Log::Warning("Saved data " + path.string() + " has values that could not be used; a copy is " +

@@ -17,6 +17,7 @@
 // what it held.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,8 @@ class StorageSystem : public MIRN::Systems::Core::MirnSystem {
  private:
   void SaveOnEvent() { Save(); }
   void ReadSaveFile();
+  // The save file in the data folder (a StorageError for a name outside it).
+  std::filesystem::path SaveFilePath() const;
   void RemoveStaleTemporaryFiles();
   void KeepUnusableFile(const std::string& why);
   void KeepCopyOf(const std::string& text);

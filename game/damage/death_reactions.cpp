@@ -44,13 +44,8 @@ void DamageableDieMaterialEffect::Validate(engine::ContentReport& report) const 
 }
 
 void DamageableDieMaterialEffect::OnDeath() {
-  engine::Material* dead = _material.get();
-  for (const engine::Ref<engine::Renderer>& ref : _renderers) {
-    engine::Renderer* renderer = ref.get();
-    if (!renderer) continue;
-    for (size_t slot = 0, n = renderer->slotCount(); slot < n; ++slot)
-      renderer->SetSharedMaterialAt(slot, dead);
-  }
+  for (const engine::Ref<engine::Renderer>& ref : _renderers)
+    if (engine::Renderer* renderer = ref.get()) renderer->FillSharedMaterials(_material);
 }
 
 // DamageableDieParticle --------------------------------------------------------

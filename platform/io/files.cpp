@@ -171,6 +171,11 @@ Result<std::filesystem::path> WriteTemporaryBeside(const std::filesystem::path& 
   return temporary;
 }
 
+// The folder a path names a file in: "." for a bare name.
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+  return path.has_parent_path() ? path.parent_path() : ".";
+}
+
 // "<file>.<tag>-<n>": the n-th name a file is kept aside under.
 std::filesystem::path AsidePath(const std::filesystem::path& file, std::string_view tag,
                                 unsigned n) {
@@ -191,7 +196,7 @@ Status WriteWholeFileAtomic(const std::filesystem::path& path, std::string_view 
     return Status::Failure(Cannot("write", path, error));
   }
 
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  const std::filesystem::path folder = FolderOf(path);
   if (const int error = SyncFolder(folder)) {
     return Status::Warning("wrote " + path.string() +
                            " but cannot sync its folder, so the change may not survive a power "
@@ -204,7 +209,7 @@ Status WriteWholeFileAtomic(const std::filesystem::path& path, std::string_view 
 Result<std::vector<std::filesystem::path>> RemoveStaleTemporaryFiles(
     const std::filesystem::path& target) {
   using Removed = Result<std::vector<std::filesystem::path>>;
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  const std::filesystem::path folder = FolderOf(target);
   const std::string prefix = TemporaryPrefix(target);
   std::vector<std::filesystem::path> removed;
   std::error_code error;
@@ -246,8 +251,7 @@ Result<std::filesystem::path> CopyAside(const std::filesystem::path& file, std::
   for (unsigned n = 1;; ++n) {
     const std::filesystem::path aside = AsidePath(file, tag, n);
     if (FileOps::Current().RenameNoReplace(temporary.Value().c_str(), aside.c_str()) == 0) {
-      const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-      SyncFolder(folder);  // a copy: losing it to a power cut loses nothing the file holds
+      SyncFolder(FolderOf(file));  // a copy: losing it to a power cut loses nothing the file holds
       return aside;
     }
     if (errno != EEXIST) {
