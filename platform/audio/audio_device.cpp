@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -147,6 +148,9 @@ void AudioDevice::State::Open() {
     else if (!(context = alcCreateContext(device, attributes)))
       why = "the loopback device refused a context";
   } else {
+    // OpenAL Soft picks its backends when the library first starts; a caller
+    // that chose one (the wave writer, say) keeps it.
+    if (settings.output == Output::Silent) ::setenv("ALSOFT_DRIVERS", "null", 0);
     const char* name = settings.deviceName.empty() ? nullptr : settings.deviceName.c_str();
     QuietStandardError quiet;
     device = alcOpenDevice(name);
