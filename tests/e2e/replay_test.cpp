@@ -140,7 +140,7 @@ TEST(Replay, BadRecordingsAndCombinationsAreRefusedWithStatus2) {
       {head + "5 down 10 10 thumb\n", {}, "line 4: the button must be left, right or middle"},
       {head + "end 9 0123\n", {}, "line 4: expected \"end FRAME HASH\""},
       {"runner-replay 1\n5 move 1 1\n", {}, "line 2: an input before the seed and screen lines"},
-      {head, {"--autoplay"}, "it takes no --seed, --autoplay or --tap-at-frame"},
+      {head, {"--autoplay"}, "it takes no --seed, --autoplay, --tap-at-frame or gestures"},
       {head, {"--record", files.File("again")}, "--record and --replay cannot be used together"},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
