@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <string_view>
 
 #include "apps/tools/number_text.h"
@@ -30,7 +29,7 @@ struct OptionSpec {
   const char* values;  // "" for a switch
   int minValues, maxValues;
   const char* help;
-  std::function<void(Options&, const Values&)> set;
+  void (*set)(Options&, const Values&);
 };
 
 uint64_t WholeNumber(std::string_view flag, const std::string& text) {
@@ -65,116 +64,109 @@ Gesture PointAt(std::string_view flag, const Values& v, Gesture::Kind kind) {
   return g;
 }
 
-const std::vector<OptionSpec>& Specs() {
-  static const std::vector<OptionSpec> specs = {
-      {"--headless", "", 0, 0,
-       "no window; frames run on the hand-driven clock at 60 frames per second, as fast as they "
-       "can",
-       [](Options& o, const Values&) { o.headless = true; }},
-      {"--realtime", "", 0, 0, "pace headless frames to real time, as a window's are",
-       [](Options& o, const Values&) { o.realtime = true; }},
-      {"--frames", "N", 1, 1, "stop after N frames",
-       [](Options& o, const Values& v) { o.frames = WholeNumber("--frames", v[0]); }},
-      {"--content", "DIR", 1, 1,
-       "add the content folder DIR as a layer over the shipped content (repeatable)",
-       [](Options& o, const Values& v) {
-         std::string dir = Word("--content", v[0]);
-         std::error_code ec;
-         if (std::filesystem::is_regular_file(dir, ec))
-           throw Refused("--content names a folder of content files; \"" + dir +
-                         "\" is a file (to check or play one file, put it in a folder)");
-         o.contentDirs.push_back(std::move(dir));
-       }},
-      {"--no-shipped-content", "", 0, 0,
-       "play only the --content layers, without the shipped content",
-       [](Options& o, const Values&) { o.noShippedContent = true; }},
-      {"--check", "[DIR]", 0, 1,
-       "check DIR (or the layered content) and exit 0 (good) or 2 (errors)",
-       [](Options& o, const Values& v) {
-         o.check = true;
-         if (!v.empty() && !v[0].empty()) o.checkDir = Word("--check", v[0]);
-       }},
-      {"--types", "", 0, 0,
-       "list every type content files may name, with its fields and operations",
-       [](Options& o, const Values&) { o.listTypes = true; }},
-      {"--schema", "[FILE]", 0, 1,
-       "write the JSON Schema of content files to FILE, or to standard output",
-       [](Options& o, const Values& v) {
-         o.writeSchema = true;
-         if (!v.empty() && !v[0].empty()) o.schemaFile = Word("--schema", v[0]);
-       }},
-      {"--trace", "", 0, 0,
-       "write what happens (events raised, variables written, ...) to standard error",
-       [](Options& o, const Values&) { o.trace = true; }},
-      {"--data-dir", "DIR", 1, 1, "keep the saved progress in DIR (default: $XDG_DATA_HOME/runner)",
-       [](Options& o, const Values& v) { o.dataDir = Word("--data-dir", v[0]); }},
-      {"--set", "NAME=VALUE", 1, 1, "write a variable after start-up (for example --set Coins=120)",
-       [](Options& o, const Values& v) {
-         const size_t eq = v[0].find('=');
-         if (eq == std::string::npos || eq == 0)
-           throw Refused("--set expects NAME=VALUE, got \"" + v[0] + "\"");
-         o.sets.emplace_back(v[0].substr(0, eq), v[0].substr(eq + 1));
-       }},
-      {"--pause-at-frame", "N", 1, 1, "pause the application at frame N",
-       [](Options& o, const Values& v) { o.pauseAtFrame = WholeNumber("--pause-at-frame", v[0]); }},
-      {"--resume-at-frame", "M", 1, 1, "resume the application at frame M (after --pause-at-frame)",
-       [](Options& o, const Values& v) {
-         o.resumeAtFrame = WholeNumber("--resume-at-frame", v[0]);
-       }},
-      {"--tap-at-frame", "N X Y", 3, 3,
-       "tap pixel X, Y of a 1080 x 1920 screen (origin top left) at frame N",
-       [](Options& o, const Values& v) {
-         const Gesture g = PointAt("--tap-at-frame", v, Gesture::Kind::Press);
-         o.taps.push_back({g.frame, g.x, g.y});
-       }},
-      {"--press-at-frame", "N X Y [FINGER]", 3, 4,
-       "put a finger (0 to 9, default 0) down on pixel X, Y at frame N",
-       [](Options& o, const Values& v) {
-         o.gestures.push_back(PointAt("--press-at-frame", v, Gesture::Kind::Press));
-       }},
-      {"--move-at-frame", "N X Y [FINGER]", 3, 4,
-       "move a finger that is down to pixel X, Y at frame N",
-       [](Options& o, const Values& v) {
-         o.gestures.push_back(PointAt("--move-at-frame", v, Gesture::Kind::Move));
-       }},
-      {"--release-at-frame", "N [FINGER]", 1, 2, "lift a finger that is down at frame N",
-       [](Options& o, const Values& v) {
-         o.gestures.push_back({WholeNumber("--release-at-frame", v[0]), Gesture::Kind::Release, 0,
-                               0, Finger("--release-at-frame", v, 1)});
-       }},
-      {"--key-at-frame", "N KEY", 2, 2, "press KEY (escape: back, closes a popup) at frame N",
-       [](Options& o, const Values& v) {
-         const uint64_t frame = WholeNumber("--key-at-frame", v[0]);
-         if (v[1] != "escape")
-           throw Refused("--key-at-frame knows the key \"escape\", got \"" + v[1] + "\"");
-         o.keys.push_back({frame, KeyPress::Key::Escape});
-       }},
-      {"--seed", "N", 1, 1, "seed the random numbers so that a run repeats exactly",
-       [](Options& o, const Values& v) { o.seed = WholeNumber("--seed", v[0]); }},
-      {"--autoplay", "", 0, 0, "a built-in player plays through the same pointer path as a finger",
-       [](Options& o, const Values&) { o.autoplay = true; }},
-      {"--levels", "N", 1, 1, "end the run once N levels have ended (completed or failed)",
-       [](Options& o, const Values& v) {
-         o.levels = WholeNumber("--levels", v[0]);
-         if (*o.levels == 0) throw Refused("--levels expects at least 1");
-       }},
-      {"--screenshot", "FILE", 1, 1, "write a PNG of the last frame to FILE (needs a window)",
-       [](Options& o, const Values& v) { o.screenshot = Word("--screenshot", v[0]); }},
-      {"--record", "FILE", 1, 1,
-       "write the seed and every input (pointer, back, pause), with its frame, to FILE",
-       [](Options& o, const Values& v) { o.record = Word("--record", v[0]); }},
-      {"--replay", "FILE", 1, 1,
-       "play a recording back through the same input path and compare its hash",
-       [](Options& o, const Values& v) { o.replay = Word("--replay", v[0]); }},
-      {"--watch", "", 0, 0, "reload the --content folders when a file of them changes",
-       [](Options& o, const Values&) { o.watch = true; }},
-      {"--version", "", 0, 0, "print the runner's version and exit",
-       [](Options& o, const Values&) { o.version = true; }},
-      {"--help", "", 0, 0, "print this help and exit",
-       [](Options& o, const Values&) { o.help = true; }},
-  };
-  return specs;
-}
+const OptionSpec kSpecs[] = {
+    {"--headless", "", 0, 0,
+     "no window; frames run on the hand-driven clock at 60 frames per second, as fast as they "
+     "can",
+     [](Options& o, const Values&) { o.headless = true; }},
+    {"--realtime", "", 0, 0, "pace headless frames to real time, as a window's are",
+     [](Options& o, const Values&) { o.realtime = true; }},
+    {"--frames", "N", 1, 1, "stop after N frames",
+     [](Options& o, const Values& v) { o.frames = WholeNumber("--frames", v[0]); }},
+    {"--content", "DIR", 1, 1,
+     "add the content folder DIR as a layer over the shipped content (repeatable)",
+     [](Options& o, const Values& v) {
+       std::string dir = Word("--content", v[0]);
+       std::error_code ec;
+       if (std::filesystem::is_regular_file(dir, ec))
+         throw Refused("--content names a folder of content files; \"" + dir +
+                       "\" is a file (to check or play one file, put it in a folder)");
+       o.contentDirs.push_back(std::move(dir));
+     }},
+    {"--no-shipped-content", "", 0, 0,
+     "play only the --content layers, without the shipped content",
+     [](Options& o, const Values&) { o.noShippedContent = true; }},
+    {"--check", "[DIR]", 0, 1, "check DIR (or the layered content) and exit 0 (good) or 2 (errors)",
+     [](Options& o, const Values& v) {
+       o.check = true;
+       if (!v.empty() && !v[0].empty()) o.checkDir = Word("--check", v[0]);
+     }},
+    {"--types", "", 0, 0, "list every type content files may name, with its fields and operations",
+     [](Options& o, const Values&) { o.listTypes = true; }},
+    {"--schema", "[FILE]", 0, 1,
+     "write the JSON Schema of content files to FILE, or to standard output",
+     [](Options& o, const Values& v) {
+       o.writeSchema = true;
+       if (!v.empty() && !v[0].empty()) o.schemaFile = Word("--schema", v[0]);
+     }},
+    {"--trace", "", 0, 0,
+     "write what happens (events raised, variables written, ...) to standard error",
+     [](Options& o, const Values&) { o.trace = true; }},
+    {"--data-dir", "DIR", 1, 1, "keep the saved progress in DIR (default: $XDG_DATA_HOME/runner)",
+     [](Options& o, const Values& v) { o.dataDir = Word("--data-dir", v[0]); }},
+    {"--set", "NAME=VALUE", 1, 1, "write a variable after start-up (for example --set Coins=120)",
+     [](Options& o, const Values& v) {
+       const size_t eq = v[0].find('=');
+       if (eq == std::string::npos || eq == 0)
+         throw Refused("--set expects NAME=VALUE, got \"" + v[0] + "\"");
+       o.sets.emplace_back(v[0].substr(0, eq), v[0].substr(eq + 1));
+     }},
+    {"--pause-at-frame", "N", 1, 1, "pause the application at frame N",
+     [](Options& o, const Values& v) { o.pauseAtFrame = WholeNumber("--pause-at-frame", v[0]); }},
+    {"--resume-at-frame", "M", 1, 1, "resume the application at frame M (after --pause-at-frame)",
+     [](Options& o, const Values& v) { o.resumeAtFrame = WholeNumber("--resume-at-frame", v[0]); }},
+    {"--tap-at-frame", "N X Y", 3, 3,
+     "tap pixel X, Y of a 1080 x 1920 screen (origin top left) at frame N",
+     [](Options& o, const Values& v) {
+       const Gesture g = PointAt("--tap-at-frame", v, Gesture::Kind::Press);
+       o.taps.push_back({g.frame, g.x, g.y});
+     }},
+    {"--press-at-frame", "N X Y [FINGER]", 3, 4,
+     "put a finger (0 to 9, default 0) down on pixel X, Y at frame N",
+     [](Options& o, const Values& v) {
+       o.gestures.push_back(PointAt("--press-at-frame", v, Gesture::Kind::Press));
+     }},
+    {"--move-at-frame", "N X Y [FINGER]", 3, 4,
+     "move a finger that is down to pixel X, Y at frame N",
+     [](Options& o, const Values& v) {
+       o.gestures.push_back(PointAt("--move-at-frame", v, Gesture::Kind::Move));
+     }},
+    {"--release-at-frame", "N [FINGER]", 1, 2, "lift a finger that is down at frame N",
+     [](Options& o, const Values& v) {
+       o.gestures.push_back({WholeNumber("--release-at-frame", v[0]), Gesture::Kind::Release, 0, 0,
+                             Finger("--release-at-frame", v, 1)});
+     }},
+    {"--key-at-frame", "N KEY", 2, 2, "press KEY (escape: back, closes a popup) at frame N",
+     [](Options& o, const Values& v) {
+       const uint64_t frame = WholeNumber("--key-at-frame", v[0]);
+       if (v[1] != "escape")
+         throw Refused("--key-at-frame knows the key \"escape\", got \"" + v[1] + "\"");
+       o.keys.push_back({frame, KeyPress::Key::Escape});
+     }},
+    {"--seed", "N", 1, 1, "seed the random numbers so that a run repeats exactly",
+     [](Options& o, const Values& v) { o.seed = WholeNumber("--seed", v[0]); }},
+    {"--autoplay", "", 0, 0, "a built-in player plays through the same pointer path as a finger",
+     [](Options& o, const Values&) { o.autoplay = true; }},
+    {"--levels", "N", 1, 1, "end the run once N levels have ended (completed or failed)",
+     [](Options& o, const Values& v) {
+       o.levels = WholeNumber("--levels", v[0]);
+       if (*o.levels == 0) throw Refused("--levels expects at least 1");
+     }},
+    {"--screenshot", "FILE", 1, 1, "write a PNG of the last frame to FILE (needs a window)",
+     [](Options& o, const Values& v) { o.screenshot = Word("--screenshot", v[0]); }},
+    {"--record", "FILE", 1, 1,
+     "write the seed and every input (pointer, back, pause), with its frame, to FILE",
+     [](Options& o, const Values& v) { o.record = Word("--record", v[0]); }},
+    {"--replay", "FILE", 1, 1,
+     "play a recording back through the same input path and compare its hash",
+     [](Options& o, const Values& v) { o.replay = Word("--replay", v[0]); }},
+    {"--watch", "", 0, 0, "reload the --content folders when a file of them changes",
+     [](Options& o, const Values&) { o.watch = true; }},
+    {"--version", "", 0, 0, "print the runner's version and exit",
+     [](Options& o, const Values&) { o.version = true; }},
+    {"--help", "", 0, 0, "print this help and exit",
+     [](Options& o, const Values&) { o.help = true; }},
+};
 
 std::string Arity(int count) {
   return std::to_string(count) + (count == 1 ? " value" : " values");
@@ -209,7 +201,7 @@ std::string Leftover(const std::string& word) {
   if (word.rfind("-", 0) != 0) return "unexpected argument \"" + word + "\"";
   const std::string flag = word.substr(0, word.find('='));
   std::vector<std::string> flags;
-  for (const auto& spec : Specs()) flags.emplace_back(spec.flag);
+  for (const auto& spec : kSpecs) flags.emplace_back(spec.flag);
   return "unknown option \"" + flag + "\"" + engine::Suggest(flag, flags);
 }
 
@@ -228,8 +220,8 @@ std::string Usage() {
     return std::string(o.flag) + (*o.values ? std::string(" ") + o.values : "");
   };
   size_t width = 0;
-  for (const auto& o : Specs()) width = std::max(width, head(o).size());
-  for (const auto& o : Specs()) {
+  for (const auto& o : kSpecs) width = std::max(width, head(o).size());
+  for (const auto& o : kSpecs) {
     const std::string flag = head(o);
     text += "  " + flag + std::string(width + 2 - flag.size(), ' ') + o.help + "\n";
   }
@@ -245,7 +237,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   CLI::App app{"runner"};
   app.set_help_flag();  // --help is an option of the table
   app.allow_extras();   // reported below, with a suggestion
-  for (const auto& spec : Specs()) {
+  for (const auto& spec : kSpecs) {
     const std::string flag = spec.flag;
     if (spec.maxValues == 0) {
       app.add_flag_callback(flag == "--help" ? "-h,--help" : flag,
@@ -268,7 +260,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     // Fewer values than the option takes: name it as the table does.
     const std::string what = e.what();
     const std::string flag = what.substr(0, what.find(':'));
-    for (const auto& spec : Specs())
+    for (const auto& spec : kSpecs)
       if (flag == spec.flag) {
         error = flag + " needs " + Arity(spec.minValues);
         return std::nullopt;

@@ -257,10 +257,14 @@ void Session::Wire() {
   else
     pointer_.emplace(*events_, kReferenceScreen, engine::ui::ScreenOrigin::TopLeft);
   if (windowPointer_) windowPointer_->Retarget(*events_);
-  if (levels_)
-    levels_->Listen(engine_->scene());
-  else
-    levels_.emplace(engine_->scene());
+  if (levels_) {
+    levels_->Listen(content_->assets);
+  } else {
+    levels_.emplace(*engine_, content_->assets);
+    levels_->onLevelLine = [](const std::string& line) {
+      std::printf("runner: %s\n", line.c_str());
+    };
+  }
   if (options_.autoplay) autoPlayer_.emplace(*engine_, *pointer_);
 }
 
