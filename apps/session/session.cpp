@@ -77,7 +77,12 @@ bool Session::ReadReplay(int& status) {
     return false;
   }
   options_.seed = recording_->seed;
-  if (recording_->endFrame) options_.frames = *recording_->endFrame;
+  options_.frames = Playback::LastFrameOf(*recording_);
+  if (!recording_->endFrame)
+    std::fprintf(stderr,
+                 "runner: --replay: \"%s\" has no end line (the run that made it did not "
+                 "finish); it plays to its last input, at frame %llu, and compares no state hash\n",
+                 options_.replay->c_str(), static_cast<unsigned long long>(*options_.frames));
   return true;
 }
 

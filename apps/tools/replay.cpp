@@ -160,12 +160,18 @@ std::optional<Recording> ParseRecording(const std::string& text, std::string& er
         return fail("expected \"end FRAME HASH\" with a 16-digit hexadecimal hash");
       if (!recording.inputs.empty() && frame < recording.inputs.back().frame)
         return fail("the run ends before its last input");
+      if (frame > kMaxReplayFrame)
+        return fail("the end frame " + std::to_string(frame) +
+                    " is beyond the last a replay plays (" + std::to_string(kMaxReplayFrame) + ")");
       recording.endFrame = frame;
       recording.endHash = std::string(w[2]);
     } else {
       Recording::Input input;
       std::string why;
       if (!ParseInput(w, input, why)) return fail(why);
+      if (input.frame > kMaxReplayFrame)
+        return fail("frame " + std::to_string(input.frame) +
+                    " is beyond the last a replay plays (" + std::to_string(kMaxReplayFrame) + ")");
       if (!haveSeed || (!screen && input.event == Event::Pointer))
         return fail("an input before the seed and screen lines");
       if (!recording.inputs.empty() && input.frame < recording.inputs.back().frame)
@@ -263,6 +269,11 @@ bool Recorder::Finish(uint64_t lastFrame, const std::string& hash, std::string& 
 }
 
 // Playback -------------------------------------------------------------------
+
+uint64_t Playback::LastFrameOf(const Recording& recording) {
+  if (recording.endFrame) return *recording.endFrame;
+  return recording.inputs.empty() ? 0 : recording.inputs.back().frame;
+}
 
 Playback::Playback(Recording recording, engine::ui::UiEventSystem& events, engine::Engine& engine)
     : recording_(std::move(recording)), events_(&events), engine_(engine) {}
