@@ -36,6 +36,9 @@ void WindowPointerInput::Handle(const WindowEvent& event) {
   const int finger = event.pointerId;
   switch (event.kind) {
     case Kind::PointerDown:
+      // Held already: its release was not passed on (it came while the app
+      // was paused), so that press ends first, where it was.
+      driver_.Release(finger);
       driver_.Press(p.x, p.y, finger);
       break;
     case Kind::PointerMove:

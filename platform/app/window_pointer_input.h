@@ -8,7 +8,9 @@
 // window's sizes at construction. The window
 // going inactive while fingers are down cancels their presses the way the
 // event system ends them when it is disabled: pointer up and end of drag, no
-// click; a release heard later for one of them is ignored.
+// click; a release heard later for one of them is ignored. A press of a
+// finger that is held ends that press first: its release was lost (the app
+// hears no pointer while it is paused).
 // Events for an event system that is gone are ignored. Main thread only.
 #pragma once
 
