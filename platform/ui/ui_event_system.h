@@ -10,8 +10,8 @@
 //
 // Pointers have ids (a finger each; the mouse is 0). The first pointer to go
 // down while none is down drives the UI: everything below is about it, and
-// pointerData() is its record. A pointer that goes down while it is held is
-// an extra one: it is told to the IExtraPointerHandler under it at its press
+// pointerData() is its record. A pointer that goes down while another one
+// drives the UI is an extra one: it is told to the IExtraPointerHandler under it at its press
 // and again at its release, and presses, drags and clicks nothing; its
 // movements are only noted. It stays extra until it is released, even after
 // the driving pointer is.

@@ -345,6 +345,8 @@ TEST_F(PointerDispatchTest, FingersKeepTheirIdsThroughTheObserverAndFeed) {
   ASSERT_EQ(seen.size(), 5u);
   EXPECT_EQ(seen[1].pointerId, 7);
   EXPECT_EQ(seen[2].pointerId, 2);
+  EXPECT_TRUE(Near(seen[3].position, {600, 960})) << "each finger lifts where it was";
+  EXPECT_TRUE(Near(seen[4].position, {700, 960}));
   events->SetInputObserver({});
   for (const PointerInput& input : seen) events->Feed(input);
   EXPECT_EQ(TakeLog(), played);
