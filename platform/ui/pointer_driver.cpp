@@ -63,10 +63,6 @@ void PointerDriver::Release(int finger) {
     events->PointerUp(ToEventPixels(Known(finger).position), PointerButton::Left, finger);
 }
 
-void PointerDriver::ReleaseAll() {
-  while (!down_.empty()) Release(down_.front());
-}
-
 void PointerDriver::Tap(float x, float y, int finger) {
   if (pressed(finger)) Release(finger);
   Press(x, y, finger);

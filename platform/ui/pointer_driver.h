@@ -34,8 +34,6 @@ class PointerDriver {
   // Lifts the finger where it last was.
   void Release(int finger = 0);
   void Tap(float x, float y, int finger = 0);
-  // Lifts every finger that is down, oldest press first.
-  void ReleaseAll();
   // Forgets every finger down without telling the event system (it has
   // ended them itself, as it does when it is disabled).
   void ForgetAll() { down_.clear(); }
