@@ -20,9 +20,9 @@ void Message::Describe(engine::TypeBuilder<Message>& t) {
 
 void Message::Validate(engine::ContentReport& report) const {
   if (!textPrefab) {
-    report.Error(EntityPath(entity()), "Message needs its \"textPrefab\"");
+    report.Error(entity().path(), "Message needs its \"textPrefab\"");
   } else if (!textPrefab->entity().GetComponent<engine::ui::TextGraphic>()) {
-    report.Error(EntityPath(entity()), "the \"textPrefab\" of Message needs a Text on its root");
+    report.Error(entity().path(), "the \"textPrefab\" of Message needs a Text on its root");
   }
 }
 
@@ -30,7 +30,7 @@ void Message::ShowMessage(std::string message, float time) {
   Utility::Log::Message(message);
   engine::Engine* e = scene().engineIfAny();
   if (!textPrefab) {
-    WarnOnce(warnedNoPrefab_, "Message on " + EntityPath(entity()) + " has no text template");
+    WarnOnce(warnedNoPrefab_, "Message on " + entity().path() + " has no text template");
     return;
   }
   if (e) e->scheduler().Run(Float(std::move(message), time), engine::Segment::Update, &entity());

@@ -57,12 +57,11 @@ void TweenAnimation::Settle() {
 
 void TweenAnimation::Validate(engine::ContentReport& report) const {
   if (!engine::EaseFromName(ease))
-    report.Error(EntityPath(entity()), "TweenAnimation: unknown ease \"" + ease + "\"");
+    report.Error(entity().path(), "TweenAnimation: unknown ease \"" + ease + "\"");
   if (animationType == TweenAnimationType::GroupAlpha && !GetComponent<GroupFader>())
-    report.Error(EntityPath(entity()), "TweenAnimation of the group alpha needs a GroupFader");
+    report.Error(entity().path(), "TweenAnimation of the group alpha needs a GroupFader");
   if (animationType == TweenAnimationType::GraphicAlpha && !GetComponent<Graphic>())
-    report.Error(EntityPath(entity()),
-                 "TweenAnimation of the graphic alpha needs an Image or a Text");
+    report.Error(entity().path(), "TweenAnimation of the graphic alpha needs an Image or a Text");
 }
 
 bool TweenAnimation::MotionReduced() const {
@@ -112,8 +111,8 @@ bool TweenAnimation::Make() {
       Graphic* graphic = GetComponent<Graphic>();
       bool group = animationType == TweenAnimationType::GroupAlpha;
       if (group ? !fader : !graphic) {
-        WarnOnce(warnedNoTarget_, "TweenAnimation on " + EntityPath(entity()) +
-                                      " has nothing to fade; it does not play");
+        WarnOnce(warnedNoTarget_,
+                 "TweenAnimation on " + entity().path() + " has nothing to fade; it does not play");
         return false;
       }
       if (group) {

@@ -59,7 +59,7 @@ void UIBehaviour::OnFirstFrame() {
 }
 
 void UIBehaviour::Validate(engine::ContentReport& report) const {
-  std::string where = EntityPath(entity());
+  std::string where = entity().path();
   if (!DirectChild(entity(), kContentName))
     report.Error(where, "a screen needs a direct child named \"Content\" (what it moves)");
   if (!engine::ui::GetRectTransform(entity()))
@@ -131,7 +131,7 @@ void UIBehaviour::AssignReferences() {
       break;
   }
   if (!_content)
-    WarnOnce(warnedNoContent_, "screen " + EntityPath(entity()) +
+    WarnOnce(warnedNoContent_, "screen " + entity().path() +
                                    " has no \"Content\" child; it opens and closes without "
                                    "moving anything");
   if (!_isOpen) InstantHide();

@@ -6,7 +6,6 @@
 #include "platform/core/reflection.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/entity.h"
-#include "platform/ui/entity_path.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Damage {
 
@@ -57,7 +56,7 @@ void DamageableHitMaterialEffect::Validate(engine::ContentReport& report) const 
   CheckRequired(static_cast<bool>(_material), *this, "DamageableHitMaterialEffect", "_material",
                 report);
   if (_renderers.empty())
-    report.Warning(engine::ui::EntityPath(entity()),
+    report.Warning(entity().path(),
                    "DamageableHitMaterialEffect has no \"_renderers\": it flashes nothing");
 }
 
