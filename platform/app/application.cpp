@@ -106,9 +106,9 @@ void Application::InstallSignalHandlers() {
 }
 
 uint64_t Application::Run(std::optional<uint64_t> frames) {
-  using Clock = std::chrono::steady_clock;
+  using WallClock = std::chrono::steady_clock;
   const bool paced = !frames.has_value() || (window_ && window_->hasWindow());
-  auto next = Clock::now();
+  auto next = WallClock::now();
   uint64_t frame = 0;
   while (!quitRequested_ && (!frames || frame < *frames)) {
     if (g_signalled || closeRequested_) {
@@ -130,7 +130,7 @@ uint64_t Application::Run(std::optional<uint64_t> frames) {
                      ? engine_.deviceSettings().targetFrameRate
                      : 60;
       next += std::chrono::nanoseconds(1'000'000'000 / rate);
-      auto now = Clock::now();
+      auto now = WallClock::now();
       if (next > now)
         std::this_thread::sleep_until(next);
       else
