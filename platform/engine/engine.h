@@ -5,7 +5,8 @@
 // component reaches `scene().engine().tweens()`, and an asset object reaches
 // it through the asset database the app hands the engine to. Subsystems of
 // the engine layer itself (the display, ...) are provided to the scene as its
-// services.
+// services; the clock, schedulers, tweens and device settings are also
+// provided together as FrameServices, for modules that need no more.
 //
 // One Tick runs the FrameStage::Start callbacks, advances the clock by one
 // frame and then runs, in this order:
@@ -48,6 +49,7 @@
 #include "platform/render/particle_simulation.h"
 #include "platform/scene/scene.h"
 #include "platform/time/clock.h"
+#include "platform/time/frame_services.h"
 #include "platform/time/scheduler.h"
 #include "platform/time/tween_engine.h"
 #include "platform/ui/display.h"
@@ -57,13 +59,6 @@ namespace engine {
 // Start runs first, before the clock advances (the frame number is still the
 // last frame's); the others run where the frame order above says.
 enum class FrameStage : uint8_t { Start, Input, Physics, Render };
-
-// Device behaviour asked for by the game; the app layer applies it.
-struct DeviceSettings {
-  int targetFrameRate = -1;  // -1: the platform's default
-  bool neverSleep = false;   // keep the screen awake
-  bool multiTouch = true;
-};
 
 // How much the game may move for the player's comfort, read by everything
 // that animates for show. With `reduced`, screens change by fading only and
@@ -168,6 +163,7 @@ class Engine {
   CameraRig cameraRig_{scene_};
   DeviceSettings device_;
   ui::Display display_;
+  FrameServices frameServices_{clock_, scheduler_, tweens_, uiScheduler_, uiTweens_, device_};
   std::deque<StageCallback> stages_;  // stable while a callback adds more
   StageId nextStageId_ = 1;
   Ticks nextSlowUpdate_ = 0;
