@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/core/log.h"
+#include "framework/ui/motion_settings.h"
 #include "framework/ui/ui_diagnostics.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/text.h"
@@ -48,7 +49,8 @@ engine::Routine Message::Float(std::string message, float time) {
   float elapsed = 0;
   const engine::Vec3 start = copy->transform().position();
   // With reduced motion the text fades where it appeared, without rising.
-  const engine::Vec3 end = e.motion().reduced() ? start : start + direction * movingSize;
+  const engine::Vec3 end =
+      MotionSettings::ReducedIn(scene()) ? start : start + direction * movingSize;
   for (;;) {
     if (!alive) co_return;  // destroyed by someone else
     if (elapsed > time) {

@@ -2,6 +2,7 @@
 
 #include "platform/core/reflection.h"
 
+#include "framework/ui/motion_settings.h"
 #include "framework/ui/ui_diagnostics.h"
 #include "platform/engine/engine.h"
 #include "platform/time/ease.h"
@@ -35,8 +36,8 @@ void TweenAnimation::Describe(engine::TypeBuilder<TweenAnimation>& t) {
 }
 
 void TweenAnimation::OnEnabled() {
-  if (engine::Engine* e = scene().engineIfAny())
-    subscriptions().Add(*this, e->motion().onChanged,
+  if (MotionSettings* motion = MotionSettings::Of(scene()))
+    subscriptions().Add(*motion, motion->onChanged,
                         engine::Callback<bool>::Bind<&TweenAnimation::OnMotionChanged>(this));
   if (autoPlay && !tween_.IsActive()) Play();
 }
@@ -65,8 +66,7 @@ void TweenAnimation::Validate(engine::ContentReport& report) const {
 }
 
 bool TweenAnimation::MotionReduced() const {
-  engine::Engine* e = scene().engineIfAny();
-  return e && e->motion().reduced();
+  return MotionSettings::ReducedIn(scene());
 }
 
 void TweenAnimation::Restart() {
@@ -93,7 +93,7 @@ void TweenAnimation::Rewind() {
 
 bool TweenAnimation::Make() {
   engine::Engine* e = scene().engineIfAny();
-  if (!e || e->motion().reduced()) return false;
+  if (!e || MotionReduced()) return false;
   auto& tweens = e->tweens();
   engine::Transform& t = transform();
   switch (animationType) {

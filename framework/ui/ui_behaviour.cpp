@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "framework/ui/motion_settings.h"
 #include "framework/ui/tween_animation.h"
 #include "framework/ui/ui_animateable.h"
 #include "framework/ui/ui_behaviour_component.h"
@@ -152,7 +153,7 @@ engine::TweenEngine* UIBehaviour::BeginTransition() {
   engine::Engine* e = scene().engineIfAny();
   if (!e) return nullptr;
   // With reduced motion every screen changes by fading only.
-  reducedMotion_ = e->motion().reduced();
+  reducedMotion_ = MotionSettings::ReducedIn(scene());
   shownTransition_ = reducedMotion_ ? ScreenTransition::Fade : transition;
   return &e->uiTweens();
 }

@@ -60,7 +60,7 @@ class DamageableHitMaterialEffect : public engine::Component {
 
   // What every hit touches comes first, next to the authored fields, so
   // that a hit reads as few cache lines as it can.
-  engine::Engine* _engine = nullptr;  // its scheduler and motion setting; none in a bare scene
+  engine::Engine* _engine = nullptr;  // its scheduler; none in a bare scene
   engine::Ticks _restoreAt = 0;       // when it is due: 0.1 s after the last hit
   bool _restorePending = false;
   engine::RoutineHandle _delayRoutine;  // the pending restore

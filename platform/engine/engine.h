@@ -60,25 +60,6 @@ namespace engine {
 // last frame's); the others run where the frame order above says.
 enum class FrameStage : uint8_t { Start, Input, Physics, Render };
 
-// How much the game may move for the player's comfort, read by everything
-// that animates for show. With `reduced`, screens change by fading only and
-// hit pulses, flashes and floating rises are left out; what the game needs
-// to play (the course, the runner, physics) moves as always. onChanged fires
-// with the new value when it changes, for animations already running.
-class MotionSettings {
- public:
-  bool reduced() const { return reduced_; }
-  void SetReduced(bool reduced) {
-    if (reduced == reduced_) return;
-    reduced_ = reduced;
-    onChanged.Fire(reduced);
-  }
-  CallbackList<bool> onChanged;
-
- private:
-  bool reduced_ = false;
-};
-
 struct EngineSettings {
   bool realTime = false;                // false: the clock is driven by hand
   Ticks fixedStep = kDefaultFrameStep;  // the hand-driven frame step
@@ -103,8 +84,6 @@ class Engine {
   // Tweens and delayed calls of the interface: advanced by unscaled time.
   TweenEngine& uiTweens() { return uiTweens_; }
   Scheduler& uiScheduler() { return uiScheduler_; }
-  MotionSettings& motion() { return motion_; }
-  const MotionSettings& motion() const { return motion_; }
   AudioDevice& audio() { return audio_; }
   PhysicsWorld& physics() { return physics_; }
   ParticleSimulation& particles() { return particles_; }
@@ -147,8 +126,6 @@ class Engine {
   };
   void RunStage(FrameStage stage);
 
-  // Before the scene: components that listen to it are torn down first.
-  MotionSettings motion_;
   // The scene is declared next so that it is destroyed late: routine frames
   // and tween callbacks may still name its objects while they are torn down.
   Scene scene_{true};
