@@ -13,6 +13,10 @@
 include(CMakePackageConfigHelpers)
 
 function(install_runner_package)
+  # The web build's libraries serve its own page only.
+  if(CMAKE_SYSTEM_NAME STREQUAL "Emscripten")
+    return()
+  endif()
   get_property(modules GLOBAL PROPERTY RUNNER_LIBRARY_MODULES)
   set(destination ${CMAKE_INSTALL_LIBDIR}/cmake/Runner)
   install(TARGETS ${modules} EXPORT RunnerTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
