@@ -18,10 +18,14 @@ namespace MIRN::Systems::UI {
 
 class MotionSettings : public engine::Object {
  public:
+  ~MotionSettings() override {
+    if (reduced_) --reducedNow_;
+  }
   bool reduced() const { return reduced_; }
   void SetReduced(bool reduced) {
     if (reduced == reduced_) return;
     reduced_ = reduced;
+    reducedNow_ += reduced ? 1 : -1;
     onChanged.Fire(reduced);
   }
   engine::CallbackList<bool> onChanged;
@@ -29,12 +33,16 @@ class MotionSettings : public engine::Object {
   // The settings provided to `scene`, or null.
   static MotionSettings* Of(const engine::Scene& scene) { return scene.Service<MotionSettings>(); }
   static bool ReducedIn(const engine::Scene& scene) {
+    // While no settings anywhere are reduced, no look-up: a hit's flash and
+    // pulse ask on every hit.
+    if (reducedNow_ == 0) return false;
     const MotionSettings* settings = Of(scene);
     return settings && settings->reduced();
   }
 
  private:
   bool reduced_ = false;
+  static inline int reducedNow_ = 0;  // settings reduced now, in any scene
 };
 
 }  // namespace MIRN::Systems::UI
