@@ -76,7 +76,8 @@ int Play(const engine::ContentFile& file, const engine::TypeRegistry& types) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The framework's own registration: events and variables, no game types.
+  // The framework's own registration: events and variables, no game types,
+  // into the process's registry (field readers look types up there).
   engine::TypeRegistry& types = engine::TypeRegistry::Global();
   MIRN::Systems::Core::ReactiveVariables::RegisterVariableTypes(types);
 
