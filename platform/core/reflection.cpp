@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace engine {
@@ -232,6 +233,45 @@ void FieldTraits<Vec3Int>::Write(const Vec3Int& v, JsonWriter& w) {
   w.EndObject();
 }
 
+namespace {
+
+// A bound or a value as authors write it: whole numbers without a fraction.
+std::string NumberText(double value) {
+  if (std::fabs(value) < 1e15 && value == std::floor(value))
+    return std::to_string(static_cast<int64_t>(value));
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
+
+}  // namespace
+
+std::string FieldRange::Describe() const {
+  const bool low = std::isfinite(min), high = std::isfinite(max);
+  if (low && high) return NumberText(min) + " to " + NumberText(max);
+  if (low) return "at least " + NumberText(min);
+  if (high) return "at most " + NumberText(max);
+  return "any number";
+}
+
+void FieldRange::Check(const Json& value, ReadContext& ctx) const {
+  if (value.is_number()) {
+    const double number = value.get<double>();
+    if (!Contains(number))
+      ctx.Fail(NumberText(number) + " is out of this field's range: " + Describe());
+  } else if (value.is_array()) {
+    for (size_t i = 0; i < value.size(); ++i) {
+      ReadContext::Segment s(ctx, i);
+      Check(value[i], ctx);
+    }
+  } else if (value.is_object()) {
+    for (auto& [key, member] : value.items()) {
+      ReadContext::Segment s(ctx, key);
+      Check(member, ctx);
+    }
+  }
+}
+
 namespace schema {
 Json Value(const char* jsonType, std::string title) {
   return {{"type", jsonType}, {"title", std::move(title)}};
@@ -263,6 +303,34 @@ Json List(const Json& item) {
 
 Json Calls() {
   return {{"$ref", "#/$defs/calls"}, {"title", "calls"}};
+}
+
+Json WithRange(Json field, const FieldRange& range) {
+  if (!field.is_object()) return field;
+  if (auto type = field.find("type");
+      type != field.end() && type->is_string() && (*type == "number" || *type == "integer")) {
+    // A bound is kept where the value's own type is narrower (an int's limits).
+    auto bound = [&](const char* key, double value, bool isMin) {
+      if (!std::isfinite(value)) return;
+      if (auto old = field.find(key); old != field.end() && old->is_number()) {
+        const double held = old->get<double>();
+        if (isMin ? held >= value : held <= value) return;
+      }
+      if (*type == "integer")
+        field[key] = static_cast<int64_t>(isMin ? std::ceil(value) : std::floor(value));
+      else
+        field[key] = value;
+    };
+    bound("minimum", range.min, true);
+    bound("maximum", range.max, false);
+  }
+  if (auto items = field.find("items"); items != field.end())
+    *items = WithRange(std::move(*items), range);
+  if (auto properties = field.find("properties"); properties != field.end())
+    for (auto& [name, member] : properties->items()) member = WithRange(std::move(member), range);
+  if (auto branches = field.find("anyOf"); branches != field.end())
+    for (auto& branch : *branches) branch = WithRange(std::move(branch), range);
+  return field;
 }
 
 std::string AuthoredName(const TypeInfo& type) {
