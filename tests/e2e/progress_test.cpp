@@ -113,14 +113,19 @@ TEST(Progress, AFileThatCannotBeUsedIsMovedAsideAndKeptByteForByte) {
   EXPECT_FALSE(Contains(written.out, "corrupt")) << written.out;
 }
 
-TEST(Progress, ALinkOutOfTheDataFolderIsNotFollowed) {
+// The link itself is moved aside, never its target, and a fresh file saved.
+TEST(Progress, ALinkOutOfTheDataFolderIsNotFollowedButMovedAside) {
   TempDir data, outside;
   outside.Write("data.pv", "outside");
   std::filesystem::create_symlink(outside.File("data.pv"), data.File("data.pv"));
   auto r = RunRunner({"--headless", "--frames", "3", "--data-dir", data.path()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_TRUE(Contains(r.out, "leads out of the data folder through a link")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "is a link, not a file; it is kept as")) << r.out;
   EXPECT_EQ(outside.Read("data.pv"), "outside");
+  EXPECT_TRUE(std::filesystem::is_symlink(data.File("data.pv.corrupt-1")));
+  EXPECT_TRUE(
+      std::filesystem::is_regular_file(std::filesystem::symlink_status(data.File("data.pv"))))
+      << "saved afresh on quitting";
 }
 
 // Starts the runner with its standard output on a pipe and kills it right
