@@ -324,6 +324,7 @@ bool SaveFileIndex::Insert(std::string_view key, std::string_view value) {
     Member& existing = members_[slots_[slot] - 1];
     if (existing.hash == hash && existing.key == key) {
       existing.value = value;  // the last of a repeated key counts
+      existing.repeated = true;
       return true;
     }
   }
@@ -339,15 +340,22 @@ void SaveFileIndex::Grow() {
   }
 }
 
-std::optional<std::string_view> SaveFileIndex::Find(std::string_view key) const {
-  if (members_.empty()) return std::nullopt;
+const SaveFileIndex::Member* SaveFileIndex::FindMember(std::string_view key) const {
+  if (members_.empty()) return nullptr;
   const uint64_t hash = HashOf(key);
   const size_t mask = slots_.size() - 1;
   for (size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
     const Member& member = members_[slots_[slot] - 1];
-    if (member.hash == hash && member.key == key) return member.value;
+    if (member.hash == hash && member.key == key) return &member;
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+std::optional<std::string_view> SaveFileIndex::Find(std::string_view key, bool* repeated) const {
+  const Member* member = FindMember(key);
+  if (!member) return std::nullopt;
+  if (repeated) *repeated = member->repeated;
+  return member->value;
 }
 
 bool ReadFlatObject(std::string_view text, std::vector<FlatMember>& out, std::string& keys) {

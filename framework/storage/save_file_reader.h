@@ -24,7 +24,7 @@ namespace MIRN::Systems::Storage {
 bool AppendUnescaped(std::string_view escaped, std::string& out);
 
 // The members of a top-level object whose values are all JSON strings, found by key. A key
-// written twice names its last value, as with the general parser.
+// written twice names its last value, as with the general parser, and is marked repeated.
 class SaveFileIndex {
  public:
   // False when `text` is not such an object (or not JSON, or beyond this reader). `text`
@@ -33,15 +33,18 @@ class SaveFileIndex {
 
   // Distinct keys.
   size_t size() const { return members_.size(); }
-  // The escaped value (between its quotes) of `key`, or nothing.
-  std::optional<std::string_view> Find(std::string_view key) const;
+  // The escaped value (between its quotes) of `key`, or nothing; `repeated`
+  // (when given) tells whether the key was written more than once.
+  std::optional<std::string_view> Find(std::string_view key, bool* repeated = nullptr) const;
 
  private:
   struct Member {
     std::string_view key;  // unescaped: into the text, or into keys_
     std::string_view value;
     uint64_t hash;
+    bool repeated = false;
   };
+  const Member* FindMember(std::string_view key) const;
   bool Insert(std::string_view key, std::string_view value);
   void Grow();
 

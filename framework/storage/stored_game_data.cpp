@@ -1,5 +1,6 @@
 #include "framework/storage/stored_game_data.h"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 #include <unordered_map>
@@ -39,16 +40,46 @@ bool NestingWithin(std::string_view text, int maxDepth) {
   return true;
 }
 
+// Keys written more than once in one object, as content refuses them: at
+// the top level (`topLevel`, each named once) or nested (`nested`, the first).
+struct RepeatedKeys {
+  std::vector<std::string> topLevel;
+  std::string nested;
+};
+
 // Parses with the nesting depth capped (the parser recurses per level);
 // nothing when the text is not JSON.
-std::optional<engine::Json> ParseCapped(std::string_view text, std::string* problem = nullptr) {
+std::optional<engine::Json> ParseCapped(std::string_view text, std::string* problem = nullptr,
+                                        RepeatedKeys* repeated = nullptr) {
   if (!NestingWithin(text, StoredGameData::kMaxDepth)) {
     if (problem)
       *problem = "nesting deeper than " + std::to_string(StoredGameData::kMaxDepth) + " levels";
     return std::nullopt;
   }
   try {
-    return engine::Json::parse(text.begin(), text.end());
+    if (!repeated) return engine::Json::parse(text.begin(), text.end());
+    // The keys of each open object, to find one written twice.
+    std::vector<std::vector<std::string>> open;
+    auto watch = [&](int depth, engine::Json::parse_event_t event, engine::Json& parsed) {
+      using Event = engine::Json::parse_event_t;
+      if (event == Event::object_start) open.emplace_back();
+      if (event == Event::object_end && !open.empty()) open.pop_back();
+      if (event == Event::key && !open.empty()) {
+        const std::string& key = parsed.get_ref<const std::string&>();
+        auto& keys = open.back();
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+          keys.push_back(key);
+        } else if (depth == 1) {
+          if (std::find(repeated->topLevel.begin(), repeated->topLevel.end(), key) ==
+              repeated->topLevel.end())
+            repeated->topLevel.push_back(key);
+        } else if (repeated->nested.empty()) {
+          repeated->nested = key;
+        }
+      }
+      return true;
+    };
+    return engine::Json::parse(text.begin(), text.end(), watch);
   } catch (const engine::Json::exception& e) {
     if (problem) {
       std::string what = e.what();
@@ -148,9 +179,16 @@ bool StoredGameData::ApplyFields(Variable& variable, TypeEntry& entry, std::stri
                                  engine::ReadContext& context) {
   const std::string& key = variable.name();
   std::string problem;
-  std::optional<engine::Json> fields = ParseCapped(text, &problem);
+  RepeatedKeys repeated;
+  std::optional<engine::Json> fields = ParseCapped(text, &problem, &repeated);
   if (!fields) {
     WarnUnused(key, "its text is not JSON: " + problem);
+    return false;
+  }
+  if (!repeated.topLevel.empty() || !repeated.nested.empty()) {
+    const std::string& twice =
+        repeated.topLevel.empty() ? repeated.nested : repeated.topLevel.front();
+    WarnUnused(key, "its member \"" + twice + "\" is given twice");
     return false;
   }
   if (!fields->is_object()) {
@@ -162,6 +200,7 @@ bool StoredGameData::ApplyFields(Variable& variable, TypeEntry& entry, std::stri
     return false;
   }
   engine::Object* target = &variable;
+  context.clamped().clear();  // of a flat read that gave up
   if (!entry.scratch && entry.info->CanCreate()) entry.scratch = entry.info->Create();
   engine::CopyContext copy;
   if (entry.scratch) entry.info->CopyFields(entry.scratch.get(), target, copy);
@@ -180,6 +219,10 @@ bool StoredGameData::ApplyFlatFields(Variable& variable, TypeEntry& entry, std::
                                      engine::ReadContext& context, FlatScratch& flat) {
   if (!entry.info || !entry.scratch) return false;
   if (!MIRN::Systems::Storage::ReadFlatObject(text, flat.members, flat.keys)) return false;
+  // A field given twice is refused; the general path says so.
+  for (size_t i = 1; i < flat.members.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (flat.members[i].key == flat.members[j].key) return false;
   engine::Object* target = &variable;
   engine::CopyContext copy;
   entry.info->CopyFields(entry.scratch.get(), target, copy);
@@ -211,14 +254,31 @@ bool StoredGameData::LoadMember(Variable& variable, TypeEntry& entry, const std:
       Fire(variable.onValueChanged);
       return false;
     }
-    static_cast<UpgradeSystem&>(variable).SetCurrentLevelIndex(index);
+    // A level the track does not have is brought to the nearest one it has
+    // (the track warns); a copy of the file keeps the level it held.
+    auto& track = static_cast<UpgradeSystem&>(variable);
+    track.SetCurrentLevelIndex(index);
+    if (track.CurrentLevelIndex() != index) {
+      Fire(variable.onValueChanged);
+      return false;
+    }
   } else {
     // The spare object is made before the flat reader needs it.
     if (!entry.scratch && entry.info && entry.info->CanCreate())
       entry.scratch = entry.info->Create();
+    context.clamped().clear();
     if (!(flat && ApplyFlatFields(variable, entry, stored, context, *flat)) &&
         !ApplyFields(variable, entry, stored, context))
       return false;
+    // Numbers out of range were brought to the nearest in range: said once
+    // for the variable, and a copy of the file keeps what it held.
+    if (!context.clamped().empty()) {
+      std::string what;
+      for (const std::string& note : context.clamped()) what += (what.empty() ? "" : ", ") + note;
+      Log::Warning("Saved data for \"" + variable.name() + "\" is out of range (" + what + ")");
+      Fire(variable.onValueChanged);
+      return false;
+    }
   }
   Fire(variable.onValueChanged);
   return true;
@@ -233,6 +293,7 @@ StoredGameData::LoadResult StoredGameData::Load(std::string_view text) {
   }
   engine::ReadContext context;
   context.IgnoreUnknownMembers(true);
+  context.ClampOutOfRange(true);
   FlatScratch flat;
   std::string stored;
   bool whole = true;
@@ -240,8 +301,14 @@ StoredGameData::LoadResult StoredGameData::Load(std::string_view text) {
   for (size_t i = 0; i < _dataVariables.size(); ++i) {
     Variable* variable = _dataVariables[i].get();
     if (!variable) continue;
-    const std::optional<std::string_view> member = index.Find(variable->name());
+    bool repeated = false;
+    const std::optional<std::string_view> member = index.Find(variable->name(), &repeated);
     if (!member) continue;
+    if (repeated) {
+      WarnUnused(variable->name(), "its key is given twice in the file");
+      whole = false;
+      continue;
+    }
     stored.clear();
     MIRN::Systems::Storage::AppendUnescaped(*member, stored);
     whole &= LoadMember(*variable, EntryFor(*variable), stored, context, &flat);
@@ -250,7 +317,8 @@ StoredGameData::LoadResult StoredGameData::Load(std::string_view text) {
 }
 
 StoredGameData::LoadResult StoredGameData::LoadThroughGeneralParser(std::string_view text) {
-  std::optional<engine::Json> document = ParseCapped(text);
+  RepeatedKeys repeated;
+  std::optional<engine::Json> document = ParseCapped(text, nullptr, &repeated);
   if (!document || !document->is_object() || document->empty()) {
     engine::Console::Info("No data found. Data system continues");
     if (document && document->is_object()) return LoadResult::Empty;
@@ -259,6 +327,7 @@ StoredGameData::LoadResult StoredGameData::LoadThroughGeneralParser(std::string_
   }
   engine::ReadContext context;  // reused: its path stack keeps its capacity
   context.IgnoreUnknownMembers(true);
+  context.ClampOutOfRange(true);
   bool whole = true;
   // By index: a listener may run anything, even code that edits the list.
   for (size_t i = 0; i < _dataVariables.size(); ++i) {
@@ -266,6 +335,12 @@ StoredGameData::LoadResult StoredGameData::LoadThroughGeneralParser(std::string_
     if (!variable) continue;
     auto member = document->find(variable->name());
     if (member == document->end()) continue;
+    if (std::find(repeated.topLevel.begin(), repeated.topLevel.end(), variable->name()) !=
+        repeated.topLevel.end()) {
+      WarnUnused(variable->name(), "its key is given twice in the file");
+      whole = false;
+      continue;
+    }
     if (!member->is_string()) {
       WarnUnused(variable->name(),
                  "the value is " + engine::JsonTypeName(*member) + ", not a text");

@@ -122,6 +122,15 @@ class ReadContext {
   bool ignoresUnknownMembers() const { return ignoreUnknownMembers_; }
   void IgnoreUnknownMembers(bool ignore) { ignoreUnknownMembers_ = ignore; }
 
+  // Whether a number outside its field's range or type is brought to the
+  // nearest value in range (each such change noted in `clamped()`) instead of
+  // refused. Content refuses them; the save file brings them in range.
+  bool clampsOutOfRange() const { return clampOutOfRange_; }
+  void ClampOutOfRange(bool clamp) { clampOutOfRange_ = clamp; }
+  // Says what was changed ("/val: 99999999999 is out of range ...; 2147483647 is used").
+  void NoteClamped(const std::string& what) { clamped_.push_back(Pointer() + ": " + what); }
+  std::vector<std::string>& clamped() { return clamped_; }
+
   // Called with the error of one part (a field) when reading goes on with
   // the next part. By default it throws the error again, so reading stops at
   // the first; the content loader collects every error instead.
@@ -148,6 +157,8 @@ class ReadContext {
   std::string file_;
   std::vector<std::string> segments_;
   bool ignoreUnknownMembers_ = false;
+  bool clampOutOfRange_ = false;
+  std::vector<std::string> clamped_;
 };
 
 // Remaps references while copying a template: objects of the template map to
@@ -192,6 +203,10 @@ struct FieldRange {
   // Fails through `ctx` unless every number in `value` (nested in lists and
   // objects, each at its own pointer) lies in the range.
   void Check(const Json& value, ReadContext& ctx) const;
+  // `value` with every number brought into the range, each change noted in
+  // `ctx` (for a context that clamps).
+  Json Clamp(const Json& value, ReadContext& ctx) const;
+  bool AllWithin(const Json& value) const;
 };
 
 struct FieldInfo {
@@ -438,6 +453,10 @@ class TypeBuilder {
     f.range = range;
     f.doc += (f.doc.empty() ? "" : " ") + ("(" + range.Describe() + ")");
     f.read = [range, read = std::move(f.read)](void* owner, const Json& j, ReadContext& ctx) {
+      if (ctx.clampsOutOfRange() && !range.AllWithin(j)) {
+        read(owner, range.Clamp(j, ctx), ctx);
+        return;
+      }
       range.Check(j, ctx);
       read(owner, j, ctx);
     };

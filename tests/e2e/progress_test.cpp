@@ -85,13 +85,16 @@ TEST(Progress, ASetValueThatDoesNotParseIsRefusedBeforeStartLikeAnUnknownName) {
   EXPECT_FALSE(std::filesystem::exists(data.File("data.pv")));
 }
 
-TEST(Progress, AnIntegerBeyondTheFieldIsRefusedNotWrapped) {
+// Brought to the nearest value in range, never wrapped, and the file kept as it was.
+TEST(Progress, AnIntegerBeyondTheFieldIsClampedNotWrapped) {
   TempDir data;
-  data.Write("data.pv", R"({"Coins":"{\"defaultValue\":0,\"val\":18446744073709551615}"})");
+  const std::string file = R"({"Coins":"{\"defaultValue\":0,\"val\":18446744073709551615}"})";
+  data.Write("data.pv", file);
   auto r = RunRunner({"--headless", "--frames", "3", "--data-dir", data.path()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_TRUE(Contains(r.out, "integer 18446744073709551615 out of range")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "integer 18446744073709551615 is out of the range")) << r.out;
   EXPECT_FALSE(Contains(data.Read("data.pv"), R"(\"val\":-1)")) << data.Read("data.pv");
+  EXPECT_EQ(data.Read("data.pv.corrupt-1"), file);
 }
 
 TEST(Progress, AFileThatCannotBeUsedIsMovedAsideAndKeptByteForByte) {
