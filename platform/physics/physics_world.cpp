@@ -197,6 +197,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene, const PhysicsSettings& settings) : scen
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                      solver_.get(), configuration_.get());
   filter_ = std::make_unique<OverlapFilter>();
+  filter_->pairs = world_->getPairCache();
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   InstallChildShapeFilter();
   world_->setGravity(ToBt(gravity_));
