@@ -89,6 +89,7 @@ void SaveWriter::Run() {
     } catch (const std::exception& e) {
       outcome.message = e.what();
     }
+    outcome.text = std::move(text);
     lock.lock();
     writing_ = false;
     ++writes_;

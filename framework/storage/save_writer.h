@@ -38,6 +38,7 @@ class SaveWriter {
     std::string message;  // the warning when written, else why not
     size_t bytes = 0;
     unsigned long generation = 0;  // the Submit it wrote (counted from 1)
+    std::string text;              // what was written (or not), handed back
   };
 
   explicit SaveWriter(std::chrono::milliseconds quiet = std::chrono::milliseconds(250),

@@ -249,7 +249,7 @@ std::optional<MIRN::Systems::Storage::SaveWriter::Outcome> StorageSystem::Collec
       onSaveFailed.Fire(outcome.message);
     } else {
       // The lines of the last text taken, which is the one written.
-      if (outcome.generation == lastSubmitted_) _gameData.AnnounceSaved();
+      if (outcome.generation == lastSubmitted_) _gameData.AnnounceSaved(outcome.text);
       if (!outcome.message.empty()) Log::Warning("Progress saved, but " + outcome.message);
       if (engine::Trace::enabled())
         engine::Trace::Write("saved " + fileName + " (" + std::to_string(outcome.bytes) +

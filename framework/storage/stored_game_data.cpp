@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -104,15 +105,76 @@ void StoredGameData::Describe(engine::TypeBuilder<StoredGameData>& t) {
 
 StoredGameData::~StoredGameData() = default;
 
+namespace {
+
+// Whether `text` needs no escape in a JSON string (printable ASCII without
+// quote or backslash).
+bool IsPlain(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126 || c == '"' ||
+        c == '\\')
+      return false;
+  return true;
+}
+
+// Appends JSON text (printable ASCII, as JsonWriter writes it) as the
+// content of a JSON string: only quotes and backslashes need escaping.
+void AppendAsStringContent(std::string& out, std::string_view json) {
+  size_t start = 0;
+  for (size_t i = 0; i < json.size(); ++i) {
+    const char c = json[i];
+    if (c != '"' && c != '\\') continue;
+    out.append(json.data() + start, i - start);
+    out.push_back('\\');
+    out.push_back(c);
+    start = i + 1;
+  }
+  out.append(json.data() + start, json.size() - start);
+}
+
+bool HoldsQuoteOrBackslash(std::string_view text) {
+  for (char c : text)
+    if (c == '"' || c == '\\') return true;
+  return false;
+}
+
+// A name as a JSON string (with its quotes).
+void AppendName(std::string& out, std::string_view name) {
+  if (IsPlain(name)) {
+    const size_t at = out.size();
+    out.resize(at + name.size() + 2);
+    char* p = out.data() + at;
+    *p = '"';
+    std::memcpy(p + 1, name.data(), name.size());
+    p[name.size() + 1] = '"';
+  } else {
+    engine::JsonWriter::AppendEscaped(out, name);
+  }
+}
+
+}  // namespace
+
 StoredGameData::TypeEntry& StoredGameData::EntryFor(const Variable& variable) {
   const std::type_info& type = typeid(variable);
+  // The same type object first: comparing type_info by name costs a strcmp.
   for (auto& entry : types_)
-    if (entry->cppType == &type || *entry->cppType == type) return *entry;
+    if (entry->cppType == &type) return *entry;
+  for (auto& entry : types_)
+    if (*entry->cppType == type) return *entry;
   auto entry = std::make_unique<TypeEntry>();
   entry->cppType = &type;
   entry->info = engine::TypeRegistry::Global().Find(std::type_index(type));
   entry->isTrack = dynamic_cast<const UpgradeSystem*>(&variable) != nullptr;
   if (entry->info) entry->fields = entry->info->AllFields();
+  // The opening brace or the comma before each key goes with it: one append.
+  for (const engine::FieldInfo* field : entry->fields) {
+    std::string key(entry->storedKeys.empty() ? "{" : ",");
+    engine::JsonWriter::AppendEscaped(key, field->name);
+    key.push_back(':');
+    std::string stored;
+    AppendAsStringContent(stored, key);
+    entry->storedKeys.push_back(std::move(stored));
+  }
   types_.push_back(std::move(entry));
   return *types_.back();
 }
@@ -125,53 +187,70 @@ void StoredGameData::AppendStoredText(Variable& variable, TypeEntry& entry, std:
     out.append(digits, result.ptr);
     return;
   }
-  // The writer keeps its nesting stack between variables; a write that threw
-  // half-way leaves it unbalanced, so it is made afresh after a failure.
-  if (!innerWriter_) innerWriter_.emplace(out);
+  // Each field's value is written alone, straight into the text, and
+  // escaped where it holds quotes (texts, nested objects). The writer keeps
+  // its nesting stack between values; a write that threw half-way leaves it
+  // unbalanced, so it is made afresh after a failure.
+  if (!valueWriter_) valueWriter_.emplace(out);
+  if (entry.fields.empty()) out.push_back('{');
   try {
-    innerWriter_->BeginObject();
-    for (const engine::FieldInfo* field : entry.fields) {
-      innerWriter_->Key(field->name);
-      field->write(static_cast<const engine::Object*>(&variable), *innerWriter_);
+    for (size_t i = 0; i < entry.fields.size(); ++i) {
+      out.append(entry.storedKeys[i]);
+      const size_t from = out.size();
+      entry.fields[i]->write(static_cast<const engine::Object*>(&variable), *valueWriter_);
+      if (HoldsQuoteOrBackslash(std::string_view(out).substr(from))) {
+        escaping_.assign(out, from);
+        out.resize(from);
+        AppendAsStringContent(out, escaping_);
+      }
     }
-    innerWriter_->EndObject();
   } catch (...) {
-    innerWriter_.reset();
+    valueWriter_.reset();
     throw;
   }
+  out.push_back('}');
 }
 
 std::string StoredGameData::Save() {
-  std::string out;
+  std::string& out = lastText_;
+  out.clear();
   out.reserve(lastSize_ + 2);
   out.push_back('{');
-  added_.clear();
-  addedEnds_.clear();
+  announced_.clear();
   bool first = true;
   for (size_t i = 0; i < _dataVariables.size(); ++i) {
     Variable* variable = _dataVariables[i].get();
     if (!variable) continue;
-    inner_.clear();
-    AppendStoredText(*variable, EntryFor(*variable), inner_);
-    added_.append("Added data [").append(variable->name()).append(" - ").append(inner_).append("]");
-    addedEnds_.push_back(added_.size());
     if (!first) out.push_back(',');
     first = false;
-    engine::JsonWriter::AppendEscaped(out, variable->name());
-    out.push_back(':');
-    engine::JsonWriter::AppendEscaped(out, inner_);
+    Announced at;
+    at.nameBegin = out.size() + 1;
+    AppendName(out, variable->name());
+    at.nameEnd = out.size() - 1;
+    out.append(":\"", 2);
+    at.textBegin = out.size();
+    AppendStoredText(*variable, EntryFor(*variable), out);
+    at.textEnd = out.size();
+    out.push_back('"');
+    announced_.push_back(at);
   }
   out.push_back('}');
   lastSize_ = out.size();
-  return out;
+  return std::move(lastText_);
 }
 
-void StoredGameData::AnnounceSaved() {
-  const std::string_view lines = added_;
-  size_t start = 0;
-  for (size_t end : addedEnds_) {
-    engine::Console::Info(lines.substr(start, end - start));
-    start = end;
+void StoredGameData::AnnounceSaved(std::string_view text) {
+  if (!engine::Console::HasSinks()) return;  // nobody would read the lines
+  for (const Announced& at : announced_) {
+    if (at.textEnd >= text.size()) return;  // not the text of the last save
+    line_.assign("Added data [");
+    MIRN::Systems::Storage::AppendUnescaped(text.substr(at.nameBegin, at.nameEnd - at.nameBegin),
+                                            line_);
+    line_.append(" - ");
+    MIRN::Systems::Storage::AppendUnescaped(text.substr(at.textBegin, at.textEnd - at.textBegin),
+                                            line_);
+    line_.push_back(']');
+    engine::Console::Info(line_);
   }
 }
 

@@ -44,9 +44,10 @@ class SaveFile : public storage_testing::StorageFixture {
 };
 
 TEST_F(SaveFile, WritesOneLineInListOrderWithEscapedInnerObjects) {
-  EXPECT_EQ(data.Save(), R"({"Coins":"{\"defaultValue\":0,\"val\":120}","Speed":"3"})");
+  const std::string saved = data.Save();
+  EXPECT_EQ(saved, R"({"Coins":"{\"defaultValue\":0,\"val\":120}","Speed":"3"})");
   EXPECT_TRUE(Lines().empty()) << "announced only once the text is stored";
-  data.AnnounceSaved();
+  data.AnnounceSaved(saved);
   EXPECT_EQ(Lines(),
             (std::vector<std::string>{R"(Added data [Coins - {"defaultValue":0,"val":120}])",
                                       "Added data [Speed - 3]"}));
