@@ -366,10 +366,22 @@ bool StoredGameData::LoadMember(Variable& variable, TypeEntry& entry, const std:
 StoredGameData::LoadResult StoredGameData::Load(std::string_view text) {
   MIRN::Systems::Storage::SaveFileIndex index;
   if (!index.Scan(text)) return LoadThroughGeneralParser(text);
-  if (index.size() == 0) {
+  if (index.empty()) {
     engine::Console::Info("No data found. Data system continues");
     return LoadResult::Empty;
   }
+  // The file as this build writes it: its keys are the listed variables'
+  // names in list order, each once, and are read in turn without lookups.
+  bool inOrder = true;
+  size_t next = 0;
+  for (size_t i = 0; i < _dataVariables.size() && inOrder; ++i) {
+    const Variable* variable = _dataVariables[i].get();
+    if (!variable) continue;
+    inOrder = next < index.count() && index.KeyAt(next) == variable->name();
+    ++next;
+  }
+  inOrder = inOrder && next == index.count();
+  next = 0;
   engine::ReadContext context;
   context.IgnoreUnknownMembers(true);
   context.ClampOutOfRange(true);
@@ -381,7 +393,14 @@ StoredGameData::LoadResult StoredGameData::Load(std::string_view text) {
     Variable* variable = _dataVariables[i].get();
     if (!variable) continue;
     bool repeated = false;
-    const std::optional<std::string_view> member = index.Find(variable->name(), &repeated);
+    std::optional<std::string_view> member;
+    // Checked again: a listener of a variable loaded before may edit the list.
+    if (inOrder && next < index.count() && index.KeyAt(next) == variable->name()) {
+      member = index.ValueAt(next++);
+    } else {
+      inOrder = false;
+      member = index.Find(variable->name(), &repeated);
+    }
     if (!member) continue;
     if (repeated) {
       WarnUnused(variable->name(), "its key is given twice in the file");
