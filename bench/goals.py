@@ -43,6 +43,10 @@ GOALS = [
     Goal("storage_save_vs_nlohmann", "BM_StorageSave1000_Ours", "BM_StorageSave1000_Nlohmann", "<=", 0.5),
     Goal("storage_load_vs_nlohmann", "BM_StorageLoad1000_Ours", "BM_StorageLoad1000_Nlohmann", "<=", 0.5),
     Goal("storage_save_allocations", Counter("BM_StorageSave1000_Ours", "allocs_per_iter"), None, "<=", 1),
+    # Saves of 20 autoplayed levels (bench/saves_bench.cpp): files written, and fsyncs made on
+    # the frame thread (every save is written by the storage's writer thread)
+    Goal("saves_per_20_levels", Counter("BM_Saves20Levels/iterations:1/repeats:1/real_time", "saves"), None, "<=", 40),
+    Goal("frame_thread_fsyncs", Counter("BM_Saves20Levels/iterations:1/repeats:1/real_time", "frame_thread_fsyncs"), None, "<=", 0),
     # ... and against the floors: a hand-written std::to_chars writer of the same bytes, and
     # simdjson's On-Demand parser reading the same file into the variables
     Goal("storage_save_vs_to_chars", "BM_StorageSave1000_Ours", "BM_StorageSave1000_ToChars", "<=", 1.5),

@@ -41,8 +41,11 @@ class SaveWriter {
     std::string text;              // what was written (or not), handed back
   };
 
-  explicit SaveWriter(std::chrono::milliseconds quiet = std::chrono::milliseconds(250),
-                      std::chrono::milliseconds longest = std::chrono::milliseconds(1000));
+  // By default a burst ends after two quiet seconds, and nothing waits more
+  // than five: coins picked up through a level are one write or a few, and
+  // a run killed mid-level loses at most the last five seconds of them.
+  explicit SaveWriter(std::chrono::milliseconds quiet = std::chrono::milliseconds(2000),
+                      std::chrono::milliseconds longest = std::chrono::milliseconds(5000));
   ~SaveWriter();
   SaveWriter(const SaveWriter&) = delete;
   SaveWriter& operator=(const SaveWriter&) = delete;

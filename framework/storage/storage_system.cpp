@@ -88,6 +88,7 @@ void StorageSystem::ReadSaveFile() {
   if (writer_) writer_->Flush();
   CollectOutcomes();
   if (!folderInUse_) saveBlocked_.clear();  // an entry that blocked saving may be mended
+  submittedValid_ = false;                  // the file may be another one now
   try {
     LockDataFolder();
     MoveAsideEntryThatIsNoFile();
@@ -228,6 +229,16 @@ bool StorageSystem::SubmitSnapshot() {
     onSaveFailed.Fire(e.what());
     return false;
   }
+  std::string text = _gameData.Save();
+  // The values the file already holds (or is about to) are not written
+  // again: an event raised several times in a frame is one save.
+  if (submittedValid_ && text == submittedText_) {
+    sameAsSubmitted_ = true;
+    return true;
+  }
+  sameAsSubmitted_ = false;
+  submittedText_ = text;
+  submittedValid_ = true;
   if (!writer_) writer_ = std::make_unique<MIRN::Systems::Storage::SaveWriter>();
   // The writer thread gets the folder and the name by value: nothing it
   // touches is shared with the frame thread.
@@ -235,7 +246,7 @@ bool StorageSystem::SubmitSnapshot() {
       [folder, name = fileName](const std::string& text) {
         return MIRN::Systems::Storage::WriteDataFile(folder, name, text);
       },
-      _gameData.Save());
+      std::move(text));
   return true;
 }
 
@@ -245,6 +256,7 @@ std::optional<MIRN::Systems::Storage::SaveWriter::Outcome> StorageSystem::Collec
   if (!writer_) return wanted;
   for (auto& outcome : writer_->TakeOutcomes()) {
     if (!outcome.written) {
+      submittedValid_ = false;  // the next save writes whatever it holds
       Log::Error("Progress not saved: " + outcome.message);
       onSaveFailed.Fire(outcome.message);
     } else {
@@ -290,6 +302,12 @@ void StorageSystem::Flush() {
 
 bool StorageSystem::Save() {
   if (!SubmitSnapshot()) return false;
+  if (sameAsSubmitted_) {
+    // Written already, or about to be: true once it is in place.
+    if (writer_) writer_->Flush();
+    CollectOutcomes();
+    return submittedValid_;
+  }
   const unsigned long generation = lastSubmitted_;
   writer_->Flush();
   auto outcome = CollectOutcomes(generation);

@@ -6,11 +6,14 @@
 //
 // Saves are written off the frame thread. The saves asked for in a frame are
 // one: at the frame's end the values are taken as a text, which a writer
-// thread writes once no newer text has come for a moment (SaveWriter), so a
-// run killed at any moment leaves the old file or a new one. An event of
+// thread writes once no newer text has come for two seconds (at most five
+// after the first: SaveWriter), so a run killed at any moment leaves the old
+// file or a new one, losing at most those seconds. An event of
 // onSaveNowEvents (pausing, quitting, a completed level), disabling the
 // system and Save() write at once and wait. Outside a frame, or without an
-// engine, a save asked for is written at once too.
+// engine, a save asked for is written at once too. A save of the values the
+// file already holds (or is about to) writes nothing: a level's end raised
+// several times in a frame is one write.
 //
 // The system locks its data folder (FolderLock) at its first load: when
 // another process holds it, the values are loaded but nothing is saved in
@@ -123,4 +126,8 @@ class StorageSystem : public MIRN::Systems::Core::MirnSystem {
   engine::Engine* stageEngine_ = nullptr;
   uint32_t stage_ = 0;
   unsigned long lastSubmitted_ = 0;  // generation of the last text handed over
+  // The last text handed over, while it is known to be (or become) the file's.
+  std::string submittedText_;
+  bool submittedValid_ = false;
+  bool sameAsSubmitted_ = false;  // the last snapshot held the same text
 };

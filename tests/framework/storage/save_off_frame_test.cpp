@@ -125,12 +125,19 @@ TEST_F(SaveOffFrameTest, TheSavesOfAFrameAreOneWriteOfTheValuesAtItsEndOnTheWrit
   EXPECT_EQ(SavedCoins(), "309");
   EXPECT_LE(storage->filesWritten(), 11u);
 
-  // A save-now event writes before it returns, inside a frame too.
+  // A save-now event writes before it returns, inside a frame too; raised
+  // again with the same values it writes nothing more.
   Frame([&] {
     coins->SetValEventless(400);
     db.Find<SimpleEvent>("Quit")->Invoke();
     EXPECT_EQ(SavedCoins(), "400");
   });
+  const unsigned long written = storage->filesWritten();
+  Frame([&] {
+    db.Find<SimpleEvent>("Quit")->Invoke();
+    db.Find<SimpleEvent>("Quit")->Invoke();
+  });
+  EXPECT_EQ(storage->filesWritten(), written);
   EXPECT_EQ(ops.ownerFsyncs(), 0) << "no fsync on the frame thread";
   EXPECT_GT(ops.otherFsyncs(), 0);
 }
@@ -153,7 +160,10 @@ TEST_F(SaveOffFrameTest, DisablingWritesWhatWasAskedForAndAFailureIsToldOnTheFra
   db.EnableAll();
   std::filesystem::remove_all(folder.Path());
   { std::ofstream(folder.Path()) << "x"; }
-  Frame([&] { db.Find<SimpleEvent>("Save")->Invoke(); });
+  Frame([&] {
+    coins->SetValEventless(78);
+    db.Find<SimpleEvent>("Save")->Invoke();
+  });
   storage->Flush();
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_NE(failures[0].find("data.pv"), std::string::npos) << failures[0];
