@@ -105,7 +105,7 @@ void BM_WatchReloadMemory2000(benchmark::State& state) {
       return;
     }
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--benchmark_filter=^BM_WatchReloadMemoryChild$";
+    std::string filter = "--benchmark_filter=^BM_WatchReloadMemoryChild/";
     std::vector<char*> argv{self.data(), filter.data(), nullptr};
     std::vector<std::string> variables;
     for (char** e = environ; *e; ++e) variables.emplace_back(*e);
