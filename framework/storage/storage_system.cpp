@@ -124,8 +124,9 @@ void StorageSystem::LockDataFolder() {
     lock_ = std::move(lock).Value();
     return;
   }
-  if (lock.Message().find("in use") == std::string::npos) {
-    // A folder that cannot hold a lock file (read-only, say): saves say why they fail.
+  if (!engine::io::FolderLock::HeldElsewhere(lock.Message())) {
+    // A folder that cannot be locked (one that is not there and cannot be
+    // made, say): saves say why they fail.
     Log::Warning("Data folder not locked: " + lock.Message());
     return;
   }

@@ -14,12 +14,15 @@ namespace engine::io {
 struct FolderLock::Held {
   std::filesystem::path folder;
   int fd = -1;
+  pid_t owner = 0;  // a forked child inherits the table, not the lock
   ~Held() {
     if (fd >= 0) ::close(fd);  // closing the last descriptor drops the lock
   }
 };
 
 namespace {
+
+constexpr const char* kHeldElsewhere = " is in use by another process";
 
 std::mutex& LocksMutex() {
   static std::mutex mutex;
@@ -42,7 +45,8 @@ Result<FolderLock> FolderLock::TryLock(const std::filesystem::path& folder) {
 
   std::lock_guard guard(LocksMutex());
   if (auto it = Locks().find(key); it != Locks().end())
-    if (auto held = it->second.lock()) return FolderLock(std::move(held));
+    if (auto held = it->second.lock(); held && held->owner == ::getpid())
+      return FolderLock(std::move(held));
 
   int fd;
   do {
@@ -54,6 +58,7 @@ Result<FolderLock> FolderLock::TryLock(const std::filesystem::path& folder) {
   auto held = std::make_shared<Held>();
   held->folder = key;
   held->fd = fd;
+  held->owner = ::getpid();
   int locked;
   do {
     locked = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -61,13 +66,16 @@ Result<FolderLock> FolderLock::TryLock(const std::filesystem::path& folder) {
   if (locked != 0) {
     const int why = errno;
     if (why == EWOULDBLOCK)
-      return Result<FolderLock>::Failure("the folder " + key.string() +
-                                         " is in use by another process");
+      return Result<FolderLock>::Failure("the folder " + key.string() + kHeldElsewhere);
     return Result<FolderLock>::Failure("cannot lock the folder " + key.string() + ": " +
                                        std::generic_category().message(why));
   }
   Locks()[key] = held;
   return FolderLock(std::move(held));
+}
+
+bool FolderLock::HeldElsewhere(const std::string& message) {
+  return message.ends_with(kHeldElsewhere);
 }
 
 const std::filesystem::path& FolderLock::folder() const {

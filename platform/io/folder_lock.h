@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/io/status.h"
 
@@ -21,6 +22,8 @@ class FolderLock {
   // message saying the folder "is in use by another process" when another
   // process holds it, or why it could not be locked.
   static Result<FolderLock> TryLock(const std::filesystem::path& folder);
+  // Whether a failure of TryLock says that another process holds the folder.
+  static bool HeldElsewhere(const std::string& message);
 
   const std::filesystem::path& folder() const;
 
