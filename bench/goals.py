@@ -43,6 +43,14 @@ GOALS = [
     Goal("storage_save_vs_nlohmann", "BM_StorageSave1000_Ours", "BM_StorageSave1000_Nlohmann", "<=", 0.5),
     Goal("storage_load_vs_nlohmann", "BM_StorageLoad1000_Ours", "BM_StorageLoad1000_Nlohmann", "<=", 0.5),
     Goal("storage_save_allocations", Counter("BM_StorageSave1000_Ours", "allocs_per_iter"), None, "<=", 1),
+    # Saves of 20 autoplayed levels (bench/saves_bench.cpp): files written, and fsyncs made on
+    # the frame thread (every save is written by the storage's writer thread)
+    Goal("saves_per_20_levels", Counter("BM_Saves20Levels/iterations:1/repeats:1/real_time", "saves"), None, "<=", 40),
+    Goal("frame_thread_fsyncs", Counter("BM_Saves20Levels/iterations:1/repeats:1/real_time", "frame_thread_fsyncs"), None, "<=", 0),
+    # ... and against the floors: a hand-written std::to_chars writer of the same bytes, and
+    # simdjson's On-Demand parser reading the same file into the variables
+    Goal("storage_save_vs_to_chars", "BM_StorageSave1000_Ours", "BM_StorageSave1000_ToChars", "<=", 1.5),
+    Goal("storage_load_vs_simdjson", "BM_StorageLoad1000_Ours", "BM_StorageLoad1000_Simdjson", "<=", 1.25),
     # Routines (bench/routines_bench.cpp): 10,000 routines against 10,000 std::function calls
     Goal("routines_next_frame_vs_function", "BM_NextFrame10k_Routines", "BM_Calls10k_StdFunction", "<=", 2.5),
     Goal("routines_next_frame_allocations", Counter("BM_NextFrame10k_Routines", "allocs_per_iter"), None, "<=", 0),
@@ -82,5 +90,10 @@ GOALS = [
     # Content (bench/reload_bench.cpp): reloading the shipped content under --watch against a
     # cold load of the same folder (engine, content, scene, first frame)
     Goal("reload_vs_cold_start", "BM_ContentReload", "BM_ContentColdLoad", "<=", 1.2),
+    # Watch (bench/watch_memory_bench.cpp): peak resident memory after 2,000 reloads of the
+    # shipped content, sound on, against the figure after 200
+    Goal("watch_reload_memory_growth",
+         Counter("BM_WatchReloadMemory2000/iterations:1/repeats:1/real_time", "rss_growth"),
+         None, "<=", 1.05),
 
 ]

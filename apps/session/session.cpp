@@ -9,6 +9,7 @@
 #include "framework/storage/app_data_folder.h"
 #include "framework/storage/encryption_settings.h"
 #include "framework/storage/storage_system.h"
+#include "framework/variables/value_rules.h"
 #include "framework/variables/variable.h"
 #include "platform/app/sdl_window.h"
 #include "platform/core/console.h"
@@ -22,6 +23,7 @@
 namespace runner {
 namespace {
 
+using MIRN::Systems::Core::ReactiveVariables::CommandLineValueProblem;
 using MIRN::Systems::Core::ReactiveVariables::Variable;
 
 // Taps, gestures and the built-in player speak pixels of a 1080 x 1920
@@ -140,9 +142,10 @@ bool Session::CheckSets(int& status) {
       status = kBadContent;
       return false;
     }
-    if (!variable->AcceptsText(value)) {
-      std::fprintf(stderr, "runner: --set: \"%s\" is not a value for %s\n", value.c_str(),
-                   name.c_str());
+    // A text that is no value of the variable, or one out of its range, is
+    // refused before anything runs.
+    if (auto problem = CommandLineValueProblem(*variable, value)) {
+      std::fprintf(stderr, "runner: --set: %s\n", problem->c_str());
       status = kBadContent;
       return false;
     }

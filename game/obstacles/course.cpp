@@ -18,7 +18,8 @@ void ObstacleGenerator::Describe(engine::TypeBuilder<ObstacleGenerator>& t) {
           "Segment templates the course is made of", engine::ReferenceRole::Copies);
   t.Field("_levelDoneTrigger", &ObstacleGenerator::_levelDoneTrigger,
           "Finish template placed after the last segment", engine::ReferenceRole::Copies);
-  t.Field("_numberOfSegments", &ObstacleGenerator::_numberOfSegments, "Segments laid out");
+  t.Field("_numberOfSegments", &ObstacleGenerator::_numberOfSegments, "Segments laid out")
+      .AtMost(ObstacleGenerator::kMaxSegments);
   t.Field("_segmentSize", &ObstacleGenerator::_segmentSize, "Length of a segment along z");
   t.Field("_segmentSpace", &ObstacleGenerator::_segmentSpace, "Gap between segments");
 }

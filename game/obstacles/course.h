@@ -28,6 +28,8 @@ namespace mirn_project_base::mirn_game::Scripts::Obstacles {
 class ObstacleGenerator : public engine::Component {
  public:
   static void Describe(engine::TypeBuilder<ObstacleGenerator>& t);
+  // The most segments one course lays out (each holds a few bodies).
+  static constexpr int kMaxSegments = 2000;
   void OnCreated() override;
   void Validate(engine::ContentReport& report) const override;
 

@@ -197,6 +197,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene, const PhysicsSettings& settings) : scen
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                      solver_.get(), configuration_.get());
   filter_ = std::make_unique<OverlapFilter>();
+  filter_->pairs = world_->getPairCache();
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   InstallChildShapeFilter();
   world_->setGravity(ToBt(gravity_));
@@ -223,17 +224,21 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 void PhysicsWorld::ApplySettings(const PhysicsSettings& settings) {
-  if (settings.stepsPerSecond >= 1) {
+  if (settings.stepsPerSecond >= 1 &&
+      settings.stepsPerSecond <= PhysicsSettings::kMaxStepsPerSecond) {
     if (settings.stepsPerSecond != stepsPerSecond_) accumulator_ = 0;
     stepsPerSecond_ = settings.stepsPerSecond;
   } else {
-    Console::Warning("PhysicsWorld: stepsPerSecond must be at least 1; kept " +
+    Console::Warning("PhysicsWorld: stepsPerSecond must be 1 to " +
+                     std::to_string(PhysicsSettings::kMaxStepsPerSecond) + "; kept " +
                      std::to_string(stepsPerSecond_));
   }
-  if (settings.maxStepsPerFrame >= 1)
+  if (settings.maxStepsPerFrame >= 1 &&
+      settings.maxStepsPerFrame <= PhysicsSettings::kMaxStepsPerFrameLimit)
     maxStepsPerFrame_ = settings.maxStepsPerFrame;
   else
-    Console::Warning("PhysicsWorld: maxStepsPerFrame must be at least 1; kept " +
+    Console::Warning("PhysicsWorld: maxStepsPerFrame must be 1 to " +
+                     std::to_string(PhysicsSettings::kMaxStepsPerFrameLimit) + "; kept " +
                      std::to_string(maxStepsPerFrame_));
   SetGravity(settings.gravity);
   for (const auto& pair : settings.ignoredLayerPairs)
