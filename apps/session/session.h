@@ -64,6 +64,8 @@ class Session {
 
   engine::Engine& engine() { return *engine_; }
   engine::Application& app() { return *app_; }
+  // Whether the run has a window (rather than running headless).
+  bool windowed() const { return window_ && window_->hasWindow(); }
 
  private:
   explicit Session(Options options);
