@@ -201,7 +201,8 @@ const OptionSpec kSpecs[] = {
      [](Options& o, const Values& v) { o.keys.push_back(KeyAt("--key-at-frame", v, false)); }},
     {"--key-up-at-frame", "N KEY", 2, 2, "let go of a KEY held since its --key-at-frame at frame N",
      [](Options& o, const Values& v) { o.keys.push_back(KeyAt("--key-up-at-frame", v, true)); }},
-    {"--window-size", "WxH", 1, 1, "open the window W by H (window coordinates, as 960x540)",
+    {"--window-size", "SIZE", 1, 1,
+     "open the window at SIZE, its width and height in window coordinates (as 960x540)",
      [](Options& o, const Values& v) {
        const std::string& text = v[0];
        const size_t x = text.find('x');
