@@ -258,7 +258,7 @@ std::optional<std::string> Conflict(const Options& o) {
   if (o.replay &&
       (o.seed || o.autoplay || !o.taps.empty() || !o.gestures.empty() || !o.keys.empty()))
     return "--replay plays the recorded seed and pointer input; it takes no --seed, --autoplay, "
-           "--tap-at-frame, gestures or keys";
+           "--tap-at-frame or gestures, and no scripted keys";
   if (o.windowSize && o.headless)
     return "--window-size sizes the window; it cannot be used with --headless";
   if (o.watch && o.contentDirs.empty())

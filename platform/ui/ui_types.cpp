@@ -29,6 +29,9 @@ void RegisterUiTypes(TypeRegistry& r) {
   r.RegisterEnum<CanvasScaleMode>("CanvasScaleMode",
                                   {{"ConstantPixelSize", CanvasScaleMode::ConstantPixelSize},
                                    {"ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize}});
+  r.RegisterEnum<ScreenMatchMode>("ScreenMatchMode",
+                                  {{"MatchWidthOrHeight", ScreenMatchMode::MatchWidthOrHeight},
+                                   {"ShorterSide", ScreenMatchMode::ShorterSide}});
 
   r.Register<RectTransform, Transform>("RectTransform")
       .Doc("A UI element's layout rectangle, anchored in its parent's");
