@@ -47,6 +47,29 @@ TEST_F(CanvasTest, ScaleFactorTable) {
   }
 }
 
+// The shorter side of the screen matches the shorter side of the reference,
+// whichever way each is turned; the match blend plays no part.
+TEST_F(CanvasTest, ShorterSideMatchingFollowsTheScreensShorterSide) {
+  CanvasScaler& scaler = *Ui("Scaler")->AddComponent<CanvasScaler>();
+  scaler.SetScreenMatchMode(ScreenMatchMode::ShorterSide);
+  scaler.SetMatchWidthOrHeight(1);
+  struct Case {
+    Vec2 reference, screen;
+    float factor;
+  };
+  const Case cases[] = {
+      {{1080, 1920}, {540, 960}, 0.5f},      {{1080, 1920}, {960, 540}, 0.5f},
+      {{1080, 1920}, {1280, 720}, 2.0f / 3}, {{1080, 1920}, {1080, 2400}, 1},
+      {{1080, 1920}, {2560, 1080}, 1},       {{1920, 1080}, {540, 960}, 0.5f},
+      {{1080, 1920}, {0, 960}, 1},  // unusable screen
+  };
+  for (const Case& c : cases) {
+    scaler.SetReferenceResolution(c.reference);
+    EXPECT_NEAR(scaler.ScaleFactorFor(c.screen), c.factor, 1e-5f)
+        << c.screen.x << "x" << c.screen.y;
+  }
+}
+
 TEST_F(CanvasTest, RootRectIsTheScreenInCanvasUnitsAndWorldIsPixels) {
   Entity* canvasEntity = MakeCanvas("Canvas", {2160, 1920});
   Canvas& canvas = *canvasEntity->GetComponent<Canvas>();
