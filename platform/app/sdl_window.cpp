@@ -122,6 +122,10 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
   // Fingers and the mouse are read each from their own events.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // A high-density screen gives a drawable of its real pixels (with
+  // SDL_WINDOW_ALLOW_HIGHDPI below), on Windows too, where the system would
+  // otherwise stretch a smaller one.
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     whyNot = std::string("SDL video cannot start: ") + SDL_GetError();
     return nullptr;
