@@ -1,5 +1,8 @@
 #include "platform/ui/key_controls.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/scene/entity.h"
 #include "platform/ui/pointer_handlers.h"
 
@@ -47,6 +50,7 @@ void KeyControls::Retarget(UiEventSystem& events) {
   finger_.Retarget(events);
   navigator_.Retarget(events);
   held_ = {};
+  repeating_.reset();
 }
 
 bool KeyControls::InPlay() const {
@@ -71,18 +75,22 @@ void KeyControls::KeyDown(ControlKey key) {
     if (auto centre = navigator_.FocusedCentre()) finger_.Tap(*centre);
   } else {
     navigator_.Move(key);
+    repeating_ = key;
+    repeatIn_ = kRepeatDelay;
   }
 }
 
 void KeyControls::KeyUp(ControlKey key) {
   if (!held(key)) return;
   held_[Index(key)] = false;
+  if (repeating_ == key) repeating_.reset();
   if (finger_.down() && !held(ControlKey::Up) && !held(ControlKey::Action)) finger_.Release();
   UpdateSteer();
 }
 
 void KeyControls::ReleaseAll() {
   held_ = {};
+  repeating_.reset();
   finger_.Release();
   UpdateSteer();
 }
@@ -94,7 +102,15 @@ void KeyControls::UpdateSteer() {
 void KeyControls::Frame(float seconds) {
   finger_.Frame(seconds);
   if (!used_) return;
-  navigator_.Refresh(!InPlay());
+  const bool menu = !InPlay();
+  navigator_.Refresh(menu);
+  if (!repeating_ || !menu) {
+    repeating_.reset();
+    return;
+  }
+  // A stall of the clock repeats a few times at most, not without end.
+  repeatIn_ -= std::clamp(std::isfinite(seconds) ? seconds : 0.0f, 0.0f, 1.0f);
+  for (; repeatIn_ <= 0; repeatIn_ += kRepeatInterval) navigator_.Move(*repeating_);
 }
 
 }  // namespace engine::ui

@@ -10,8 +10,10 @@
 // Left and Right slide it while held (both at once cancel out). In a menu
 // (anything else, such as a popup's backdrop over the rest point): the
 // arrows move the focus between the buttons, and Action taps the focused
-// one. The focus frame is shown once a key has been used, while a menu is
-// on the screen, and hidden in play.
+// one; an arrow held in a menu moves the focus again after kRepeatDelay and
+// then every kRepeatInterval, as held keys do in a desktop's menus. The
+// focus frame is shown once a key has been used, while a menu is on the
+// screen, and hidden in play.
 //
 // Frame advances the steering (call it once per frame in the input stage,
 // with the frame's game time) and keeps the focus frame in step with the
@@ -20,6 +22,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "platform/ui/control_key.h"
 #include "platform/ui/focus_navigator.h"
@@ -30,6 +33,9 @@ namespace engine::ui {
 
 class KeyControls {
  public:
+  static constexpr float kRepeatDelay = 0.4f;      // seconds
+  static constexpr float kRepeatInterval = 0.12f;  // seconds
+
   explicit KeyControls(UiEventSystem& events);
   // Plays `events` from now on, with every key up.
   void Retarget(UiEventSystem& events);
@@ -54,6 +60,10 @@ class KeyControls {
   FocusNavigator navigator_;
   std::array<bool, 5> held_{};
   bool used_ = false;  // a key was pressed: the focus frame may show
+  // The arrow that moved the focus last, while it is held, and how long
+  // until it moves it again.
+  std::optional<ControlKey> repeating_;
+  float repeatIn_ = 0;
 };
 
 }  // namespace engine::ui

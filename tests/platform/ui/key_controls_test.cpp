@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,23 @@ TEST_F(KeyControlsTest, InAMenuArrowsMoveTheFocusAndActionTapsTheFocusedButton) 
   keys->Frame(1.0f / 60);
   EXPECT_TRUE(keys->InPlay());
   EXPECT_FALSE(keys->navigator().frameShown());
+}
+
+TEST_F(KeyControlsTest, AnArrowHeldInAMenuMovesTheFocusAgainAfterAMoment) {
+  menu->SetActive(true);
+  keys->KeyDown(Key::Up);  // shows the default
+  keys->Frame(0.3f);
+  EXPECT_EQ(keys->navigator().focused(), big);
+  keys->Frame(0.15f);  // held past the delay: up once more
+  EXPECT_EQ(keys->navigator().focused(), small);
+  keys->KeyUp(Key::Up);
+  keys->KeyDown(Key::Down);
+  keys->KeyUp(Key::Down);
+  keys->Frame(5);  // let go: no repeat
+  EXPECT_EQ(keys->navigator().focused(), big);
+  keys->KeyDown(Key::Up);
+  keys->Frame(std::numeric_limits<float>::infinity());  // no endless repeat
+  EXPECT_EQ(keys->navigator().focused(), small);
 }
 
 TEST_F(KeyControlsTest, AFocusThatCanNoLongerBeTakenFallsBackToTheDefault) {
