@@ -331,6 +331,7 @@ void Session::ListenToWindow() {
     if (options_.replay && (e.isPointer() || e.isKey() || e.kind == Kind::Back)) return;
     if (e.kind == Kind::KeyDown) keyControls_->KeyDown(e.key);
     if (e.kind == Kind::KeyUp) keyControls_->KeyUp(e.key);
+    if (e.isPointer()) keyControls_->PointerUsed();  // the focus frame is for keys
     windowPointer_->Handle(e);
   });
 }

@@ -95,6 +95,13 @@ void KeyControls::ReleaseAll() {
   UpdateSteer();
 }
 
+void KeyControls::PointerUsed() {
+  if (!used_) return;
+  used_ = false;
+  repeating_.reset();
+  navigator_.Hide();
+}
+
 void KeyControls::UpdateSteer() {
   finger_.SetSteer((held(ControlKey::Right) ? 1 : 0) - (held(ControlKey::Left) ? 1 : 0));
 }

@@ -13,7 +13,8 @@
 // one; an arrow held in a menu moves the focus again after kRepeatDelay and
 // then every kRepeatInterval, as held keys do in a desktop's menus. The
 // focus frame is shown once a key has been used, while a menu is on the
-// screen, and hidden in play.
+// screen, and hidden in play; PointerUsed (the mouse or a finger moved)
+// hides it until a key is pressed again.
 //
 // Frame advances the steering (call it once per frame in the input stage,
 // with the frame's game time) and keeps the focus frame in step with the
@@ -43,6 +44,7 @@ class KeyControls {
   void KeyDown(ControlKey key);
   void KeyUp(ControlKey key);
   void ReleaseAll();
+  void PointerUsed();
   void Frame(float seconds);
 
   bool held(ControlKey key) const { return held_[Index(key)]; }

@@ -139,6 +139,14 @@ TEST_F(KeyControlsTest, InAMenuArrowsMoveTheFocusAndActionTapsTheFocusedButton) 
   EXPECT_EQ(frame->transform().children().size(), 4u);
   EXPECT_EQ(events->Raycast(*keys->navigator().FocusedCentre()).entity(), &other->entity());
 
+  // The mouse is used: the frame goes until a key is pressed again.
+  keys->PointerUsed();
+  keys->Frame(1.0f / 60);
+  EXPECT_FALSE(keys->navigator().frameShown());
+  keys->KeyDown(Key::Down);
+  keys->KeyUp(Key::Down);
+  EXPECT_TRUE(keys->navigator().frameShown());
+
   // The menu closes: play again, and the frame goes.
   menu->SetActive(false);
   keys->Frame(1.0f / 60);
