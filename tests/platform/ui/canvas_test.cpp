@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/ui/canvas_scaler.h"
+#include "platform/ui/safe_area.h"
 #include "platform/ui/ui_event_system.h"
 #include "tests/platform/ui/ui_fixture.h"
 
@@ -113,6 +114,42 @@ TEST_F(CanvasTest, NestedCanvasIsPartOfItsRootsTree) {
   EXPECT_FALSE(nested->GetComponent<Canvas>()->IsRootCanvas());
   EXPECT_EQ(Rt(nested).rect(), (Rect{-25, -25, 50, 50}));  // not driven
   EXPECT_EQ(Canvas::RootOf(*nested), root->GetComponent<Canvas>());
+}
+
+}  // namespace
+}  // namespace engine::ui
+
+namespace engine::ui {
+namespace {
+
+// A safe area keeps clear of what covers the screen's edges: its rectangle
+// is the display's safe area at every layout, an element anchored to its top
+// left corner sits inside it, and an area outside the screen is cut to it.
+TEST_F(CanvasTest, ASafeAreaFollowsTheDisplaysSafeAreaAtEachLayout) {
+  auto* events = scene.CreateEntity("Events")->AddComponent<UiEventSystem>();
+  Entity* canvasEntity = MakeCanvas("Canvas", {1080, 1920});
+  Canvas& canvas = *canvasEntity->GetComponent<Canvas>();
+  Entity* area = Ui("Safe", canvasEntity);
+  area->AddComponent<SafeArea>();
+  Entity* corner = Ui("Corner", area);
+  Rt(corner).SetLayout({0, 1}, {0, 1}, {0, 1}, {}, {100, 50});
+  EXPECT_EQ(canvas.GetScreenRect(Rt(area)), (Rect{0, 0, 1080, 1920})) << "no safe area: all";
+
+  display.SetSafeArea(Rect{0, 60, 1080, 1760});  // a notch above, a bar below
+  events->SetScreenSize({1080, 1920});
+  EXPECT_EQ(canvas.GetScreenRect(Rt(area)), (Rect{0, 60, 1080, 1760}));
+  EXPECT_EQ(canvas.GetScreenRect(Rt(corner)), (Rect{0, 1770, 100, 50}));
+
+  // Turned to landscape, with the notch on the left now.
+  display.SetSafeArea(Rect{90, 0, 1830, 1080});
+  events->SetScreenSize({1920, 1080});
+  EXPECT_EQ(canvas.GetScreenRect(Rt(area)), (Rect{90, 0, 1830, 1080}));
+  EXPECT_EQ(canvas.GetScreenRect(Rt(corner)), (Rect{90, 1030, 100, 50}));
+
+  display.SetSafeArea(Rect{-50, -50, 5000, 5000});
+  EXPECT_EQ(display.safeArea(), (Rect{0, 0, 1920, 1080}));
+  display.SetSafeArea(Rect{3000, 0, 10, 10});  // nothing of the screen: all of it
+  EXPECT_EQ(display.safeArea(), (Rect{0, 0, 1920, 1080}));
 }
 
 }  // namespace
