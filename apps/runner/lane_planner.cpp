@@ -79,25 +79,29 @@ float LanePlanner::Next(float from, float maxPerStep, float moveCost, float lead
     int* row = &blockedBefore_[static_cast<std::size_t>(s * (cells_ + 1))];
     for (int c = 0; c < cells_; ++c) row[c + 1] = row[c] + (At(s, c) >= kBlocked ? 1 : 0);
   }
-  auto leadOf = [&](int moved) { return static_cast<int>(std::lround(lead * moved)); };
+  // Per move of d cells: how far the body swings ahead, and what the move
+  // costs. Worked out once here, not for every cell of every step.
+  leads_.resize(static_cast<std::size_t>(2 * reach + 1));
+  moves_.resize(leads_.size());
+  for (int d = -reach; d <= reach; ++d) {
+    leads_[static_cast<std::size_t>(d + reach)] = static_cast<int>(std::lround(lead * d));
+    moves_[static_cast<std::size_t>(d + reach)] =
+        moveCost * static_cast<float>(std::abs(d)) * cell_;
+  }
   // From the last step back to step 1: the cheapest way on from each cell,
-  // the places it passes through included, the step's own place not.
+  // the places it passes through included, the step's own place not. Move by
+  // move, over every cell it can start from (a row at a time, so the loop
+  // runs over plain arrays).
   std::fill(best_.begin(), best_.end(), 0.0f);
   for (int s = steps_ - 1; s >= 1; --s) {
-    for (int c = 0; c < cells_; ++c) {
-      float cheapest = 3 * kBlocked;
-      for (int d = -reach; d <= reach; ++d) {
-        const int to = c + d;
-        if (to < 0 || to >= cells_) continue;
-        const float total = best_[static_cast<std::size_t>(to)] + Arrive(s + 1, to, leadOf(d)) +
-                            moveCost * static_cast<float>(std::abs(d)) * cell_;
-        cheapest = std::min(cheapest, total);
-      }
-      next_[static_cast<std::size_t>(c)] = cheapest;
-    }
+    std::fill(next_.begin(), next_.end(), 3 * kBlocked);
+    for (int d = -reach; d <= reach; ++d)
+      RelaxMove(s + 1, d, leads_[static_cast<std::size_t>(d + reach)],
+                moves_[static_cast<std::size_t>(d + reach)]);
     std::swap(best_, next_);
   }
   // The first step, from where the runner is now.
+  auto leadOf = [&](int moved) { return static_cast<int>(std::lround(lead * moved)); };
   const int at = CellOf(from);
   float bestX = XOf(at), bestCost = 4 * kBlocked;
   for (int c = std::max(0, at - reach); c <= std::min(cells_ - 1, at + reach); ++c) {
@@ -109,6 +113,42 @@ float LanePlanner::Next(float from, float maxPerStep, float moveCost, float lead
     }
   }
   return bestX;
+}
+
+// Where the compiler can, the loop is also built for wider vector units and
+// the one the processor has is picked at start.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+void LanePlanner::RelaxMove(int step, int d, int lead, float move) {
+  // Cells `from` whose move of d lands inside: to = from + d.
+  const int firstTo = std::max(0, d), lastTo = std::min(cells_ - 1, cells_ - 1 + d);
+  if (firstTo > lastTo) return;
+  const float* __restrict row = &cost_[static_cast<std::size_t>(step * cells_)];
+  const int* __restrict blocked = &blockedBefore_[static_cast<std::size_t>(step * (cells_ + 1))];
+  const float* __restrict best = best_.data();
+  float* __restrict next = next_.data() - d;  // next[to] is the cell the move starts from
+  // Arrive, cell by cell: the swung body is at to + lead, held to the course,
+  // and the sweep from `to` to there must be clear. Three runs of cells: the
+  // swing stopped at the left end, free, stopped at the right end.
+  const int last = cells_ - 1;
+  const int freeFirst = std::clamp(-lead, firstTo, lastTo + 1);
+  const int freeLast = std::clamp(last - lead, freeFirst - 1, lastTo);
+  auto relax = [&](int to, int other) {
+    const int lo = std::min(to, other), hi = std::max(to, other);
+    float cost = std::max(row[to], row[other]);
+    if (blocked[hi + 1] - blocked[lo] > 0) cost = std::max(cost, kBlocked);
+    next[to] = std::min(next[to], best[to] + cost + move);
+  };
+  for (int to = firstTo; to < freeFirst; ++to) relax(to, 0);
+  const int width = std::abs(lead) + 1;  // cells the body sweeps
+  const int low = std::min(lead, 0);     // the sweep's first cell, from `to`
+  for (int to = freeFirst; to <= freeLast; ++to) {
+    float cost = std::max(row[to], row[to + lead]);
+    if (blocked[to + low + width] - blocked[to + low] > 0) cost = std::max(cost, kBlocked);
+    next[to] = std::min(next[to], best[to] + cost + move);
+  }
+  for (int to = std::max(freeLast + 1, freeFirst); to <= lastTo; ++to) relax(to, last);
 }
 
 }  // namespace runner

@@ -56,12 +56,17 @@ class LanePlanner {
   int CellOf(float x) const;
   // The cost of reaching `cell` at `step` with the body swung `lead` cells on.
   float Arrive(int step, int cell, int lead) const;
+  // One move of d cells (the body swung `lead` cells on, at `move`'s cost)
+  // into `step`, from every cell where it starts: lowers next_ by best_.
+  void RelaxMove(int step, int d, int lead, float move);
 
   float lowest_, cell_;
   int cells_, steps_;
   std::vector<float> cost_;  // (steps + 1) x cells
   std::vector<float> best_, next_;
   std::vector<int> blockedBefore_;  // per step, blocked cells left of each
+  std::vector<int> leads_;          // per move, the body's swing in cells
+  std::vector<float> moves_;        // per move, its cost
 };
 
 }  // namespace runner

@@ -1,0 +1,175 @@
+// The cost of a played frame against the length of the level. The shipped
+// content runs as the runner runs it headless (engine, content, scene, the
+// null renderer that builds the draw lists a window would draw), with every
+// level's course made `segments` long. Far segments are out of the camera's
+// view, so a frame should cost the same whatever the level's length.
+//
+//   BM_IdleFrame/N      a frame of the first level before anyone presses:
+//                       the course stands still at its start
+//   BM_AutoplayFrame/N  a frame while the built-in player runs the level and
+//                       steers; counter planner_share: the share of the
+//                       frame spent in the player's decision (its lane plan)
+//
+// Setting up (loading the content, laying out a long course) is not timed.
+// The autoplayed frames are counted so that the level does not end inside the
+// timed loop (a level's end and the next level's copy are not a played frame):
+// the benchmark fails if it does.
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "apps/runner/autoplayer.h"
+#include "apps/runner/content_set.h"
+#include "apps/runner/game_types.h"
+#include "framework/storage/app_data_folder.h"
+#include "game/obstacles/course.h"
+#include "platform/app/application.h"
+#include "platform/app/window_backend.h"
+#include "platform/assets/entity_template.h"
+#include "platform/core/console.h"
+#include "platform/engine/engine.h"
+#include "platform/io/data_folder.h"
+#include "platform/physics/physics_settings.h"
+#include "platform/ui/pointer_driver.h"
+#include "platform/ui/ui_event_system.h"
+
+namespace {
+
+using mirn_project_base::mirn_game::Scripts::Obstacles::ObstacleGenerator;
+
+// Frames of the autoplayed loop: ten seconds of play, well inside a course
+// of 20 segments at the first level's speed.
+constexpr int kAutoplayFrames = 600;
+// Frames before timing: start-up, the level's first frames and, with the
+// player, its press and the first steps of its run.
+constexpr int kWarmUpFrames = 90;
+
+struct Setting {
+  Setting() {
+    runner::RegisterGameTypes();
+    engine::Console::SetSinks({});
+    std::string pattern = (std::filesystem::temp_directory_path() / "frame-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data())) data = pattern;
+    MIRN::Systems::Storage::AppDataFolder::Set(engine::io::DataFolder(data));
+    options.contentDirs = {RUNNER_CONTENT_DIR};
+    options.noShippedContent = true;
+  }
+  ~Setting() {
+    engine::Console::ResetSinks();
+    std::error_code ec;
+    if (!data.empty()) std::filesystem::remove_all(data, ec);
+  }
+  std::string data;
+  runner::Options options;
+};
+
+engine::EngineSettings SettingsOf(runner::LoadedContent& content) {
+  engine::EngineSettings settings;
+  if (auto found = content.assets.FindAll<engine::PhysicsSettingsAsset>(); !found.empty())
+    settings.physics = found.front()->settings();
+  return settings;
+}
+
+// The shipped game played headless with every course `segments` long.
+struct Game {
+  Game(const runner::Options& options, int segments) {
+    if (runner::LoadOptionsContent(*content, options, false).errors) return;
+    for (auto* level : content->assets.FindAll<engine::EntityTemplate>())
+      if (engine::Entity* root = level->root())
+        for (auto* course : root->GetComponentsInChildren<ObstacleGenerator>(true))
+          course->_numberOfSegments = segments;
+    engine = std::make_unique<engine::Engine>(SettingsOf(*content));
+    content->assets.SetEngine(engine.get());
+    app = std::make_unique<engine::Application>(*engine);
+    app->UseWindow(window);
+    content->assets.EnableAll();
+    content->loader.InstantiateScene(engine->scene());
+    events = engine->scene().FindFirstActive<engine::ui::UiEventSystem>();
+    if (!events) {
+      engine::Entity* input = engine->scene().CreateEntity("EventSystem");
+      events = input->AddComponent<engine::ui::UiEventSystem>();
+    }
+    pointer.emplace(*events, engine::Vec2{1080, 1920}, engine::ui::ScreenOrigin::TopLeft);
+    levels.emplace(engine->scene());
+    ok = true;
+  }
+  ~Game() {
+    player.reset();
+    levels.reset();
+    pointer.reset();
+    app.reset();
+    if (content) content->assets.DisableAll();
+    engine.reset();  // the scene goes before the assets its components name
+  }
+  void Play() {
+    player.emplace(*engine, *pointer);
+    engine->AddStage(engine::FrameStage::Input, [this] {
+      const auto start = std::chrono::steady_clock::now();
+      player->Frame();
+      playerTime += std::chrono::steady_clock::now() - start;
+    });
+  }
+
+  engine::HeadlessWindow window;
+  std::unique_ptr<runner::LoadedContent> content = std::make_unique<runner::LoadedContent>();
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<engine::Application> app;
+  engine::ui::UiEventSystem* events = nullptr;
+  std::optional<engine::ui::PointerDriver> pointer;
+  std::optional<runner::LevelWatch> levels;
+  std::optional<runner::AutoPlayer> player;
+  std::chrono::steady_clock::duration playerTime{};
+  bool ok = false;
+};
+
+void BM_IdleFrame(benchmark::State& state) {
+  Setting setting;
+  Game game(setting.options, static_cast<int>(state.range(0)));
+  if (!game.ok) {
+    state.SkipWithError("the shipped content did not load");
+    return;
+  }
+  game.engine->Tick(kWarmUpFrames);
+  for (auto _ : state) {
+    game.engine->Tick();
+    benchmark::ClobberMemory();
+  }
+  if (game.levels->levelsEnded() != 0) state.SkipWithError("a level ended while idle");
+}
+BENCHMARK(BM_IdleFrame)->Arg(20)->Arg(320)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_AutoplayFrame(benchmark::State& state) {
+  Setting setting;
+  Game game(setting.options, static_cast<int>(state.range(0)));
+  if (!game.ok) {
+    state.SkipWithError("the shipped content did not load");
+    return;
+  }
+  game.Play();
+  game.engine->Tick(kWarmUpFrames);
+  game.playerTime = {};
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    game.engine->Tick();
+    benchmark::ClobberMemory();
+  }
+  const auto whole = std::chrono::steady_clock::now() - start;
+  if (game.levels->levelsEnded() != 0) {
+    state.SkipWithError("the level ended inside the timed frames");
+    return;
+  }
+  state.counters["planner_share"] = std::chrono::duration<double>(game.playerTime).count() /
+                                    std::chrono::duration<double>(whole).count();
+}
+BENCHMARK(BM_AutoplayFrame)
+    ->Arg(20)
+    ->Arg(1000)
+    ->Iterations(kAutoplayFrames)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
