@@ -68,14 +68,28 @@ GOALS = [
     Goal("sound_play_allocations", Counter("BM_SoundPlay_Ours", "allocs_per_iter"), None, "<=", 0),
     # Upgrades (bench/upgrades_bench.cpp): buying a track level against the variable writes it makes
     Goal("upgrade_purchase_vs_variable_write", "BM_UpgradePurchase_Ours", "BM_UpgradePurchase_VariableWrites", "<=", 3.0),
-    # Damage (bench/damage_bench.cpp): 1,000 damageables hit once per frame (flash, health
-    # variable, bar) against a hand-written loop doing the same writes
-    Goal("damage_1000_hits_vs_hand_loop", "BM_Damage1000Hits_Ours", "BM_Damage1000Hits_HandLoop", "<=", 2.0),
+    # Damage (bench/damage_bench.cpp): 1,000 damageables hit once per frame with the whole
+    # reaction set (flash, scale pulse, health variable, bar) against the same work as a
+    # hand-written loop, as a classic engine's virtual components in vectors, and on
+    # libsigc++ and Boost.Signals2 signals
+    Goal("damage_1000_hits_vs_hand_loop", "BM_Damage1000Hits_Ours", "BM_Damage1000Hits_HandLoop", "<=", 2.5),
+    Goal("damage_1000_hits_vs_virtual_components", "BM_Damage1000Hits_Ours",
+         "BM_Damage1000Hits_VirtualComponents", "<=", 1.0),
+    Goal("damage_1000_hits_vs_sigc", "BM_Damage1000Hits_Ours", "BM_Damage1000Hits_Sigc", "<=", 0.5),
+    Goal("damage_1000_hits_vs_signals2", "BM_Damage1000Hits_Ours", "BM_Damage1000Hits_Signals2", "<=", 1.0),
     # Soak (bench/soak_bench.cpp): peak resident memory of the runner after 1,000 autoplayed
     # levels against the figure after 100 (one run, so the name carries its settings)
     Goal("soak_memory_growth",
          Counter("BM_AutoplayMemory1000Levels/iterations:1/repeats:1/real_time", "rss_growth"),
          None, "<=", 1.05),
+    # Frames (bench/frame_bench.cpp): the shipped game headless with every course N segments
+    # long. Far segments are out of view, so a long level costs a frame what a short one does;
+    # the built-in player's decision (its lane plan) is a small part of an autoplayed frame.
+    Goal("idle_frame_320_vs_20_segments", "BM_IdleFrame/320", "BM_IdleFrame/20", "<=", 2.0),
+    Goal("autoplay_frame_1000_vs_20_segments", "BM_AutoplayFrame/1000/iterations:600",
+         "BM_AutoplayFrame/20/iterations:600", "<=", 2.0),
+    Goal("autoplay_planner_share",
+         Counter("BM_AutoplayFrame/20/iterations:600", "planner_share"), None, "<=", 0.25),
     # Content loading (bench/content_bench.cpp): linear in the objects per file, so four times the
     # objects take about four times as long
     Goal("content_load_160k_vs_40k", "BM_ContentLoad160k", "BM_ContentLoad40k", "<=", 4.5),
