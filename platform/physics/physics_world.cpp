@@ -463,11 +463,20 @@ void PhysicsWorld::PlaceStandalone(Collider& c) {
 }
 
 void PhysicsWorld::ResolveStructure() {
+  // Without a change of membership, settings or a collider's own fields,
+  // only colliders that were re-parented or rescaled (they or an ancestor)
+  // or changed layer since the last check can need anything.
+  const bool everything = structureDirty_;
   structureDirty_ = false;
+  const uint64_t stamp = Transform::CurrentStamp();
   for (Collider* c : colliders_) {
     auto& cb = *c->binding_;
-    Rigidbody* body = ResolveBody(*c);
     int32_t layer = c->entity().layer();
+    if (!everything && (cb.placed || cb.inBody) && layer == cb.layer &&
+        !c->transform().ReshapedSince(cb.resolvedStamp))
+      continue;
+    cb.resolvedStamp = stamp;
+    Rigidbody* body = ResolveBody(*c);
     ColliderGeometry geometry = c->Geometry(AbsScale(c->transform()));
     bool present = cb.placed || cb.inBody;
     bool reshape = !cb.shape || !(geometry == cb.geometry);
@@ -623,8 +632,12 @@ void PhysicsWorld::RebuildBody(Rigidbody& b) {
 }
 
 void PhysicsWorld::SyncPoses() {
+  // Only colliders whose transforms moved since the last sync are placed.
+  const uint64_t stamp = Transform::CurrentStamp();
   for (Collider* c : colliders_) {
     auto& cb = *c->binding_;
+    if (!c->transform().MovedSince(cb.syncedStamp)) continue;
+    cb.syncedStamp = stamp;
     if (cb.placed) {
       PlaceStandalone(*c);
     } else if (cb.inBody && !cb.onBodyEntity && cb.attached) {
