@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace runner {
 
@@ -92,12 +93,16 @@ float LanePlanner::Next(float from, float maxPerStep, float moveCost, float lead
   // the places it passes through included, the step's own place not. Move by
   // move, over every cell it can start from (a row at a time, so the loop
   // runs over plain arrays).
+  int widest = 0;
+  for (int l : leads_) widest = std::max(widest, std::abs(l));
+  pad_ = reach + widest + 1;
+  const auto padded = static_cast<std::size_t>(cells_ + 2 * pad_);
+  rowPad_.resize(padded);
+  bestPad_.resize(padded);
+  blockedPad_.resize(padded + 1);
   std::fill(best_.begin(), best_.end(), 0.0f);
   for (int s = steps_ - 1; s >= 1; --s) {
-    std::fill(next_.begin(), next_.end(), 3 * kBlocked);
-    for (int d = -reach; d <= reach; ++d)
-      RelaxMove(s + 1, d, leads_[static_cast<std::size_t>(d + reach)],
-                moves_[static_cast<std::size_t>(d + reach)]);
+    RelaxStep(s + 1, reach);
     std::swap(best_, next_);
   }
   // The first step, from where the runner is now.
@@ -120,35 +125,42 @@ float LanePlanner::Next(float from, float maxPerStep, float moveCost, float lead
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__EMSCRIPTEN__)
 [[gnu::target_clones("avx2", "default")]]
 #endif
-void LanePlanner::RelaxMove(int step, int d, int lead, float move) {
-  // Cells `from` whose move of d lands inside: to = from + d.
-  const int firstTo = std::max(0, d), lastTo = std::min(cells_ - 1, cells_ - 1 + d);
-  if (firstTo > lastTo) return;
-  const float* __restrict row = &cost_[static_cast<std::size_t>(step * cells_)];
-  const int* __restrict blocked = &blockedBefore_[static_cast<std::size_t>(step * (cells_ + 1))];
-  const float* __restrict best = best_.data();
-  float* __restrict next = next_.data() - d;  // next[to] is the cell the move starts from
-  // Arrive, cell by cell: the swung body is at to + lead, held to the course,
-  // and the sweep from `to` to there must be clear. Three runs of cells: the
-  // swing stopped at the left end, free, stopped at the right end.
-  const int last = cells_ - 1;
-  const int freeFirst = std::clamp(-lead, firstTo, lastTo + 1);
-  const int freeLast = std::clamp(last - lead, freeFirst - 1, lastTo);
-  auto relax = [&](int to, int other) {
-    const int lo = std::min(to, other), hi = std::max(to, other);
-    float cost = std::max(row[to], row[other]);
-    if (blocked[hi + 1] - blocked[lo] > 0) cost = std::max(cost, kBlocked);
-    next[to] = std::min(next[to], best[to] + cost + move);
-  };
-  for (int to = firstTo; to < freeFirst; ++to) relax(to, 0);
-  const int width = std::abs(lead) + 1;  // cells the body sweeps
-  const int low = std::min(lead, 0);     // the sweep's first cell, from `to`
-  for (int to = freeFirst; to <= freeLast; ++to) {
-    float cost = std::max(row[to], row[to + lead]);
-    if (blocked[to + low + width] - blocked[to + low] > 0) cost = std::max(cost, kBlocked);
-    next[to] = std::min(next[to], best[to] + cost + move);
+void LanePlanner::RelaxStep(int step, int reach) {
+  // The step's row padded on both sides with copies of its end cells: the
+  // body swung past an end stops there, and a sweep out past it is blocked
+  // just when the end cell is, so clamping needs no test. The best costs
+  // are padded with infinity: a move off the course never wins.
+  const int pad = pad_, padded = cells_ + 2 * pad;
+  const float* source = &cost_[static_cast<std::size_t>(step * cells_)];
+  for (int i = 0; i < padded; ++i) {
+    const int c = std::clamp(i - pad, 0, cells_ - 1);
+    rowPad_[static_cast<std::size_t>(i)] = source[c];
+    bestPad_[static_cast<std::size_t>(i)] =
+        i - pad == c ? best_[static_cast<std::size_t>(c)] : std::numeric_limits<float>::infinity();
   }
-  for (int to = std::max(freeLast + 1, freeFirst); to <= lastTo; ++to) relax(to, last);
+  blockedPad_[0] = 0;
+  for (int i = 0; i < padded; ++i)
+    blockedPad_[static_cast<std::size_t>(i + 1)] =
+        blockedPad_[static_cast<std::size_t>(i)] +
+        (rowPad_[static_cast<std::size_t>(i)] >= kBlocked ? 1 : 0);
+  // Move by move, over every starting cell: plain arrays, no tests.
+  float* __restrict next = next_.data();
+  std::fill(next_.begin(), next_.end(), 3 * kBlocked);
+  for (int d = -reach; d <= reach; ++d) {
+    const int lead = leads_[static_cast<std::size_t>(d + reach)];
+    const float move = moves_[static_cast<std::size_t>(d + reach)];
+    const int low = std::min(lead, 0), width = std::abs(lead) + 1;
+    const float* __restrict row = rowPad_.data() + pad + d;  // row[c]: where c lands
+    const float* __restrict swung = row + lead;
+    const float* __restrict best = bestPad_.data() + pad + d;
+    const int* __restrict sweepFrom = blockedPad_.data() + pad + d + low;
+    const int* __restrict sweepTo = sweepFrom + width;
+    for (int c = 0; c < cells_; ++c) {
+      float cost = std::max(row[c], swung[c]);
+      cost = sweepTo[c] - sweepFrom[c] > 0 ? std::max(cost, kBlocked) : cost;
+      next[c] = std::min(next[c], best[c] + cost + move);
+    }
+  }
 }
 
 }  // namespace runner

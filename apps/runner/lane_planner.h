@@ -56,9 +56,9 @@ class LanePlanner {
   int CellOf(float x) const;
   // The cost of reaching `cell` at `step` with the body swung `lead` cells on.
   float Arrive(int step, int cell, int lead) const;
-  // One move of d cells (the body swung `lead` cells on, at `move`'s cost)
-  // into `step`, from every cell where it starts: lowers next_ by best_.
-  void RelaxMove(int step, int d, int lead, float move);
+  // Every move of at most `reach` cells into `step`, from every cell: next_
+  // from best_.
+  void RelaxStep(int step, int reach);
 
   float lowest_, cell_;
   int cells_, steps_;
@@ -67,6 +67,11 @@ class LanePlanner {
   std::vector<int> blockedBefore_;  // per step, blocked cells left of each
   std::vector<int> leads_;          // per move, the body's swing in cells
   std::vector<float> moves_;        // per move, its cost
+  // One step's row, the best costs and the blocked counts, padded by pad_
+  // cells on each side (see RelaxStep).
+  int pad_ = 0;
+  std::vector<float> rowPad_, bestPad_;
+  std::vector<int> blockedPad_;
 };
 
 }  // namespace runner
