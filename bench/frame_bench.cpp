@@ -15,8 +15,8 @@
 // timed loop (a level's end and the next level's copy are not a played frame):
 // the benchmark fails if it does.
 #include <stdlib.h>
+#include <time.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -48,6 +48,14 @@ constexpr int kAutoplayFrames = 600;
 // Frames before timing: start-up, the level's first frames and, with the
 // player, its press and the first steps of its run.
 constexpr int kWarmUpFrames = 90;
+
+// CPU time of the calling thread: the share is of the work done, whatever
+// else the machine runs meanwhile (the goals use CPU time too).
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 struct Setting {
   Setting() {
@@ -109,9 +117,9 @@ struct Game {
   void Play() {
     player.emplace(*engine, *pointer);
     engine->AddStage(engine::FrameStage::Input, [this] {
-      const auto start = std::chrono::steady_clock::now();
+      const double start = ThreadSeconds();
       player->Frame();
-      playerTime += std::chrono::steady_clock::now() - start;
+      playerSeconds += ThreadSeconds() - start;
     });
   }
 
@@ -123,7 +131,7 @@ struct Game {
   std::optional<engine::ui::PointerDriver> pointer;
   std::optional<runner::LevelWatch> levels;
   std::optional<runner::AutoPlayer> player;
-  std::chrono::steady_clock::duration playerTime{};
+  double playerSeconds = 0;  // CPU time of this thread in the player's decisions
   bool ok = false;
 };
 
@@ -152,19 +160,18 @@ void BM_AutoplayFrame(benchmark::State& state) {
   }
   game.Play();
   game.engine->Tick(kWarmUpFrames);
-  game.playerTime = {};
-  const auto start = std::chrono::steady_clock::now();
+  game.playerSeconds = 0;
+  const double start = ThreadSeconds();
   for (auto _ : state) {
     game.engine->Tick();
     benchmark::ClobberMemory();
   }
-  const auto whole = std::chrono::steady_clock::now() - start;
+  const double whole = ThreadSeconds() - start;
   if (game.levels->levelsEnded() != 0) {
     state.SkipWithError("the level ended inside the timed frames");
     return;
   }
-  state.counters["planner_share"] = std::chrono::duration<double>(game.playerTime).count() /
-                                    std::chrono::duration<double>(whole).count();
+  state.counters["planner_share"] = game.playerSeconds / whole;
 }
 BENCHMARK(BM_AutoplayFrame)
     ->Arg(20)
