@@ -41,6 +41,8 @@ class LanePlanner {
   void PreferMiddle(float middle, float weight);
 
   bool Blocked(int step, float x) const;
+  // What the marks made a cell cost at a step (for tests and tools).
+  float CostAt(int step, int cell) const { return At(step, cell); }
 
   // The x to be at by step 1 on the cheapest path from `from`, moving at
   // most maxPerStep a step and paying moveCost per unit moved. The body
