@@ -74,11 +74,12 @@ float LanePlanner::Arrive(int step, int cell, int lead) const {
 
 float LanePlanner::Next(float from, float maxPerStep, float moveCost, float lead) {
   const int reach = std::max(1, static_cast<int>(std::floor(maxPerStep / cell_)));
-  // Where each step is blocked, counted from the left, for the body's sweep.
-  blockedBefore_.assign(static_cast<std::size_t>((steps_ + 1) * (cells_ + 1)), 0);
-  for (int s = 0; s <= steps_; ++s) {
-    int* row = &blockedBefore_[static_cast<std::size_t>(s * (cells_ + 1))];
-    for (int c = 0; c < cells_; ++c) row[c + 1] = row[c] + (At(s, c) >= kBlocked ? 1 : 0);
+  // Where the first step is blocked, counted from the left, for the body's
+  // sweep (the later steps count theirs as they are searched).
+  blockedBefore_.assign(static_cast<std::size_t>(2 * (cells_ + 1)), 0);
+  {
+    int* row = &blockedBefore_[static_cast<std::size_t>(cells_ + 1)];
+    for (int c = 0; c < cells_; ++c) row[c + 1] = row[c] + (At(1, c) >= kBlocked ? 1 : 0);
   }
   // Per move of d cells: how far the body swings ahead, and what the move
   // costs. Worked out once here, not for every cell of every step.
@@ -132,12 +133,12 @@ void LanePlanner::RelaxStep(int step, int reach) {
   // are padded with infinity: a move off the course never wins.
   const int pad = pad_, padded = cells_ + 2 * pad;
   const float* source = &cost_[static_cast<std::size_t>(step * cells_)];
-  for (int i = 0; i < padded; ++i) {
-    const int c = std::clamp(i - pad, 0, cells_ - 1);
-    rowPad_[static_cast<std::size_t>(i)] = source[c];
-    bestPad_[static_cast<std::size_t>(i)] =
-        i - pad == c ? best_[static_cast<std::size_t>(c)] : std::numeric_limits<float>::infinity();
-  }
+  const auto middle = rowPad_.begin() + pad;
+  std::fill(rowPad_.begin(), middle, source[0]);
+  std::copy(source, source + cells_, middle);
+  std::fill(middle + cells_, rowPad_.end(), source[cells_ - 1]);
+  std::fill(bestPad_.begin(), bestPad_.end(), std::numeric_limits<float>::infinity());
+  std::copy(best_.begin(), best_.end(), bestPad_.begin() + pad);
   blockedPad_[0] = 0;
   for (int i = 0; i < padded; ++i)
     blockedPad_[static_cast<std::size_t>(i + 1)] =
