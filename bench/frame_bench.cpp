@@ -8,7 +8,10 @@
 //                       the course stands still at its start
 //   BM_AutoplayFrame/N  a frame while the built-in player runs the level and
 //                       steers; counter planner_share: the share of the
-//                       frame spent in the player's decision (its lane plan)
+//                       frame's CPU time spent in the player's decision (its
+//                       lane plan), up to the pointer input it gives;
+//                       player_input_share: the share spent handling that
+//                       input (the UI's hit tests and drags, as for a finger)
 //
 // Setting up (loading the content, laying out a long course) is not timed.
 // The autoplayed frames are counted so that the level does not end inside the
@@ -116,10 +119,19 @@ struct Game {
   }
   void Play() {
     player.emplace(*engine, *pointer);
+    // The decision ends where its pointer input reaches the event system:
+    // what that input then makes the game do is the game's cost, as a
+    // finger's would be.
+    events->SetInputObserver([this](const engine::ui::PointerInput&) {
+      if (inputAt < 0) inputAt = ThreadSeconds();
+    });
     engine->AddStage(engine::FrameStage::Input, [this] {
+      inputAt = -1;
       const double start = ThreadSeconds();
       player->Frame();
-      playerSeconds += ThreadSeconds() - start;
+      const double end = ThreadSeconds();
+      playerSeconds += (inputAt >= 0 ? inputAt : end) - start;
+      inputSeconds += inputAt >= 0 ? end - inputAt : 0;
     });
   }
 
@@ -132,6 +144,8 @@ struct Game {
   std::optional<runner::LevelWatch> levels;
   std::optional<runner::AutoPlayer> player;
   double playerSeconds = 0;  // CPU time of this thread in the player's decisions
+  double inputSeconds = 0;   // ... and in the input they gave, as the game handled it
+  double inputAt = -1;
   bool ok = false;
 };
 
@@ -160,7 +174,7 @@ void BM_AutoplayFrame(benchmark::State& state) {
   }
   game.Play();
   game.engine->Tick(kWarmUpFrames);
-  game.playerSeconds = 0;
+  game.playerSeconds = game.inputSeconds = 0;
   const double start = ThreadSeconds();
   for (auto _ : state) {
     game.engine->Tick();
@@ -172,6 +186,7 @@ void BM_AutoplayFrame(benchmark::State& state) {
     return;
   }
   state.counters["planner_share"] = game.playerSeconds / whole;
+  state.counters["player_input_share"] = game.inputSeconds / whole;
 }
 BENCHMARK(BM_AutoplayFrame)
     ->Arg(20)
