@@ -100,6 +100,11 @@ struct ColliderBinding {
   bool trigger = false;
   uint32_t matrixVersion = 0;
   float volume = 0;
+  // Transform stamps (Transform::CurrentStamp) as of the last pose sync and
+  // the last structure check: a collider whose transforms have not changed
+  // since is skipped.
+  uint64_t syncedStamp = 0;
+  uint64_t resolvedStamp = 0;
 };
 
 class KinematicMotionState;

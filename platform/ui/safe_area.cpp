@@ -5,7 +5,6 @@
 #include "platform/scene/entity.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/display.h"
-#include "platform/ui/entity_path.h"
 #include "platform/ui/rect_transform.h"
 
 namespace engine::ui {
@@ -32,7 +31,7 @@ void SafeArea::OnEnabled() {
 
 void SafeArea::Validate(ContentReport& report) const {
   if (!dynamic_cast<const RectTransform*>(&transform()))
-    report.Warning(EntityPath(entity()),
+    report.Warning(entity().path(),
                    "a SafeArea needs a layout rectangle (transformType RectTransform)");
 }
 
