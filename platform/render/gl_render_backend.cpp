@@ -164,7 +164,8 @@ GLuint Link(const std::string& header, const char* vertex, const char* fragment,
 struct GlRenderBackend::Impl {
   Settings settings;
   std::string version;
-  std::shared_ptr<FontFace> font;
+  std::shared_ptr<FontSet> font;
+  std::unique_ptr<TextShaper> shaper;
   GLuint program = 0, vao = 0, vbo = 0, atlas = 0, fbo = 0, colour = 0, depth = 0;
   GLint targetUniform = -1;
   GLuint meshProgram = 0;
@@ -276,7 +277,12 @@ struct GlRenderBackend::Impl {
     std::string fontPath = settings.fontPath.empty()
                                ? FontFace::FindFile(FontFace::kDefaultFamily, fontError)
                                : settings.fontPath;
-    if (!fontPath.empty()) font = FontFace::Load(fontPath, fontError);
+    std::shared_ptr<FontFace> face;
+    if (!fontPath.empty()) face = FontFace::Load(fontPath, fontError);
+    if (face) {
+      font = std::make_shared<FontSet>(std::move(face));
+      shaper = std::make_unique<TextShaper>(font);
+    }
     if (!font) Console::Error("GlRenderBackend: no font: " + fontError + "; texts are not drawn");
     return true;
   }
@@ -314,12 +320,21 @@ struct GlRenderBackend::Impl {
     vertices.clear();
   }
 
+  // A small number per face of the font set, for the glyph cache's key.
+  std::unordered_map<const FontFace*, uint64_t> faceNumbers;
+  uint64_t FaceNumber(const FontFace* face) {
+    return faceNumbers.emplace(face, faceNumbers.size()).first->second;
+  }
+
   // The glyph at a raster size, rasterised and packed on first use. Null when
   // it cannot be packed at all; a blank has zero size.
-  const AtlasGlyph* Glyph(char32_t cp, int pixelSize) {
-    uint64_t key = (static_cast<uint64_t>(cp) << 16) | static_cast<uint64_t>(pixelSize);
+  const AtlasGlyph* Glyph(const PlacedGlyph& placed, int pixelSize) {
+    // Glyph indices are 16 bits in a font; the face's place in the set goes above them.
+    uint64_t key = (static_cast<uint64_t>(placed.glyph) << 16) | static_cast<uint64_t>(pixelSize) |
+                   (static_cast<uint64_t>(FaceNumber(placed.face)) << 40);
+    if (!placed.face) return nullptr;
     if (auto it = glyphs.find(key); it != glyphs.end()) return &it->second;
-    GlyphBitmap bitmap = font->Rasterize(cp, pixelSize);
+    GlyphBitmap bitmap = placed.face->RasterizeGlyph(placed.glyph, pixelSize);
     AtlasGlyph glyph{bitmap.width, bitmap.height, bitmap.left, bitmap.top};
     if (bitmap.width > 0) {
       if (bitmap.width + 1 > kAtlasSize || bitmap.height + kWhiteTexels + 2 > kAtlasSize)
@@ -386,10 +401,10 @@ struct GlRenderBackend::Impl {
     const bool upright = xAxis.y == 0 && yAxis.x == 0 && xAxis.x > 0 && yAxis.y > 0;
 
     auto lines = DisplayLineStarts(text, *font);
-    auto placed = LayOutText(text.text(), lines, fontSize, item.rect, text.alignment(), *font,
-                             font->Vertical(fontSize));
+    auto placed = LayOutText(text.text(), lines, fontSize, item.rect, text.alignment(), *shaper,
+                             font->primary()->Vertical(fontSize));
     for (const PlacedGlyph& g : placed) {
-      const AtlasGlyph* a = Glyph(g.codePoint, raster);
+      const AtlasGlyph* a = Glyph(g, raster);
       if (!a || a->width == 0) continue;
       float left = g.pen.x + a->left * unitsPerTexel;
       float top = g.pen.y - a->top * unitsPerTexel;
@@ -612,7 +627,7 @@ bool GlRenderBackend::ReadLastFrame(PixelImage& out) const {
 }
 
 std::shared_ptr<const FontFace> GlRenderBackend::font() const {
-  return impl_->font;
+  return impl_->font ? impl_->font->primary() : nullptr;
 }
 
 const std::string& GlRenderBackend::version() const {
