@@ -5,6 +5,7 @@
 #include "framework/ui/bool_variable_activator.h"
 #include "framework/ui/change_state_on_event.h"
 #include "framework/ui/event_button.h"
+#include "framework/ui/localization.h"
 #include "framework/ui/message.h"
 #include "framework/ui/motion_preference.h"
 #include "framework/ui/popup_event_button.h"
@@ -128,6 +129,8 @@ void RegisterUiFrameworkTypes(engine::TypeRegistry& r) {
       .Doc("Stops the game's time while one of its UI states is current");
   r.Register<MotionPreference, AssetObject>("MotionPreference")
       .Doc("Feeds the engine's reduced-motion switch from a saved bool variable");
+  r.Register<Localization, AssetObject>("Localization")
+      .Doc("The player's language: the string tables and the saved choice");
 }
 
 }  // namespace MIRN::Systems::UI

@@ -10,6 +10,8 @@
 //   unwritten-variable a saved variable that nothing writes
 //   unopened-screen    a screen none of whose UI states anything opens
 //   uncopied-template  a template that nothing copies into the scene
+//   missing-string     a key a string table's fallback has and it lacks
+//                      (string_table_lint.h; placed at file:line:column)
 //
 // An asset or entity silences warnings about itself with
 // "lint": {"ignore": ["unheard-event", ...]} (read by the content loader).

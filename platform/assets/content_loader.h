@@ -111,6 +111,10 @@ class ContentLoader {
   const std::vector<std::string>& LintIgnores(const Object& object) const;
   // Names of the templates that the scene copies ({"template": name}).
   std::vector<std::string> SceneTemplateCopies() const;
+  // Where the value at `pointer` under an asset's entry was authored, as
+  // "file:line:column" while the loaded files are at hand ("file:/json/pointer"
+  // after), or the asset's name when this loader did not read it.
+  std::string Locate(const AssetObject& asset, std::string_view pointer = "") const;
   // The layer an asset came from (0 when it was not loaded by this loader).
   int LayerOf(const Object& asset) const;
   // Frees the parsed files, which only Load reads: a loader kept for the

@@ -59,12 +59,27 @@ class TextStyle {
 };
 
 // The base of the UI texts: a graphic with a text style (36 high, upper left).
+// With a `key`, the text is the player's language's text for it (see
+// strings.h), set when the text is enabled and at each change of language;
+// the authored text stays when no string table has the key.
 class TextGraphic : public Graphic, public TextStyle {
  public:
   static void Describe(TypeBuilder<TextGraphic>& t);
 
+  const std::string& key() const { return key_; }
+  void SetKey(std::string key);
+
+  void OnEnabled() override;
+
  protected:
   TextGraphic() : Graphic(false), TextStyle(36, TextAlignment::UpperLeft) {}
+
+ private:
+  void ApplyKey();
+
+  std::string key_;
+  std::string authored_;  // the text before a key replaced it
+  bool keyApplied_ = false;
 };
 
 class Text : public TextGraphic {
