@@ -11,6 +11,7 @@
 #include "framework/ui/popup_event_button.h"
 #include "framework/ui/radial_image.h"
 #include "framework/ui/stop_time_in_states.h"
+#include "framework/ui/text_size_preference.h"
 #include "framework/ui/tween_animation.h"
 #include "framework/ui/ui_animateable.h"
 #include "framework/ui/ui_behaviour.h"
@@ -131,6 +132,8 @@ void RegisterUiFrameworkTypes(engine::TypeRegistry& r) {
       .Doc("Feeds the engine's reduced-motion switch from a saved bool variable");
   r.Register<Localization, AssetObject>("Localization")
       .Doc("The player's language: the string tables and the saved choice");
+  r.Register<TextSizePreference, AssetObject>("TextSizePreference")
+      .Doc("Feeds the display's text scale from a saved larger-text switch");
 }
 
 }  // namespace MIRN::Systems::UI

@@ -175,10 +175,10 @@ std::span<const std::string_view> LintWarningIds() {
   return kIds;
 }
 
-void LintContent(const ContentLoader& loader, const AssetDatabase& database,
-                 ContentReport& report) {
+void LintContent(const ContentLoader& loader, const AssetDatabase& database, ContentReport& report,
+                 std::span<const ContentFile> files) {
   Linter(loader, database, report).Run();
-  LintStringTables(loader, database, report);
+  LintStringTables(loader, database, report, files);
 }
 
 }  // namespace engine

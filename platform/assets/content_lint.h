@@ -31,7 +31,9 @@ namespace engine {
 std::span<const std::string_view> LintWarningIds();
 
 // Adds a warning to `report` for every finding of the loaded content that the
-// object concerned does not ignore.
-void LintContent(const ContentLoader& loader, const AssetDatabase& database, ContentReport& report);
+// object concerned does not ignore. `files` are the loaded files, for the
+// warnings that give a line and column.
+void LintContent(const ContentLoader& loader, const AssetDatabase& database, ContentReport& report,
+                 std::span<const ContentFile> files = {});
 
 }  // namespace engine

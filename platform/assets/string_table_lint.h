@@ -5,6 +5,7 @@
 // "lint": {"ignore": ["missing-string"]}.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "platform/assets/asset_database.h"
@@ -15,7 +16,8 @@ namespace engine {
 
 inline constexpr std::string_view kMissingStringLint = "missing-string";
 
+// `files` are the loaded files, for the line and column (else a JSON pointer).
 void LintStringTables(const ContentLoader& loader, const AssetDatabase& database,
-                      ContentReport& report);
+                      ContentReport& report, std::span<const ContentFile> files = {});
 
 }  // namespace engine

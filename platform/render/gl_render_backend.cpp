@@ -19,6 +19,7 @@
 #include "platform/render/ui_draw_list.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/basic_text.h"
+#include "platform/ui/strings.h"
 #include "platform/ui/text.h"
 
 namespace engine {
@@ -386,7 +387,7 @@ struct GlRenderBackend::Impl {
 
   void DrawText(const UiDrawItem& item, Vec2 toTarget) {
     const ui::TextGraphic& text = *item.text;
-    const float fontSize = text.fontSize();
+    const float fontSize = text.shownFontSize();
     if (!font || text.text().empty() || !(fontSize > 0)) return;
     // Target pixels per local unit, along the element's own axes.
     const ScreenMap& m = item.toScreen;
@@ -400,6 +401,8 @@ struct GlRenderBackend::Impl {
     // Upright text is placed on whole pixels so that glyphs stay sharp.
     const bool upright = xAxis.y == 0 && yAxis.x == 0 && xAxis.x > 0 && yAxis.y > 0;
 
+    // Han characters take the forms of the player's language.
+    if (auto* strings = text.scene().Service<ui::Strings>()) font->SetLanguage(strings->language());
     auto lines = DisplayLineStarts(text, *font);
     auto placed = LayOutText(text.text(), lines, fontSize, item.rect, text.alignment(), *shaper,
                              font->primary()->Vertical(fontSize));

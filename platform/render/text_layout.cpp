@@ -52,7 +52,7 @@ std::vector<size_t> DisplayLineStarts(const ui::TextGraphic& text, const ui::Fon
   if (auto* basic = dynamic_cast<const ui::BasicText*>(&text)) return basic->lineStartIndices();
   ui::RectTransform* rt = text.rectTransform();
   float width = rt ? std::max(0.0f, rt->rect().width) : 0.0f;
-  return ui::WrapLines(text.text(), width, text.fontSize(), metrics);
+  return ui::WrapLines(text.text(), width, text.shownFontSize(), metrics);
 }
 
 std::vector<PlacedGlyph> LayOutText(std::string_view text, const std::vector<size_t>& lineStarts,

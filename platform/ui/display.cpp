@@ -1,5 +1,7 @@
 #include "platform/ui/display.h"
 
+#include <algorithm>
+
 #include <stdexcept>
 
 #include "platform/scene/scene.h"
@@ -15,6 +17,10 @@ void Display::SetSize(Vec2 pixels) {
 const FontMetrics& Display::fontMetrics() const {
   static const FixedAdvanceMetrics fixed;
   return metrics_ ? *metrics_ : fixed;
+}
+
+void Display::SetTextScale(float scale) {
+  textScale_ = scale == scale ? std::clamp(scale, kMinTextScale, kMaxTextScale) : 1.0f;
 }
 
 const Display& Display::Of(const Scene& scene) {

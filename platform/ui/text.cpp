@@ -2,6 +2,7 @@
 
 #include "platform/core/reflection.h"
 #include "platform/scene/scene.h"
+#include "platform/ui/display.h"
 #include "platform/ui/strings.h"
 #include "platform/ui/world_text.h"
 
@@ -34,6 +35,10 @@ const std::string& StringFor(const Strings* strings, std::string_view key,
   if (key.empty() || !strings) return authored;
   const std::string* found = strings->Find(key);
   return found ? *found : authored;
+}
+
+float TextGraphic::shownFontSize() const {
+  return fontSize() * Display::Of(scene()).textScale();
 }
 
 void TextGraphic::SetKey(std::string key) {

@@ -66,6 +66,10 @@ class TextGraphic : public Graphic, public TextStyle {
  public:
   static void Describe(TypeBuilder<TextGraphic>& t);
 
+  // The size the text is wrapped and drawn at: fontSize times the
+  // display's text scale (the larger-text setting).
+  float shownFontSize() const;
+
   const std::string& key() const { return key_; }
   void SetKey(std::string key);
 
