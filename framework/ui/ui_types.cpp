@@ -4,6 +4,7 @@
 #include "framework/ui/back_action.h"
 #include "framework/ui/bool_variable_activator.h"
 #include "framework/ui/change_state_on_event.h"
+#include "framework/ui/colour_palette.h"
 #include "framework/ui/event_button.h"
 #include "framework/ui/localization.h"
 #include "framework/ui/message.h"
@@ -132,6 +133,12 @@ void RegisterUiFrameworkTypes(engine::TypeRegistry& r) {
       .Doc("Feeds the engine's reduced-motion switch from a saved bool variable");
   r.Register<Localization, AssetObject>("Localization")
       .Doc("The player's language: the string tables and the saved choice");
+  r.Register<PaletteMaterial>("PaletteMaterial", engine::TypeKind::Record)
+      .Doc("A material's colour and pattern in a colour palette");
+  r.Register<PaletteColour>("PaletteColour", engine::TypeKind::Record)
+      .Doc("A UI image colour and the one it takes in a colour palette");
+  r.Register<ColourPalette, AssetObject>("ColourPalette")
+      .Doc("Colours and patterns shown while a saved colour-blind switch is on");
   r.Register<TextSizePreference, AssetObject>("TextSizePreference")
       .Doc("Feeds the display's text scale from a saved larger-text switch");
 }

@@ -62,22 +62,34 @@ in vec3 aNormal;
 uniform mat4 uMvp;
 uniform mat4 uModel;
 out vec3 vNormal;
+out vec3 vWorld;
 void main() {
   vNormal = mat3(uModel) * aNormal;
+  vWorld = (uModel * vec4(aPos, 1.0)).xyz;
   gl_Position = uMvp * vec4(aPos, 1.0);
 }
 )";
 
 constexpr const char* kMeshFragmentShader = R"(
 in vec3 vNormal;
+in vec3 vWorld;
 uniform vec4 uColor;
+uniform float uPattern;
 uniform vec3 uToLight;
 uniform vec3 uLight;
 uniform vec3 uAmbient;
 out vec4 outColor;
 void main() {
   float diffuse = max(dot(normalize(vNormal), uToLight), 0.0);
-  outColor = vec4(uColor.rgb * (uAmbient + uLight * diffuse), uColor.a);
+  // A pattern fixed to the world (stripes 1, checks 2), so that a surface is
+  // told apart by more than its hue.
+  float shade = 1.0;
+  if (uPattern > 0.5) {
+    vec3 cell = floor(vWorld * 4.0);
+    float band = uPattern < 1.5 ? floor(dot(vWorld, vec3(4.0))) : cell.x + cell.y + cell.z;
+    shade = mod(band, 2.0) < 1.0 ? 0.6 : 1.0;
+  }
+  outColor = vec4(uColor.rgb * shade * (uAmbient + uLight * diffuse), uColor.a);
 }
 )";
 
@@ -171,6 +183,7 @@ struct GlRenderBackend::Impl {
   GLint targetUniform = -1;
   GLuint meshProgram = 0;
   GLint mvpUniform = -1, modelUniform = -1, colorUniform = -1, toLightUniform = -1;
+  GLint patternUniform = -1;
   GLint lightUniform = -1, ambientUniform = -1;
   GLuint particleProgram = 0, particleVao = 0, particleVbo = 0;
   GLint particleViewProjectionUniform = -1;
@@ -223,6 +236,7 @@ struct GlRenderBackend::Impl {
     mvpUniform = glGetUniformLocation(meshProgram, "uMvp");
     modelUniform = glGetUniformLocation(meshProgram, "uModel");
     colorUniform = glGetUniformLocation(meshProgram, "uColor");
+    patternUniform = glGetUniformLocation(meshProgram, "uPattern");
     toLightUniform = glGetUniformLocation(meshProgram, "uToLight");
     lightUniform = glGetUniformLocation(meshProgram, "uLight");
     ambientUniform = glGetUniformLocation(meshProgram, "uAmbient");
@@ -478,6 +492,7 @@ struct GlRenderBackend::Impl {
       glUniformMatrix4fv(mvpUniform, 1, GL_FALSE, mvp.m);
       glUniformMatrix4fv(modelUniform, 1, GL_FALSE, draw.model.m);
       glUniform4f(colorUniform, draw.color.r, draw.color.g, draw.color.b, draw.color.a);
+      glUniform1f(patternUniform, draw.pattern);
       glBindVertexArray(mesh.vao);
       glDrawElements(
           GL_TRIANGLES, static_cast<GLsizei>(part.indexCount), GL_UNSIGNED_INT,
