@@ -83,4 +83,6 @@ GOALS = [
     # cold load of the same folder (engine, content, scene, first frame)
     Goal("reload_vs_cold_start", "BM_ContentReload", "BM_ContentColdLoad", "<=", 1.2),
 
+    # Text shaping (bench/text_bench.cpp): a line drawn again costs a cache look-up.
+    Goal("shape_seen_vs_new_arabic", "BM_ShapeMenuLine_New/1", "BM_ShapeMenuLine_Seen/1", ">=", 5),
 ]

@@ -1,7 +1,9 @@
 #include "game/levels/level_ui.h"
 
 #include "platform/core/reflection.h"
+#include "platform/scene/scene.h"
 #include "platform/ui/entity_path.h"
+#include "platform/ui/strings.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Levels {
 
@@ -122,11 +124,16 @@ void UI_LevelNumber::Describe(engine::TypeBuilder<UI_LevelNumber>& t) {
   t.Field("_currentLevel", &UI_LevelNumber::_currentLevel, "Level counter shown (plus 1)",
           engine::ReferenceRole::Displays);
   t.Field("_prefix", &UI_LevelNumber::_prefix, "Text put before the number");
+  t.Field("_prefixKey", &UI_LevelNumber::_prefixKey,
+          "A string table key for the prefix, in the player's language");
 }
 
 void UI_LevelNumber::OnEnabled() {
   if (auto* counter = _currentLevel.get())
     subscriptions().Add(*counter, counter->onValueChanged,
+                        Callback<>::Bind<&UI_LevelNumber::UpdateText>(this));
+  if (auto* strings = scene().Service<engine::ui::Strings>())
+    subscriptions().Add(*strings, strings->onChanged,
                         Callback<>::Bind<&UI_LevelNumber::UpdateText>(this));
   UpdateText();
 }
@@ -137,7 +144,9 @@ void UI_LevelNumber::Validate(engine::ContentReport& report) const {
 }
 
 void UI_LevelNumber::UpdateText() {
-  if (auto* counter = _currentLevel.get()) SetText(_prefix + std::to_string(counter->Value() + 1));
+  if (auto* counter = _currentLevel.get())
+    SetText(engine::ui::StringFor(scene().Service<engine::ui::Strings>(), _prefixKey, _prefix) +
+            std::to_string(counter->Value() + 1));
 }
 
 // UI_RestartButton -------------------------------------------------------------

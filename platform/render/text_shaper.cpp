@@ -1,6 +1,7 @@
 #include "platform/render/text_shaper.h"
 
 #include <algorithm>
+#include <bit>
 #include <unordered_map>
 
 #ifdef RUNNER_TEXT_SHAPING
@@ -9,6 +10,18 @@
 #endif
 
 namespace engine {
+
+ShapedLine TextShaper::Shape(std::u32string_view line, float fontSize) const {
+  if (cacheLanguage_ != fonts_->language()) {
+    cache_.clear();
+    cacheLanguage_ = fonts_->language();
+  }
+  std::u32string key(line);
+  key.push_back(std::bit_cast<char32_t>(fontSize));
+  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+  if (cache_.size() >= kCachedLines) cache_.clear();
+  return cache_.emplace(std::move(key), ShapeUncached(line, fontSize)).first->second;
+}
 
 ShapedLine MetricsShaper::Shape(std::u32string_view line, float fontSize) const {
   ShapedLine out;
@@ -61,7 +74,7 @@ bool TextShaper::Shapes() {
   return true;
 }
 
-ShapedLine TextShaper::Shape(std::u32string_view line, float fontSize) const {
+ShapedLine TextShaper::ShapeUncached(std::u32string_view line, float fontSize) const {
   ShapedLine out;
   if (line.empty()) return out;
   const auto length = static_cast<FriBidiStrIndex>(line.size());
@@ -170,7 +183,7 @@ bool TextShaper::Shapes() {
   return false;
 }
 
-ShapedLine TextShaper::Shape(std::u32string_view line, float fontSize) const {
+ShapedLine TextShaper::ShapeUncached(std::u32string_view line, float fontSize) const {
   return ShapeByCodePoint(line, fontSize, *fonts_);
 }
 

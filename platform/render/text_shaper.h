@@ -10,13 +10,19 @@
 // a line is its code points in order, one glyph each from the face that has
 // it: Latin and CJK text look the same, Arabic stays unjoined.
 //
+// TextShaper keeps the lines it shaped (up to kCachedLines, then it starts
+// again), since the same texts are drawn every frame; a change of the font
+// set's language forgets them.
+//
 // MetricsShaper lays code points out by a FontMetrics alone (no faces), for
 // layout that only measures.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/render/font_set.h"
@@ -64,11 +70,16 @@ class TextShaper final : public LineShaper {
   const FontSet& fonts() const { return *fonts_; }
   // Whether this build shapes (HarfBuzz and FriBidi) or lays out code points.
   static bool Shapes();
+  static constexpr size_t kCachedLines = 1024;
 
  private:
   struct Impl;
+  ShapedLine ShapeUncached(std::u32string_view line, float fontSize) const;
+
   std::shared_ptr<const FontSet> fonts_;
   std::unique_ptr<Impl> impl_;
+  mutable std::unordered_map<std::u32string, ShapedLine> cache_;  // line + size
+  mutable std::string cacheLanguage_;
 };
 
 }  // namespace engine
