@@ -4,9 +4,24 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
+#include <cctype>
+#include <string_view>
+
 #include "platform/core/console.h"
 
 namespace engine {
+namespace {
+
+// Fontconfig's form of a language code: lower case, "-" before a region;
+// Chinese without a region is taken as simplified Chinese.
+[[maybe_unused]] std::string FontconfigLanguage(std::string_view code) {
+  std::string lang;
+  for (char c : code)
+    lang += c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lang == "zh" ? "zh-cn" : lang;
+}
+
+}  // namespace
 
 FontSet::FontSet(std::shared_ptr<FontFace> primary, bool fallback, std::string configFile)
     : primary_(std::move(primary)), fallback_(fallback), configFile_(std::move(configFile)) {
@@ -72,8 +87,8 @@ size_t FontSet::FindFallback(char32_t codepoint) const {
   FcCharSet* charset = FcCharSetCreate();
   FcCharSetAddChar(charset, codepoint);
   FcPatternAddCharSet(pattern, FC_CHARSET, charset);
-  if (!language_.empty())
-    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language_.c_str()));
+  if (const std::string lang = FontconfigLanguage(language_); !lang.empty())
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang.c_str()));
   FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
