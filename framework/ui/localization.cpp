@@ -103,6 +103,10 @@ const std::string& Localization::Service::language() const {
   return owner_.current_ ? owner_.current_->language() : none;
 }
 
+bool Localization::Service::rightToLeft() const {
+  return owner_.current_ && owner_.current_->rightToLeft();
+}
+
 void Localization::Validate(engine::ContentReport& report) const {
   if (_tables.empty()) report.Error(name() + "/_tables", "a Localization needs its string tables");
   for (size_t i = 0; i < _tables.size(); ++i)

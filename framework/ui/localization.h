@@ -53,6 +53,7 @@ class Localization : public engine::AssetObject {
     explicit Service(Localization& owner) : owner_(owner) {}
     const std::string* Find(std::string_view key) const override;
     const std::string& language() const override;
+    bool rightToLeft() const override;
 
    private:
     Localization& owner_;

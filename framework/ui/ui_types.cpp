@@ -11,6 +11,7 @@
 #include "framework/ui/motion_preference.h"
 #include "framework/ui/popup_event_button.h"
 #include "framework/ui/radial_image.h"
+#include "framework/ui/right_to_left_mirror.h"
 #include "framework/ui/stop_time_in_states.h"
 #include "framework/ui/text_size_preference.h"
 #include "framework/ui/tween_animation.h"
@@ -139,6 +140,8 @@ void RegisterUiFrameworkTypes(engine::TypeRegistry& r) {
       .Doc("A UI image colour and the one it takes in a colour palette");
   r.Register<ColourPalette, AssetObject>("ColourPalette")
       .Doc("Colours and patterns shown while a saved colour-blind switch is on");
+  r.Register<RightToLeftMirror, Component>("RightToLeftMirror")
+      .Doc("Mirrors the layout of its children while the language reads from the right");
   r.Register<TextSizePreference, AssetObject>("TextSizePreference")
       .Doc("Feeds the display's text scale from a saved larger-text switch");
 }

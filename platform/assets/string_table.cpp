@@ -14,6 +14,8 @@ void StringEntry::Describe(TypeBuilder<StringEntry>& t) {
 void StringTable::Describe(TypeBuilder<StringTable>& t) {
   t.Field("language", &StringTable::language_,
           "The language code (\"en\", \"ar\", \"zh\"), as the language setting and LANG name it");
+  t.Field("rightToLeft", &StringTable::rightToLeft_,
+          "Whether the language reads from the right (layouts that ask for it mirror)");
   t.Field("fallback", &StringTable::fallback_,
           "The table a key missing here comes from (the default language's); none for that one");
   t.Field("entries", &StringTable::entries_, "The texts by key");

@@ -4,6 +4,8 @@
 // the table its missing keys come from (`fallback`, the default language's
 // table; none for that one), so a language may be translated in part: the
 // content check warns on every key the fallback has and the table lacks.
+// `rightToLeft` says that the language reads from the right (Arabic, Hebrew),
+// which mirrors the layouts that ask for it.
 #pragma once
 
 #include <string>
@@ -29,6 +31,7 @@ class StringTable : public AssetObject {
   static void Describe(TypeBuilder<StringTable>& t);
 
   const std::string& language() const { return language_; }
+  bool rightToLeft() const { return rightToLeft_; }
   const StringTable* fallback() const { return fallback_.get(); }
   const std::vector<StringEntry>& entries() const { return entries_; }
 
@@ -42,6 +45,7 @@ class StringTable : public AssetObject {
 
  private:
   std::string language_;
+  bool rightToLeft_ = false;
   Ref<StringTable> fallback_;
   std::vector<StringEntry> entries_;
   std::unordered_map<std::string_view, const std::string*> index_;  // made when enabled

@@ -20,6 +20,8 @@ class Strings : public Object {
   virtual const std::string* Find(std::string_view key) const = 0;
   // The current language's code ("en", "ar", "zh").
   virtual const std::string& language() const = 0;
+  // Whether the current language reads from the right (layouts mirror).
+  virtual bool rightToLeft() const { return false; }
   CallbackList<> onChanged;
 };
 

@@ -265,7 +265,8 @@ TEST_F(ShippedGame, SettingsSwitchTheLanguageTheTextSizeAndTheColourBlindPalette
   EXPECT_EQ(assets.Find<StringVariable>("Language")->Value(), "ar");
   EXPECT_EQ(text("Content/Panel/Title"), "\u0627\u0644\u0625\u0639\u062F\u0627\u062F\u0627\u062A");
   EXPECT_EQ(text("Content/Panel/Sound/Switch/Label"), "\u0646\u0639\u0645");
-  Tap(kLanguage[0], kLanguage[1]);
+  // Arabic rows read from the right: the switch is now on the left.
+  Tap(1080 - kLanguage[0], kLanguage[1]);
   EXPECT_EQ(text("Content/Panel/Title"), "\u8BBE\u7F6E");
   Tap(kLanguage[0], kLanguage[1]);
   EXPECT_EQ(text("Content/Panel/Title"), "Settings") << "round to the first";

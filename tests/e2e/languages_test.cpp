@@ -105,7 +105,7 @@ TEST(Languages, ArabicReadsFromTheRightAndJapaneseDrawsFromAFallbackFont) {
 TEST(Languages, CheckWarnsOnAKeyATableLacksAtItsFileLineAndColumn) {
   auto r = RunRunner({"--check", kMenu});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.err.find("runner: warning: strings.json:41:18: the ja table \"Strings_ja\" has no "
+  EXPECT_NE(r.err.find("runner: warning: strings.json:42:18: the ja table \"Strings_ja\" has no "
                        "\"menu.quit\" (strings.json:20:9); its en text is shown [missing-string]"),
             std::string::npos)
       << r.err;

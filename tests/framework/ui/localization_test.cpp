@@ -14,6 +14,7 @@
 #include "platform/render/render_types.h"
 #include "platform/ui/display.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "tests/framework/ui/ui_fixture.h"
 
@@ -32,7 +33,8 @@ const char* kMenu = R"({
     {"type": "StringTable", "name": "En", "language": "en", "entries": [
       {"key": "play", "text": "Play"}, {"key": "on", "text": "On"},
       {"key": "off", "text": "Off"}, {"key": "quit", "text": "Quit"}]},
-    {"type": "StringTable", "name": "Ar", "language": "ar", "fallback": "En", "entries": [
+    {"type": "StringTable", "name": "Ar", "language": "ar", "rightToLeft": true, "fallback": "En",
+     "entries": [
       {"key": "play", "text": "\u0627\u0644\u0639\u0628"}, {"key": "on", "text": "\u0646\u0639\u0645"},
       {"key": "off", "text": "\u0644\u0627"}]}
   ],
@@ -46,7 +48,13 @@ const char* kMenu = R"({
        "components": [{"type": "Text", "text": "As authored", "key": "nowhere"}]},
       {"name": "Sound", "transformType": "RectTransform",
        "components": [{"type": "Text"}, {"type": "UIText_BoolVariableDisplay",
-         "_variable": "SoundOn", "_onKey": "on", "_offKey": "off"}]}]}]
+         "_variable": "SoundOn", "_onKey": "on", "_offKey": "off"}]},
+      {"name": "Row", "transformType": "RectTransform", "transform": {"sizeDelta": {"x": 800, "y": 100}},
+       "components": [{"type": "RightToLeftMirror"}], "children": [
+        {"name": "Switch", "transformType": "RectTransform",
+         "transform": {"anchorMin": {"x": 1, "y": 0}, "anchorMax": {"x": 1, "y": 1},
+                       "pivot": {"x": 1, "y": 0.5}, "anchoredPosition": {"x": -10, "y": 5},
+                       "sizeDelta": {"x": 200, "y": 0}}}]}]}]
 })";
 
 class Languages : public UiFixture {
@@ -83,6 +91,27 @@ TEST_F(Languages, KeyedTextsAndDisplaysFollowTheLanguageAndAMissingKeyFallsBackO
   // A language no table is in shows the default one.
   Language()->SetValue("fr");
   EXPECT_EQ(TextOf("Play"), "Play");
+}
+
+TEST_F(Languages, ARowMirrorsItsChildrenWhileTheLanguageReadsFromTheRight) {
+  Load(kMenu);
+  auto* row = engine.scene().FindEntity("Row", true);
+  auto* sw = dynamic_cast<engine::ui::RectTransform*>(row->transform().Find("Switch"));
+  ASSERT_NE(sw, nullptr);
+  const engine::ui::Rect authored = sw->rect();
+  const engine::Vec3 at = sw->localPosition();
+  Language()->SetValue("ar");
+  EXPECT_EQ(sw->anchorMin(), (engine::Vec2{0, 0}));
+  EXPECT_EQ(sw->anchorMax(), (engine::Vec2{0, 1}));
+  EXPECT_EQ(sw->pivot(), (engine::Vec2{0, 0.5f}));
+  EXPECT_EQ(sw->anchoredPosition(), (engine::Vec2{10, 5}));
+  EXPECT_EQ(sw->localPosition(), (engine::Vec3{-at.x, at.y, at.z}))
+      << "reflected across the middle";
+  EXPECT_EQ(sw->rect().width, authored.width);
+  Language()->SetValue("en");
+  EXPECT_EQ(sw->anchorMin(), (engine::Vec2{1, 0}));
+  EXPECT_EQ(sw->anchoredPosition(), (engine::Vec2{-10, 5}));
+  EXPECT_EQ(sw->localPosition(), at);
 }
 
 TEST_F(Languages, AnEmptySettingFollowsTheLocaleAndNextLanguageStepsThroughTheTables) {
