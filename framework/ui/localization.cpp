@@ -4,8 +4,13 @@
 #include <cstdlib>
 
 #include "framework/core/log.h"
+#include "framework/ui/ui_diagnostics.h"
+#include "framework/ui/variable_displays.h"
+#include "platform/assets/asset_database.h"
 #include "platform/core/reflection.h"
 #include "platform/engine/engine.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/text.h"
 
 namespace MIRN::Systems::UI {
 
@@ -117,6 +122,28 @@ void Localization::Validate(engine::ContentReport& report) const {
   if (!_tables.empty() && !TableFor(defaultLanguage))
     report.Error(name() + "/defaultLanguage",
                  "no table is in the default language \"" + defaultLanguage + "\"");
+  ReportUnknownKeys(report);
+}
+
+void Localization::ReportUnknownKeys(engine::ContentReport& report) const {
+  engine::AssetDatabase* db = database();
+  if (!db || _tables.empty()) return;
+  auto check = [&](const engine::Component& user, const std::string& key) {
+    if (key.empty()) return;
+    for (const auto& table : _tables)
+      for (const engine::StringTable* t = table.get(); t; t = t->fallback())
+        if (t->Own(key)) return;
+    report.Warning(EntityPath(user.entity()), "the key \"" + key + "\" is in no string table of " +
+                                                  name() + "; its authored text is shown");
+  };
+  engine::Scene& scene = db->templateScene();
+  for (auto* text : scene.FindAll<engine::ui::TextGraphic>(true)) check(*text, text->key());
+  for (auto* d : scene.FindAll<UIText_IntVariableDisplay>(true)) check(*d, d->_contextKey);
+  for (auto* d : scene.FindAll<UIText_FloatVariableDisplay>(true)) check(*d, d->_contextKey);
+  for (auto* d : scene.FindAll<UIText_BoolVariableDisplay>(true)) {
+    check(*d, d->_onKey);
+    check(*d, d->_offKey);
+  }
 }
 
 }  // namespace MIRN::Systems::UI

@@ -6,7 +6,8 @@
 // table has falls back to `defaultLanguage`. A key the current table lacks
 // comes from its fallback tables, with one warning per key; a key that no
 // table has leaves the text as authored, also with one warning.
-// NextLanguage steps through the tables in order (a settings button).
+// NextLanguage steps through the tables in order (a settings button). The
+// content check warns on a key that texts or displays name and no table has.
 #pragma once
 
 #include <set>
@@ -61,6 +62,7 @@ class Localization : public engine::AssetObject {
 
   // Picks the table for the variable (or the locale) and tells the texts.
   void Apply();
+  void ReportUnknownKeys(engine::ContentReport& report) const;
 
   Service service_{*this};
   const engine::StringTable* current_ = nullptr;

@@ -93,6 +93,12 @@ TEST_F(Languages, KeyedTextsAndDisplaysFollowTheLanguageAndAMissingKeyFallsBackO
   EXPECT_EQ(TextOf("Play"), "Play");
 }
 
+TEST_F(Languages, TheCheckWarnsOnAKeyNoTableHas) {
+  EXPECT_EQ(Check(kMenu), (std::vector<std::string>{
+                              "Canvas/Unknown: the key \"nowhere\" is in no string table of "
+                              "Localization; its authored text is shown"}));
+}
+
 TEST_F(Languages, ARowMirrorsItsChildrenWhileTheLanguageReadsFromTheRight) {
   Load(kMenu);
   auto* row = engine.scene().FindEntity("Row", true);
