@@ -133,8 +133,8 @@ void Localization::ReportUnknownKeys(engine::ContentReport& report) const {
     for (const auto& table : _tables)
       for (const engine::StringTable* t = table.get(); t; t = t->fallback())
         if (t->Own(key)) return;
-    report.Warning(EntityPath(user.entity()), "the key \"" + key + "\" is in no string table of " +
-                                                  name() + "; its authored text is shown");
+    report.Warning(user.entity().path(), "the key \"" + key + "\" is in no string table of " +
+                                             name() + "; its authored text is shown");
   };
   engine::Scene& scene = db->templateScene();
   for (auto* text : scene.FindAll<engine::ui::TextGraphic>(true)) check(*text, text->key());
