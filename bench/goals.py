@@ -115,4 +115,6 @@ GOALS = [
          Counter("BM_WatchReloadMemory2000/iterations:1/repeats:1/real_time", "rss_growth"),
          None, "<=", 1.05),
 
+    # Text shaping (bench/text_bench.cpp): a line drawn again costs a cache look-up.
+    Goal("shape_seen_vs_new_arabic", "BM_ShapeMenuLine_New/1", "BM_ShapeMenuLine_Seen/1", ">=", 5),
 ]

@@ -7,6 +7,8 @@
 #include "framework/core/log.h"
 #include "platform/core/reflection.h"
 #include "platform/scene/entity.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/strings.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Levels {
 
@@ -136,11 +138,16 @@ void UI_LevelNumber::Describe(engine::TypeBuilder<UI_LevelNumber>& t) {
   t.Field("_currentLevel", &UI_LevelNumber::_currentLevel, "Level counter shown (plus 1)",
           engine::ReferenceRole::Displays);
   t.Field("_prefix", &UI_LevelNumber::_prefix, "Text put before the number");
+  t.Field("_prefixKey", &UI_LevelNumber::_prefixKey,
+          "A string table key for the prefix, in the player's language");
 }
 
 void UI_LevelNumber::OnEnabled() {
   if (auto* counter = _currentLevel.get())
     subscriptions().Add(*counter, counter->onValueChanged,
+                        Callback<>::Bind<&UI_LevelNumber::UpdateText>(this));
+  if (auto* strings = scene().Service<engine::ui::Strings>())
+    subscriptions().Add(*strings, strings->onChanged,
                         Callback<>::Bind<&UI_LevelNumber::UpdateText>(this));
   UpdateText();
 }
@@ -153,7 +160,8 @@ void UI_LevelNumber::Validate(engine::ContentReport& report) const {
 void UI_LevelNumber::UpdateText() {
   // In 64 bits: the counter's largest value is shown as one more, like any other.
   if (auto* counter = _currentLevel.get())
-    SetText(_prefix + std::to_string(static_cast<int64_t>(counter->Value()) + 1));
+    SetText(engine::ui::StringFor(scene().Service<engine::ui::Strings>(), _prefixKey, _prefix) +
+            std::to_string(static_cast<int64_t>(counter->Value()) + 1));
 }
 
 // UI_RestartButton -------------------------------------------------------------

@@ -83,6 +83,7 @@ class UI_LevelNumber : public MIRN::Systems::UI::TextElement {
 
   engine::Ref<MIRN::Systems::Core::ReactiveVariables::IntVariable> _currentLevel;
   std::string _prefix = "Level ";
+  std::string _prefixKey;  // a string table key for the prefix
 };
 
 class UI_RestartButton : public MIRN::Systems::UI::ButtonElement {

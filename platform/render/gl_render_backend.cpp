@@ -19,6 +19,7 @@
 #include "platform/render/ui_draw_list.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/basic_text.h"
+#include "platform/ui/strings.h"
 #include "platform/ui/text.h"
 
 namespace engine {
@@ -61,22 +62,34 @@ in vec3 aNormal;
 uniform mat4 uMvp;
 uniform mat4 uModel;
 out vec3 vNormal;
+out vec3 vWorld;
 void main() {
   vNormal = mat3(uModel) * aNormal;
+  vWorld = (uModel * vec4(aPos, 1.0)).xyz;
   gl_Position = uMvp * vec4(aPos, 1.0);
 }
 )";
 
 constexpr const char* kMeshFragmentShader = R"(
 in vec3 vNormal;
+in vec3 vWorld;
 uniform vec4 uColor;
+uniform float uPattern;
 uniform vec3 uToLight;
 uniform vec3 uLight;
 uniform vec3 uAmbient;
 out vec4 outColor;
 void main() {
   float diffuse = max(dot(normalize(vNormal), uToLight), 0.0);
-  outColor = vec4(uColor.rgb * (uAmbient + uLight * diffuse), uColor.a);
+  // A pattern fixed to the world (stripes 1, checks 2), so that a surface is
+  // told apart by more than its hue.
+  float shade = 1.0;
+  if (uPattern > 0.5) {
+    vec3 cell = floor(vWorld * 4.0);
+    float band = uPattern < 1.5 ? floor(dot(vWorld, vec3(4.0))) : cell.x + cell.y + cell.z;
+    shade = mod(band, 2.0) < 1.0 ? 0.6 : 1.0;
+  }
+  outColor = vec4(uColor.rgb * shade * (uAmbient + uLight * diffuse), uColor.a);
 }
 )";
 
@@ -164,11 +177,13 @@ GLuint Link(const std::string& header, const char* vertex, const char* fragment,
 struct GlRenderBackend::Impl {
   Settings settings;
   std::string version;
-  std::shared_ptr<FontFace> font;
+  std::shared_ptr<FontSet> font;
+  std::unique_ptr<TextShaper> shaper;
   GLuint program = 0, vao = 0, vbo = 0, atlas = 0, fbo = 0, colour = 0, depth = 0;
   GLint targetUniform = -1;
   GLuint meshProgram = 0;
   GLint mvpUniform = -1, modelUniform = -1, colorUniform = -1, toLightUniform = -1;
+  GLint patternUniform = -1;
   GLint lightUniform = -1, ambientUniform = -1;
   GLuint particleProgram = 0, particleVao = 0, particleVbo = 0;
   GLint particleViewProjectionUniform = -1;
@@ -221,6 +236,7 @@ struct GlRenderBackend::Impl {
     mvpUniform = glGetUniformLocation(meshProgram, "uMvp");
     modelUniform = glGetUniformLocation(meshProgram, "uModel");
     colorUniform = glGetUniformLocation(meshProgram, "uColor");
+    patternUniform = glGetUniformLocation(meshProgram, "uPattern");
     toLightUniform = glGetUniformLocation(meshProgram, "uToLight");
     lightUniform = glGetUniformLocation(meshProgram, "uLight");
     ambientUniform = glGetUniformLocation(meshProgram, "uAmbient");
@@ -276,7 +292,12 @@ struct GlRenderBackend::Impl {
     std::string fontPath = settings.fontPath.empty()
                                ? FontFace::FindFile(FontFace::kDefaultFamily, fontError)
                                : settings.fontPath;
-    if (!fontPath.empty()) font = FontFace::Load(fontPath, fontError);
+    std::shared_ptr<FontFace> face;
+    if (!fontPath.empty()) face = FontFace::Load(fontPath, fontError);
+    if (face) {
+      font = std::make_shared<FontSet>(std::move(face));
+      shaper = std::make_unique<TextShaper>(font);
+    }
     if (!font) Console::Error("GlRenderBackend: no font: " + fontError + "; texts are not drawn");
     return true;
   }
@@ -314,12 +335,21 @@ struct GlRenderBackend::Impl {
     vertices.clear();
   }
 
+  // A small number per face of the font set, for the glyph cache's key.
+  std::unordered_map<const FontFace*, uint64_t> faceNumbers;
+  uint64_t FaceNumber(const FontFace* face) {
+    return faceNumbers.emplace(face, faceNumbers.size()).first->second;
+  }
+
   // The glyph at a raster size, rasterised and packed on first use. Null when
   // it cannot be packed at all; a blank has zero size.
-  const AtlasGlyph* Glyph(char32_t cp, int pixelSize) {
-    uint64_t key = (static_cast<uint64_t>(cp) << 16) | static_cast<uint64_t>(pixelSize);
+  const AtlasGlyph* Glyph(const PlacedGlyph& placed, int pixelSize) {
+    // Glyph indices are 16 bits in a font; the face's place in the set goes above them.
+    uint64_t key = (static_cast<uint64_t>(placed.glyph) << 16) | static_cast<uint64_t>(pixelSize) |
+                   (static_cast<uint64_t>(FaceNumber(placed.face)) << 40);
+    if (!placed.face) return nullptr;
     if (auto it = glyphs.find(key); it != glyphs.end()) return &it->second;
-    GlyphBitmap bitmap = font->Rasterize(cp, pixelSize);
+    GlyphBitmap bitmap = placed.face->RasterizeGlyph(placed.glyph, pixelSize);
     AtlasGlyph glyph{bitmap.width, bitmap.height, bitmap.left, bitmap.top};
     if (bitmap.width > 0) {
       if (bitmap.width + 1 > kAtlasSize || bitmap.height + kWhiteTexels + 2 > kAtlasSize)
@@ -371,7 +401,7 @@ struct GlRenderBackend::Impl {
 
   void DrawText(const UiDrawItem& item, Vec2 toTarget) {
     const ui::TextGraphic& text = *item.text;
-    const float fontSize = text.fontSize();
+    const float fontSize = text.shownFontSize();
     if (!font || text.text().empty() || !(fontSize > 0)) return;
     // Target pixels per local unit, along the element's own axes.
     const ScreenMap& m = item.toScreen;
@@ -385,11 +415,13 @@ struct GlRenderBackend::Impl {
     // Upright text is placed on whole pixels so that glyphs stay sharp.
     const bool upright = xAxis.y == 0 && yAxis.x == 0 && xAxis.x > 0 && yAxis.y > 0;
 
+    // Han characters take the forms of the player's language.
+    if (auto* strings = text.scene().Service<ui::Strings>()) font->SetLanguage(strings->language());
     auto lines = DisplayLineStarts(text, *font);
-    auto placed = LayOutText(text.text(), lines, fontSize, item.rect, text.alignment(), *font,
-                             font->Vertical(fontSize));
+    auto placed = LayOutText(text.text(), lines, fontSize, item.rect, text.alignment(), *shaper,
+                             font->primary()->Vertical(fontSize));
     for (const PlacedGlyph& g : placed) {
-      const AtlasGlyph* a = Glyph(g.codePoint, raster);
+      const AtlasGlyph* a = Glyph(g, raster);
       if (!a || a->width == 0) continue;
       float left = g.pen.x + a->left * unitsPerTexel;
       float top = g.pen.y - a->top * unitsPerTexel;
@@ -460,6 +492,7 @@ struct GlRenderBackend::Impl {
       glUniformMatrix4fv(mvpUniform, 1, GL_FALSE, mvp.m);
       glUniformMatrix4fv(modelUniform, 1, GL_FALSE, draw.model.m);
       glUniform4f(colorUniform, draw.color.r, draw.color.g, draw.color.b, draw.color.a);
+      glUniform1f(patternUniform, draw.pattern);
       glBindVertexArray(mesh.vao);
       glDrawElements(
           GL_TRIANGLES, static_cast<GLsizei>(part.indexCount), GL_UNSIGNED_INT,
@@ -612,7 +645,7 @@ bool GlRenderBackend::ReadLastFrame(PixelImage& out) const {
 }
 
 std::shared_ptr<const FontFace> GlRenderBackend::font() const {
-  return impl_->font;
+  return impl_->font ? impl_->font->primary() : nullptr;
 }
 
 const std::string& GlRenderBackend::version() const {
