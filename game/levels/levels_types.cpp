@@ -4,9 +4,11 @@
 #include "framework/references/references_types.h"
 #include "framework/ui/ui_types.h"
 #include "framework/variables/variable_types.h"
+#include "game/levels/level_outcome.h"
 #include "game/levels/level_spawner.h"
 #include "game/levels/level_ui.h"
 #include "game/levels/levels_handler.h"
+#include "game/levels/variable_floor.h"
 #include "platform/core/reflection.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Levels {
@@ -22,6 +24,10 @@ void RegisterLevelTypes(engine::TypeRegistry& r) {
       .Doc("The levels in play order and which one is played");
   r.Register<LevelSpawner, MIRN::Systems::Core::MirnSystem>("LevelSpawner")
       .Doc("Keeps exactly one copy of the current level in the scene");
+  r.Register<LevelOutcome, engine::Component>("LevelOutcome")
+      .Doc("Decides each level's result once: the first report stands");
+  r.Register<IntVariableFloor, engine::Component>("IntVariableFloor")
+      .Doc("Keeps an integer variable at or above a floor, warning of a write below it");
   r.Register<UI_Handler, engine::Component>("UI_Handler")
       .Doc("Activates the gameplay, level-complete or level-failed state on their events");
   r.Register<UI_TapToPlay, engine::Component>("UI_TapToPlay")
