@@ -8,8 +8,10 @@
 #include "game/levels/level_spawner.h"
 #include "game/levels/level_ui.h"
 #include "game/levels/levels_handler.h"
+#include "game/levels/settings_ui.h"
 #include "game/levels/variable_floor.h"
 #include "platform/core/reflection.h"
+#include "platform/render/render_types.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Levels {
 
@@ -18,6 +20,7 @@ void RegisterLevelTypes(engine::TypeRegistry& r) {
   MIRN::Systems::References::RegisterReferenceTypes(r);
   MIRN::Systems::UI::RegisterUiFrameworkTypes(r);
   MIRN::Systems::Input::RegisterInputTypes(r);
+  engine::RegisterRenderTypes(r);
   using namespace MIRN::Systems::Handlers;
   r.Register<Level>("Level", engine::TypeKind::Record).Doc("A level of the list: its template");
   r.Register<LevelsHandler, engine::AssetObject>("LevelsHandler")
@@ -28,6 +31,12 @@ void RegisterLevelTypes(engine::TypeRegistry& r) {
       .Doc("Decides each level's result once: the first report stands");
   r.Register<IntVariableFloor, engine::Component>("IntVariableFloor")
       .Doc("Keeps an integer variable at or above a floor, warning of a write below it");
+  r.Register<UI_SwitchLook, engine::Component>("UI_SwitchLook")
+      .Doc("Colours a settings switch by its variable: on, or dim while off");
+  r.Register<UI_LevelProgress, engine::Component>("UI_LevelProgress")
+      .Doc("Fills a bar with how far the runner has come toward the finish");
+  r.Register<QualitySetting, engine::Component>("QualitySetting")
+      .Doc("Applies the high-quality switch to the scene's render quality");
   r.Register<UI_Handler, engine::Component>("UI_Handler")
       .Doc("Activates the gameplay, level-complete or level-failed state on their events");
   r.Register<UI_TapToPlay, engine::Component>("UI_TapToPlay")

@@ -4,6 +4,7 @@
 #include "framework/references/references_types.h"
 #include "game/damage/damage_types.h"
 #include "game/obstacles/course.h"
+#include "game/obstacles/course_scenery.h"
 #include "game/obstacles/finish_gate.h"
 #include "game/obstacles/obstacles.h"
 #include "platform/core/reflection.h"
@@ -28,6 +29,8 @@ void RegisterObstacleTypes(engine::TypeRegistry& r) {
       .Doc("Lays out the course from segment templates and a finish");
   r.Register<MovingObstacle, engine::Component>("MovingObstacle")
       .Doc("Slides back and forth and spins");
+  r.Register<CourseScenery, engine::Component>("CourseScenery")
+      .Doc("Places props beside each level's course");
   r.Register<FinishGate, engine::Component>("FinishGate")
       .Doc("Keeps a finish shut until its boss is dead");
 }
