@@ -106,20 +106,24 @@ uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
-uniform float uShadowOn;
 uniform vec2 uShadowTexel;
 uniform sampler2DShadow uShadowMap;
 out vec4 outColor;
 float Shadow(float facing) {
-  if (uShadowOn < 0.5) return 1.0;
+#ifndef SHADOWS
+  return 1.0;
+#else
   vec3 p = vLightSpace.xyz / vLightSpace.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = 0.0008 + 0.002 * (1.0 - facing);
+  // Four lookups half a texel apart, each filtered over its 2 x 2 texels.
   float sum = 0.0;
-  for (int i = -1; i <= 1; ++i)
-    for (int j = -1; j <= 1; ++j)
-      sum += texture(uShadowMap, vec3(p.xy + vec2(float(i), float(j)) * uShadowTexel, p.z - bias));
-  return sum / 9.0;
+  for (int i = 0; i < 4; ++i) {
+    vec2 offset = vec2(float(i / 2) - 0.5, float(i - 2 * (i / 2)) - 0.5) * uShadowTexel;
+    sum += texture(uShadowMap, vec3(p.xy + offset, p.z - bias));
+  }
+  return sum * 0.25;
+#endif
 }
 void main() {
   vec3 n = normalize(vNormal);
@@ -151,7 +155,7 @@ in vec4 aModel3;
 uniform mat4 uLightViewProjection;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-  gl_Position = uLightViewProjection * model * vec4(aPos, 1.0);
+  gl_Position = uLightViewProjection * (model * vec4(aPos, 1.0));
 }
 )";
 
@@ -228,7 +232,7 @@ enum : GLuint {
   kParamsAttribute = 7,
 };
 
-constexpr int kShadowMapSize = 2048;
+constexpr int kShadowMapSize = 1024;
 constexpr float kShadowHalfWidth = 24;  // world units around the focus
 constexpr float kShadowDepth = 140;
 
@@ -338,10 +342,14 @@ struct GlRenderBackend::Impl {
   std::shared_ptr<FontFace> font;
   GLuint program = 0, vao = 0, vbo = 0, atlas = 0, fbo = 0, colour = 0, depth = 0;
   GLint targetUniform = -1;
-  GLuint meshProgram = 0;
-  GLint viewProjectionUniform = -1, lightViewProjectionUniform = -1, toLightUniform = -1;
-  GLint lightUniform = -1, ambientUniform = -1, cameraPosUniform = -1, fogColorUniform = -1;
-  GLint fogRangeUniform = -1, shadowOnUniform = -1, shadowTexelUniform = -1;
+  // The mesh program without and with the shadow map's lookups (a branch on
+  // a uniform still costs the lookups on a software rasteriser).
+  struct MeshProgram {
+    GLuint id = 0;
+    GLint viewProjection = -1, lightViewProjection = -1, toLight = -1, light = -1, ambient = -1;
+    GLint cameraPos = -1, fogColor = -1, fogRange = -1, shadowTexel = -1;
+  };
+  MeshProgram meshPrograms[2];
   GLuint depthProgram = 0;
   GLint depthLightViewProjectionUniform = -1;
   GLuint skyProgram = 0, skyVao = 0;
@@ -379,7 +387,7 @@ struct GlRenderBackend::Impl {
       glDeleteBuffers(1, &mesh.ibo);
       glDeleteVertexArrays(1, &mesh.vao);
     }
-    glDeleteProgram(meshProgram);
+    for (const MeshProgram& p : meshPrograms) glDeleteProgram(p.id);
     glDeleteProgram(depthProgram);
     glDeleteProgram(skyProgram);
     glDeleteVertexArrays(1, &skyVao);
@@ -415,20 +423,23 @@ struct GlRenderBackend::Impl {
     if (!program) return false;
     const std::initializer_list<const char*> meshAttributes = {
         "aPos", "aNormal", "aModel0", "aModel1", "aModel2", "aModel3", "aColor", "aParams"};
-    meshProgram = Link(header, kMeshVertexShader, kMeshFragmentShader, meshAttributes, error);
-    if (!meshProgram) return false;
-    viewProjectionUniform = glGetUniformLocation(meshProgram, "uViewProjection");
-    lightViewProjectionUniform = glGetUniformLocation(meshProgram, "uLightViewProjection");
-    toLightUniform = glGetUniformLocation(meshProgram, "uToLight");
-    lightUniform = glGetUniformLocation(meshProgram, "uLight");
-    ambientUniform = glGetUniformLocation(meshProgram, "uAmbient");
-    cameraPosUniform = glGetUniformLocation(meshProgram, "uCameraPos");
-    fogColorUniform = glGetUniformLocation(meshProgram, "uFogColor");
-    fogRangeUniform = glGetUniformLocation(meshProgram, "uFogRange");
-    shadowOnUniform = glGetUniformLocation(meshProgram, "uShadowOn");
-    shadowTexelUniform = glGetUniformLocation(meshProgram, "uShadowTexel");
-    glUseProgram(meshProgram);
-    glUniform1i(glGetUniformLocation(meshProgram, "uShadowMap"), 1);
+    for (int shadows = 0; shadows < 2; ++shadows) {
+      MeshProgram& p = meshPrograms[shadows];
+      p.id = Link(header + (shadows ? "#define SHADOWS 1\n" : ""), kMeshVertexShader,
+                  kMeshFragmentShader, meshAttributes, error);
+      if (!p.id) return false;
+      p.viewProjection = glGetUniformLocation(p.id, "uViewProjection");
+      p.lightViewProjection = glGetUniformLocation(p.id, "uLightViewProjection");
+      p.toLight = glGetUniformLocation(p.id, "uToLight");
+      p.light = glGetUniformLocation(p.id, "uLight");
+      p.ambient = glGetUniformLocation(p.id, "uAmbient");
+      p.cameraPos = glGetUniformLocation(p.id, "uCameraPos");
+      p.fogColor = glGetUniformLocation(p.id, "uFogColor");
+      p.fogRange = glGetUniformLocation(p.id, "uFogRange");
+      p.shadowTexel = glGetUniformLocation(p.id, "uShadowTexel");
+      glUseProgram(p.id);
+      glUniform1i(glGetUniformLocation(p.id, "uShadowMap"), 1);
+    }
     depthProgram = Link(header, kDepthVertexShader, kDepthFragmentShader, meshAttributes, error);
     if (!depthProgram) return false;
     depthLightViewProjectionUniform = glGetUniformLocation(depthProgram, "uLightViewProjection");
@@ -863,21 +874,21 @@ struct GlRenderBackend::Impl {
   void DrawMeshes(const Camera& camera, const Sky& sky) {
     const SceneLighting& lighting = drawList.lighting();
     const Vec3 eye = camera.transform().position();
-    glUseProgram(meshProgram);
-    glUniformMatrix4fv(viewProjectionUniform, 1, GL_FALSE, drawList.viewProjection().m);
-    glUniformMatrix4fv(lightViewProjectionUniform, 1, GL_FALSE, lightViewProjection.m);
-    glUniform3f(toLightUniform, lighting.toLight.x, lighting.toLight.y, lighting.toLight.z);
-    glUniform3f(lightUniform, lighting.light.r, lighting.light.g, lighting.light.b);
-    glUniform3f(ambientUniform, lighting.ambient.r, lighting.ambient.g, lighting.ambient.b);
-    glUniform3f(cameraPosUniform, eye.x, eye.y, eye.z);
-    glUniform3f(fogColorUniform, sky.horizon.x, sky.horizon.y, sky.horizon.z);
+    const MeshProgram& p = meshPrograms[shadowsDrawn ? 1 : 0];
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, drawList.viewProjection().m);
+    glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, lightViewProjection.m);
+    glUniform3f(p.toLight, lighting.toLight.x, lighting.toLight.y, lighting.toLight.z);
+    glUniform3f(p.light, lighting.light.r, lighting.light.g, lighting.light.b);
+    glUniform3f(p.ambient, lighting.ambient.r, lighting.ambient.g, lighting.ambient.b);
+    glUniform3f(p.cameraPos, eye.x, eye.y, eye.z);
+    glUniform3f(p.fogColor, sky.horizon.x, sky.horizon.y, sky.horizon.z);
     // No fog: a range beyond anything drawn.
     if (sky.fog)
-      glUniform2f(fogRangeUniform, sky.fogStart, std::max(sky.fogEnd, sky.fogStart + 0.01f));
+      glUniform2f(p.fogRange, sky.fogStart, std::max(sky.fogEnd, sky.fogStart + 0.01f));
     else
-      glUniform2f(fogRangeUniform, 1e9f, 2e9f);
-    glUniform1f(shadowOnUniform, shadowsDrawn ? 1.0f : 0.0f);
-    glUniform2f(shadowTexelUniform, 1.0f / kShadowMapSize, 1.0f / kShadowMapSize);
+      glUniform2f(p.fogRange, 1e9f, 2e9f);
+    glUniform2f(p.shadowTexel, 1.0f / kShadowMapSize, 1.0f / kShadowMapSize);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowMap);
     glActiveTexture(GL_TEXTURE0);
@@ -961,6 +972,9 @@ struct GlRenderBackend::Impl {
 
     for (const UiDrawItem& item : CollectUiDrawItems(scene)) {
       if (!(item.screenSize.x > 0 && item.screenSize.y > 0)) continue;
+      // Wholly transparent (an input area, a faded-out screen): nothing to
+      // see, and a full-screen quad of it costs a whole fill.
+      if (!(item.color.a > 0)) continue;
       const Vec2 toTarget{width / item.screenSize.x, height / item.screenSize.y};
       if (item.text)
         DrawText(item, toTarget);
