@@ -5,7 +5,9 @@
 // iteration outside the timing. Ours is the whole frame (draw list, meshes,
 // particles, sky, UI) at the quality the benchmark names; the minimal one
 // builds the same draw list and draws its mesh parts, one instanced call
-// per part, flat lit, into a framebuffer of the same size. Both end with
+// per part, flat lit, into a framebuffer of the same size, and shows it in
+// the window as ours does (the copy into the window's framebuffer is a
+// good part of a frame on Mesa's software rasteriser). Both end with
 // glFinish, and the time is the process's CPU time: Mesa draws on its own
 // threads.
 #include <stdlib.h>
@@ -180,6 +182,11 @@ void main() { float d = max(dot(normalize(vNormal), uToLight), 0.0);
                               static_cast<GLsizei>(data.size() / 20));
     }
     glDisable(GL_DEPTH_TEST);
+    // Shown: copied into the window's framebuffer.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
