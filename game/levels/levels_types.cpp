@@ -8,6 +8,7 @@
 #include "game/levels/level_spawner.h"
 #include "game/levels/level_ui.h"
 #include "game/levels/levels_handler.h"
+#include "game/levels/result_feedback.h"
 #include "game/levels/settings_ui.h"
 #include "game/levels/variable_floor.h"
 #include "platform/core/reflection.h"
@@ -31,6 +32,8 @@ void RegisterLevelTypes(engine::TypeRegistry& r) {
       .Doc("Decides each level's result once: the first report stands");
   r.Register<IntVariableFloor, engine::Component>("IntVariableFloor")
       .Doc("Keeps an integer variable at or above a floor, warning of a write below it");
+  r.Register<ResultFeedback, engine::Component>("ResultFeedback")
+      .Doc("Flash and slow motion at a failure, confetti at a completed level");
   r.Register<UI_SwitchLook, engine::Component>("UI_SwitchLook")
       .Doc("Colours a settings switch by its variable: on, or dim while off");
   r.Register<UI_LevelProgress, engine::Component>("UI_LevelProgress")

@@ -11,6 +11,7 @@
 #include "game/levels/level_ui.h"
 #include "game/levels/levels_handler.h"
 #include "game/levels/levels_types.h"
+#include "game/levels/result_feedback.h"
 #include "game/levels/variable_floor.h"
 #include "platform/assets/content_loader.h"
 #include "platform/ui/button.h"
@@ -406,6 +407,37 @@ TEST_F(LevelOutcomeTest, ValuesNoPlayerReachesAreRaisedToTheFloorWithAWarning) {
   coins->SetValue(7);
   EXPECT_EQ(coins->Value(), 7);
   EXPECT_EQ(WarningsWith("play never reaches"), 2);
+}
+
+TEST_F(LevelOutcomeTest, AFailureSlowsTheGameBrieflyUnlessMotionIsReduced) {
+  engine::Entity* e = engine.scene().CreateEntity("Feedback");
+  e->SetActive(false);
+  auto* feedback = e->AddComponent<ResultFeedback>();
+  feedback->_levelStarted_Event = Event("LevelStarted");
+  feedback->_failed_Event = Event("Failed");
+  e->SetActive(true);
+  engine::Clock& clock = engine.clock();
+  Event("LevelFailed")->Invoke();  // reported, decided: the result is raised
+  EXPECT_FLOAT_EQ(clock.timeScale, 0.3f);
+  Frames(30);  // half a second of real time
+  EXPECT_FLOAT_EQ(clock.timeScale, 0.3f);
+  Frames(15);
+  EXPECT_FLOAT_EQ(clock.timeScale, 1.0f) << "back to speed after 0.7 s";
+
+  Event("LevelStarted")->Invoke();
+  engine.motion().SetReduced(true);
+  Event("LevelFailed")->Invoke();
+  EXPECT_FLOAT_EQ(clock.timeScale, 1.0f) << "calm under reduced motion";
+
+  engine.motion().SetReduced(false);
+  Event("LevelStarted")->Invoke();
+  Event("LevelFailed")->Invoke();
+  clock.timeScale = 0;  // a pause screen stops the time meanwhile
+  Frames(60);
+  EXPECT_FLOAT_EQ(clock.timeScale, 0.0f) << "the pause keeps its stop";
+  clock.timeScale = 0.3f;  // it puts back what it found
+  Event("LevelStarted")->Invoke();
+  EXPECT_FLOAT_EQ(clock.timeScale, 1.0f) << "the next level runs at speed";
 }
 
 }  // namespace
