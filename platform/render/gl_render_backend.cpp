@@ -12,6 +12,7 @@
 
 #include "platform/core/console.h"
 #include "platform/render/camera.h"
+#include "platform/render/camera_brain.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitive_meshes.h"
@@ -233,7 +234,8 @@ enum : GLuint {
 };
 
 constexpr int kShadowMapSize = 1024;
-constexpr float kShadowHalfWidth = 24;  // world units around the focus
+constexpr float kSeeThroughAlpha = 0.35f;  // what stands between camera and runner
+constexpr float kShadowHalfWidth = 24;     // world units around the focus
 constexpr float kShadowDepth = 140;
 
 // The shader header: the version line and default precisions of the GL at
@@ -255,6 +257,26 @@ Mat4 Orthographic(float l, float r, float b, float t, float n, float f) {
   m.m[13] = -(t + b) / (t - b);
   m.m[14] = -(f + n) / (f - n);
   return m;
+}
+
+// Whether the segment from `a` to `b` passes through the box (slab test).
+bool SegmentMeetsBox(const Vec3& a, const Vec3& b, const Bounds& box) {
+  const Vec3 lo = box.min(), hi = box.max(), d = b - a;
+  float t0 = 0, t1 = 1;
+  const float from[3] = {a.x, a.y, a.z}, way[3] = {d.x, d.y, d.z};
+  const float mins[3] = {lo.x, lo.y, lo.z}, maxs[3] = {hi.x, hi.y, hi.z};
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(way[i]) < 1e-6f) {
+      if (from[i] < mins[i] || from[i] > maxs[i]) return false;
+      continue;
+    }
+    float n = (mins[i] - from[i]) / way[i], f = (maxs[i] - from[i]) / way[i];
+    if (n > f) std::swap(n, f);
+    t0 = std::max(t0, n);
+    t1 = std::min(t1, f);
+    if (t0 > t1) return false;
+  }
+  return true;
 }
 
 // The material knobs of a mesh part: the track pattern ("_Pattern" 1, cells
@@ -360,6 +382,7 @@ struct GlRenderBackend::Impl {
   std::vector<Batch> batches;
   size_t opaqueBatches = 0;  // batches before the translucent ones
   std::vector<size_t> drawOrder;
+  std::vector<bool> faded;  // per draw: between the camera and the runner
   GLuint shadowFbo = 0, shadowMap = 0;
   Mat4 lightViewProjection;
   bool shadowsDrawn = false;
@@ -746,7 +769,18 @@ struct GlRenderBackend::Impl {
   // The draw list as instance runs: opaque parts grouped by mesh part (their
   // order does not matter with depth testing), then the translucent ones in
   // list order, so they blend over what is behind them.
-  void BuildBatches(const RenderStyle::Choice& style) {
+  // What the camera's rig follows (the runner), a little above its feet;
+  // false without a live virtual camera that follows something.
+  static bool FollowedPoint(const Camera& camera, Vec3& out) {
+    const auto* brain = camera.GetComponent<CameraBrain>();
+    const VirtualCamera* live = brain ? brain->liveCamera() : nullptr;
+    const Transform* target = live ? live->follow.get() : nullptr;
+    if (!target) return false;
+    out = target->position() + Vec3{0, 1, 0};
+    return true;
+  }
+
+  void BuildBatches(const RenderStyle::Choice& style, const Camera& camera) {
     instances.clear();
     batches.clear();
     drawOrder.clear();
@@ -763,7 +797,22 @@ struct GlRenderBackend::Impl {
       parts[i] = {&mesh, &mesh.subMeshes[static_cast<size_t>(draws[i].subMesh)]};
       drawOrder.push_back(i);
     }
-    auto translucent = [&](size_t i) { return draws[i].color.a < 0.999f; };
+    // What stands between the camera and the runner is drawn see-through,
+    // so a wall just passed never hides it. The segment stops short of the
+    // runner, whose own parts stay solid.
+    faded.assign(draws.size(), false);
+    Vec3 followed;
+    if (FollowedPoint(camera, followed)) {
+      const Vec3 eye = camera.transform().position();
+      const Vec3 way = followed - eye;
+      const float length = way.Length();
+      if (length > 2) {
+        const Vec3 end = eye + way * ((length - 1.2f) / length);
+        for (size_t i : drawOrder)
+          faded[i] = SegmentMeetsBox(eye, end, draws[i].renderer->bounds());
+      }
+    }
+    auto translucent = [&](size_t i) { return faded[i] || draws[i].color.a < 0.999f; };
     auto middle = std::stable_partition(drawOrder.begin(), drawOrder.end(),
                                         [&](size_t i) { return !translucent(i); });
     std::stable_sort(drawOrder.begin(), middle, [&](size_t a, size_t b) {
@@ -779,7 +828,7 @@ struct GlRenderBackend::Impl {
       instance.color[0] = draw.color.r;
       instance.color[1] = draw.color.g;
       instance.color[2] = draw.color.b;
-      instance.color[3] = draw.color.a;
+      instance.color[3] = faded[i] ? draw.color.a * kSeeThroughAlpha : draw.color.a;
       MaterialParams(draw.renderer->drawnMaterial(static_cast<size_t>(draw.subMesh)), style,
                      instance.params);
       instances.push_back(instance);
@@ -934,7 +983,7 @@ struct GlRenderBackend::Impl {
     shadowsDrawn = false;
     if (camera) {
       drawList.Build(scene, *camera);
-      BuildBatches(style);
+      BuildBatches(style, *camera);
       if (quality.shadows && opaqueBatches > 0) DrawShadowMap(*camera);
     } else {
       drawList.Clear();
