@@ -34,6 +34,8 @@ void RegisterLevelTypes(engine::TypeRegistry& r) {
       .Doc("Keeps an integer variable at or above a floor, warning of a write below it");
   r.Register<ResultFeedback, engine::Component>("ResultFeedback")
       .Doc("Flash and slow motion at a failure, confetti at a completed level");
+  r.Register<UI_DamageNumbers, engine::Component>("UI_DamageNumbers")
+      .Doc("Floating damage numbers over the targets that are hit");
   r.Register<UI_SwitchLook, engine::Component>("UI_SwitchLook")
       .Doc("Colours a settings switch by its variable: on, or dim while off");
   r.Register<UI_LevelProgress, engine::Component>("UI_LevelProgress")

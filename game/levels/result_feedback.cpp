@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "game/damage/damageable.h"
 #include "platform/core/reflection.h"
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/entity_path.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Levels {
 
@@ -100,6 +105,83 @@ void ResultFeedback::OnUpdate() {
     SetFlash(static_cast<float>(std::max(0.0, 1 - t)) * _flashAlpha);
     if (t >= 1) flashStart_ = -1;
   }
+}
+
+}  // namespace mirn_project_base::mirn_game::Scripts::Levels
+
+namespace mirn_project_base::mirn_game::Scripts::Levels {
+
+void UI_DamageNumbers::Describe(engine::TypeBuilder<UI_DamageNumbers>& t) {
+  t.Field("_levelStarted_Event", &UI_DamageNumbers::_levelStarted_Event,
+          "Level started: its damageables are listened to", engine::ReferenceRole::Hears);
+  t.Field("_currentLevel", &UI_DamageNumbers::_currentLevel, "Reference to the live level");
+  t.Field("_textPrefab", &UI_DamageNumbers::_textPrefab,
+          "An inactive UI text under this component, copied for each number");
+  t.Field("_rise", &UI_DamageNumbers::_rise, "Reference pixels a number rises");
+  t.Field("_seconds", &UI_DamageNumbers::_seconds, "Real seconds a number is shown");
+}
+
+void UI_DamageNumbers::Validate(engine::ContentReport& report) const {
+  const std::string where = engine::ui::EntityPath(entity());
+  if (!_currentLevel) report.Error(where, "UI_DamageNumbers needs its \"_currentLevel\"");
+  if (!_textPrefab) report.Error(where, "UI_DamageNumbers needs its \"_textPrefab\"");
+}
+
+void UI_DamageNumbers::OnEnabled() {
+  subscriptions().Subscribe(_levelStarted_Event.get(),
+                            Callback<>::Bind<&UI_DamageNumbers::OnLevelStarted>(this));
+}
+
+void UI_DamageNumbers::OnLevelStarted() {
+  targets_.Clear();
+  auto* level = _currentLevel.get();
+  engine::Transform* root = level ? level->thisReference.get() : nullptr;
+  if (!root) return;
+  for (auto* target : root->entity().GetComponentsInChildren<Damage::Damageable>(true))
+    targets_.Add(*target, target->onHit,
+                 engine::Callback<int>{nullptr, target,
+                                       [this, target](int damage) { Show(*target, damage); }});
+}
+
+void UI_DamageNumbers::Show(const engine::Component& target, int damage) {
+  engine::Entity* prefab = _textPrefab.get();
+  const engine::Camera* camera = engine::Camera::Main(scene());
+  if (!prefab || !camera || damage <= 0) return;
+  const engine::Vec3 at =
+      camera->WorldToViewportPoint(target.transform().position() + engine::Vec3{0, 1.2f, 0});
+  if (at.z <= 0) return;  // behind the camera
+  engine::Entity* copy = scene().Instantiate(*prefab, &transform());
+  copy->SetActive(true);
+  if (auto* text = copy->GetComponent<engine::ui::Text>())
+    text->SetText("-" + std::to_string(damage));
+  auto* rect = engine::ui::GetRectTransform(*copy);
+  const engine::Vec2 start{(at.x - 0.5f) * 1080, (at.y - 0.5f) * 1920};
+  if (rect) rect->SetAnchoredPosition(start);
+  numbers_.push_back({copy, start, scene().engine().clock().unscaledTime()});
+}
+
+void UI_DamageNumbers::OnUpdate() {
+  if (numbers_.empty()) return;
+  const double now = scene().engine().clock().unscaledTime();
+  const bool calm = scene().engine().motion().reduced();
+  for (Number& n : numbers_) {
+    engine::Entity* e = n.entity.get();
+    if (!e) continue;
+    const float t = _seconds > 0 ? static_cast<float>((now - n.born) / _seconds) : 1;
+    if (t >= 1) {
+      scene().Destroy(e);
+      n.entity = nullptr;
+      continue;
+    }
+    if (auto* rect = engine::ui::GetRectTransform(*e); rect && !calm)
+      rect->SetAnchoredPosition({n.start.x, n.start.y + _rise * t});
+    if (auto* text = e->GetComponent<engine::ui::Text>()) {
+      engine::ColorRGBA c = text->color();
+      c.a = 1 - t * t;
+      text->SetColor(c);
+    }
+  }
+  std::erase_if(numbers_, [](const Number& n) { return !n.entity; });
 }
 
 }  // namespace mirn_project_base::mirn_game::Scripts::Levels
