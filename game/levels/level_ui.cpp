@@ -101,7 +101,9 @@ void UI_TapToPlay::Hide() {
 // UI_ContinueButton ------------------------------------------------------------
 
 void UI_ContinueButton::Describe(engine::TypeBuilder<UI_ContinueButton>& t) {
-  t.Field("_currentLevel", &UI_ContinueButton::_currentLevel, "Level counter raised on click",
+  t.Field("_currentLevel", &UI_ContinueButton::_currentLevel,
+          "Level counter raised on click (leave it out where a LevelOutcome raises it as the "
+          "level completes)",
           engine::ReferenceRole::Writes);
   t.Field("_levelSpawner", &UI_ContinueButton::_levelSpawner, "Spawner of the next level");
   t.Field("_save_Event", &UI_ContinueButton::_save_Event, "Raised to save the progress",
@@ -110,7 +112,6 @@ void UI_ContinueButton::Describe(engine::TypeBuilder<UI_ContinueButton>& t) {
 
 void UI_ContinueButton::Validate(engine::ContentReport& report) const {
   ButtonElement::Validate(report);
-  Require(report, *this, static_cast<bool>(_currentLevel), "UI_ContinueButton", "_currentLevel");
   Require(report, *this, static_cast<bool>(_levelSpawner), "UI_ContinueButton", "_levelSpawner");
   Require(report, *this, static_cast<bool>(_save_Event), "UI_ContinueButton", "_save_Event");
 }

@@ -26,7 +26,9 @@
 #include "platform/core/console.h"
 #include "platform/engine/engine.h"
 #include "platform/io/data_folder.h"
+#include "platform/render/render_quality.h"
 #include "platform/ui/group_fader.h"
+#include "platform/ui/image.h"
 #include "platform/ui/pointer_driver.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_event_system.h"
@@ -170,9 +172,9 @@ TEST_F(ShippedGame, ContinueMovesOnAndSavesTryAgainRepeatsTheLevel) {
 // Where the shipped canvas puts its buttons, in pixels of a 1080 x 1920
 // screen, origin top left.
 constexpr float kPause[] = {940, 110}, kResume[] = {540, 990}, kSettings[] = {540, 1170},
-                kSound[] = {810, 620}, kMusic[] = {810, 740}, kReducedMotion[] = {810, 860},
-                kLargerText[] = {810, 980}, kColourBlind[] = {810, 1100},
-                kLanguage[] = {810, 1220}, kBack[] = {540, 1360};
+                kSound[] = {810, 595}, kMusic[] = {810, 700}, kReducedMotion[] = {810, 805},
+                kQuality[] = {810, 910}, kLargerText[] = {810, 1015}, kColourBlind[] = {810, 1120},
+                kLanguage[] = {810, 1225}, kBack[] = {540, 1355};
 
 TEST_F(ShippedGame, PauseStopsTheGameBehindThePopupWhileItsScreensStillAnimate) {
   Tap(kPause[0], kPause[1]);
@@ -242,6 +244,29 @@ TEST_F(ShippedGame, SettingsSwitchSoundMusicAndMotionAndShowTheirState) {
   Tap(kReducedMotion[0], kReducedMotion[1]);
   EXPECT_TRUE(MIRN::Systems::UI::MotionSettings::ReducedIn(engine.scene()));
   EXPECT_EQ(label("ReducedMotion"), "Reduced motion On");
+
+  // Off looks off: the switch dims with its setting.
+  auto tint = [&](const char* row) {
+    return engine.scene()
+        .FindEntity(row, true)
+        ->transform()
+        .Find("Switch")
+        ->entity()
+        .GetComponent<engine::ui::Image>()
+        ->color();
+  };
+  EXPECT_NE(tint("Sound"), tint("Music")) << "sound on, music off";
+  EXPECT_EQ(tint("ReducedMotion"), tint("Sound")) << "both on";
+
+  // High quality off: no shadows, no anti-aliasing.
+  auto* quality = engine.scene().FindFirstActive<engine::RenderQuality>();
+  ASSERT_NE(quality, nullptr);
+  EXPECT_TRUE(quality->shadows && quality->antialiasing);
+  EXPECT_EQ(label("Quality"), "High quality On");
+  Tap(kQuality[0], kQuality[1]);
+  EXPECT_FALSE(quality->shadows || quality->antialiasing);
+  EXPECT_EQ(label("Quality"), "High quality Off");
+  EXPECT_EQ(tint("Quality"), tint("Music"));
 }
 
 TEST_F(ShippedGame, SettingsSwitchTheLanguageTheTextSizeAndTheColourBlindPalette) {

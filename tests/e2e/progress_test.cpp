@@ -52,7 +52,7 @@ TEST(Progress, ValuesWrittenFromTheCommandLineAreBackAfterARestart) {
             R"(true,\"val\":true}","ReducedMotion":"{\"defaultValue\":false,\"val\":false}",)"
             R"("LargerText":"{\"defaultValue\":false,\"val\":false}","ColourBlind":)"
             R"("{\"defaultValue\":false,\"val\":false}","Language":"{\"defaultValue\":\"\",)"
-            R"(\"val\":\"\"}"})");
+            R"(\"val\":\"\"}","HighQuality":"{\"defaultValue\":true,\"val\":true}"})");
   auto second = RunRunner({"--headless", "--frames", "3", "--data-dir", data.path()});
   ASSERT_EQ(second.exitCode, 0) << second.err;
   EXPECT_FALSE(Contains(second.out, "File does not exist"));
