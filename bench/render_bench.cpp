@@ -23,9 +23,9 @@
 #include <benchmark/benchmark.h>
 
 #include "apps/tools/content_set.h"
-#include "game/registration/game_types.h"
 #include "framework/input/custom_input.h"
 #include "framework/storage/app_data_folder.h"
+#include "game/registration/game_types.h"
 #include "platform/app/sdl_window.h"
 #include "platform/core/console.h"
 #include "platform/engine/engine.h"

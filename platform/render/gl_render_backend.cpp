@@ -294,8 +294,8 @@ bool SegmentMeetsBox(const Vec3& a, const Vec3& b, const Bounds& box) {
 }
 
 // The material knobs of a mesh part: the track's tiles ("_Tiles" 1, cells
-// of 1 / "_TileScale" units; the colour-blind "_Pattern" is another knob), and the rim light and toon ramp of the
-// scene's style unless the material names its own ("_Rim", "_Toon").
+// of 1 / "_TileScale" units; the colour-blind "_Pattern" is another knob), and the rim light and
+// toon ramp of the scene's style unless the material names its own ("_Rim", "_Toon").
 void MaterialParams(const Material* material, const RenderStyle::Choice& style, float (&out)[4]) {
   out[0] = 0;
   out[1] = 0.5f;
