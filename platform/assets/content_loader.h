@@ -23,8 +23,21 @@
 // A file may also hold "$schema" (the address of a JSON schema for editors),
 // which the loader ignores.
 //
-// A file may also hold "$schema" (the address of a JSON schema for editors),
-// which the loader ignores.
+// Composition: any entity of a template or of the scene may be a copy of a
+// template, {"basedOn": "Runner", ...}: the template's tree is built there
+// (named after the entity, or the template when it has no "name") and the
+// entity's own members change it. Its "components" and "children" are added
+// to the copy's root, "transform", "tag", "layer" and "active" are read over
+// the copy's, and
+//   "add":       [{"path": "Course/Track", "components": [...], "children": [...]}]
+//   "remove":    [{"path": "Player/Muzzle"}, {"path": "Camera", "component": "CameraBrain"}]
+//   "overrides": [{"path": "Body/ArmL", "component": "MeshRenderer",
+//                  "field": "material", "value": "Gold"}]      (or "fields": {...})
+// reach any entity of the copy by its path from the copy's root ("" for the
+// root itself). An override without "component" sets the entity's own fields
+// (tag, layer, active). References written inside a template that name its
+// own root ("Runner/Body") point into each copy. A template that replaces
+// one of an earlier layer may be based on that one by naming itself.
 //
 // Loading runs in phases (parse every file, create every asset, build every
 // tree, then read all fields) so references may point anywhere in any order.
@@ -59,6 +72,9 @@ struct ContentFile {
   // The file's size when it was too large to be read whole (text holds its
   // start), else 0.
   std::uintmax_t oversizeBytes = 0;
+  // Why the entry could not be read (a FIFO, a link that leads nowhere, a
+  // folder named like a file, ...): the loader reports it as an error.
+  std::string readError = {};
 };
 
 // The errors of one load: the first ContentLoader::kMaxErrors in the order
@@ -80,9 +96,13 @@ class ContentLoader {
   explicit ContentLoader(AssetDatabase& database,
                          const TypeRegistry& registry = TypeRegistry::Global());
 
-  // Every *.json file below `folder`, sorted by path. Throws ContentError when
-  // the folder cannot be read. Other files are not content; their paths go to
-  // `ignored` when given (a misspelt extension is a common authoring slip).
+  // Every *.json file below `folder`, sorted by path (links are followed,
+  // once per folder). Throws ContentError only when the folder itself cannot
+  // be read: an entry named *.json that is not a readable regular file (a
+  // FIFO, a device, a folder, a link that leads nowhere or in a loop, a
+  // subfolder that cannot be listed) comes back with its readError. Other
+  // files are not content; their paths go to `ignored` when given (a
+  // misspelt extension is a common authoring slip).
   static std::vector<ContentFile> ReadFolder(const std::filesystem::path& folder,
                                              std::vector<std::string>* ignored = nullptr);
 
@@ -109,7 +129,8 @@ class ContentLoader {
   std::vector<Loaded> LoadedObjects() const;
   // The warning ids an asset's or entity's "lint": {"ignore": [...]} names.
   const std::vector<std::string>& LintIgnores(const Object& object) const;
-  // Names of the templates that the scene copies ({"template": name}).
+  // Names of the templates that the scene copies ({"template": name}) and
+  // that entities are based on ("basedOn").
   std::vector<std::string> SceneTemplateCopies() const;
   // The layer an asset came from (0 when it was not loaded by this loader).
   int LayerOf(const Object& asset) const;
@@ -125,6 +146,14 @@ class ContentLoader {
   static constexpr size_t kMaxErrors = 50;
 
  private:
+  // A copy of a template being built: references written in the template
+  // that start with its name lead to `copy`. Copies inside copies chain
+  // through `outer`; they live as long as the loader.
+  struct CopyAlias {
+    std::string templateName;
+    Entity* copy;
+    const CopyAlias* outer;
+  };
   struct PendingComponent {
     Component* component;
     const TypeInfo* type;
@@ -133,6 +162,7 @@ class ContentLoader {
     std::string pointer;
     const std::vector<Entity*>* treeRoots = nullptr;
     bool inScene = false;
+    const CopyAlias* aliases = nullptr;
   };
   struct PendingEntity {
     Entity* entity;
@@ -141,6 +171,7 @@ class ContentLoader {
     std::string pointer;
     const std::vector<Entity*>* treeRoots = nullptr;
     bool inScene = false;
+    const CopyAlias* aliases = nullptr;
   };
   // A scene root that is a copy of a template: {"template": "Canvas"}.
   struct SceneTemplateCopy {
@@ -158,6 +189,19 @@ class ContentLoader {
     std::string pointer;
   };
   class Resolver;
+  // An override of a copy, read once every field of its tree is.
+  struct PendingOverride {
+    Entity* entity;  // the overridden entity, or the one holding the component
+    void* owner;     // the entity or the component, as its fields expect it
+    const TypeInfo* type;
+    const Json* fields;  // an object of fields, or the single value
+    std::string field;   // the field named by "field"; empty with "fields"
+    std::string file;
+    std::string pointer;  // of "value" or "fields"
+    const std::vector<Entity*>* treeRoots = nullptr;
+    const CopyAlias* aliases = nullptr;
+    bool inScene = false;
+  };
   // Marks an error caused by an earlier one (a reference to an asset that
   // could not be made): not reported again.
   class FollowOnError;
@@ -186,9 +230,30 @@ class ContentLoader {
   void BuildScene(const std::vector<ContentFile>& files);
   void ReadSceneTemplateCopy(const Json& entry, ReadContext& ctx);
   void ReadAllFields();
+  // What BuildEntity is building: the copies it is inside (innermost first)
+  // and, for a template's root, the template's entry.
+  struct BuildPlace {
+    const CopyAlias* aliases = nullptr;
+    const EntryKey* templateKey = nullptr;
+  };
   Entity* BuildEntity(const Json& j, Transform* parent, ReadContext& ctx,
-                      std::vector<PendingEntity>& built);
-  void BuildComponent(Entity& e, const Json& c, ReadContext& ctx);
+                      std::vector<PendingEntity>& built, BuildPlace place);
+  void BuildComponent(Entity& e, const Json& c, ReadContext& ctx, const CopyAlias* aliases);
+  void ReadEntityMembers(Entity& e, const Json& j, ReadContext& ctx);
+  // Composition (content_composition.cpp): builds the template "basedOn"
+  // names under `parent`, then applies the entity's add, remove and
+  // overrides to it.
+  Entity* BuildCopy(const Json& j, Transform* parent, ReadContext& ctx,
+                    std::vector<PendingEntity>& built, BuildPlace place);
+  void ApplyAdditions(Entity& copy, const Json& list, ReadContext& ctx,
+                      std::vector<PendingEntity>& built, const CopyAlias* aliases);
+  void ApplyRemovals(Entity& copy, const Json& list, ReadContext& ctx,
+                     std::vector<PendingEntity>& built);
+  void ApplyOverrides(Entity& copy, const Json& list, ReadContext& ctx, const CopyAlias* aliases);
+  // The entity at `path` below `copy` ("" is `copy`); fails naming what is there.
+  Entity& FindInCopy(Entity& copy, const Json& entry, ReadContext& ctx);
+  Component& FindComponentIn(Entity& e, const Json& typeName, ReadContext& ctx);
+  void ReadOverrides(bool scene);
   const TypeInfo& FindType(const Json& typeName, ReadContext& ctx, TypeKind kind) const;
 
   // Keeps an error, with its line and column, for the report. `where` is the
@@ -200,7 +265,15 @@ class ContentLoader {
   bool KeepsMoreErrors() const { return errors_.size() < kMaxErrors; }
   // Runs `read`; an error it throws is reported and false returned.
   template <class F>
-  bool Attempt(const std::string& where, F&& read);
+  bool Attempt(const std::string& where, F&& read) {
+    try {
+      read();
+      return true;
+    } catch (const ContentError& error) {
+      Report(error, where);
+      return false;
+    }
+  }
 
   AssetDatabase& db_;
   const TypeRegistry& registry_;
@@ -212,8 +285,19 @@ class ContentLoader {
   std::vector<Entity*> templateRoots_;
   std::deque<std::vector<Entity*>> templateTrees_;  // each template's root, for references
   std::vector<SceneTemplateCopy> sceneCopies_;
-  std::set<EntryKey> skipped_;        // entries another layer replaced
-  std::vector<EntryKey> sceneOrder_;  // the scene's root entries, in order
+  std::set<EntryKey> skipped_;  // entries another layer replaced
+  // Every template by name (the one that stands after the layers), and for a
+  // template that replaced one, the entry it replaced.
+  std::unordered_map<std::string, EntryKey> templateEntries_;
+  std::map<EntryKey, EntryKey> replacedBy_;
+  std::vector<EntryKey> copyStack_;  // templates being copied, to find cycles
+  std::deque<CopyAlias> copyAliases_;
+  std::vector<PendingOverride> overrides_;
+  std::vector<std::string> basedOnNames_;
+  std::vector<std::string>
+      fileNames_;  // of the files being loaded, by index  // templates copied by "basedOn"
+  std::unordered_set<std::string> reported_;  // errors kept, to report each once
+  std::vector<EntryKey> sceneOrder_;          // the scene's root entries, in order
   std::map<const Object*, std::vector<std::string>> lintIgnores_;
   std::map<const Object*, int> assetLayers_;
 

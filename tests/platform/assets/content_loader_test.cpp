@@ -173,7 +173,7 @@ TEST_F(ContentLoading, ErrorsNameTheFileThePlaceThePointerAndWhatWasExpected) {
       ErrorsOf({{"f.json", R"({"templates": [{"name": "A", "children": [{"template": "A"}]}]})"}}),
       (std::vector<std::string>{
           R"(f.json:1:43: /templates/0/children/0 (A): an entity needs a "name" text)",
-          R"(f.json:1:56: /templates/0/children/0/template (A): unknown member "template" of an entity (expected name, tag, layer, active, transformType, transform, components, children, replace, lint) (did you mean "replace"?))"}));
+          R"(f.json:1:56: /templates/0/children/0/template (A): unknown member "template" of an entity (expected name, tag, layer, active, transformType, transform, components, children, basedOn, add, remove, overrides, replace, lint) (did you mean "replace"?))"}));
 }
 
 TEST_F(ContentLoading, ADuplicateNameNamesBothFilesAndASchemaMemberIsIgnored) {
