@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "platform/core/random.h"
 #include "platform/core/reflection.h"
+#include "platform/core/trace.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/entity_path.h"
 
@@ -46,6 +48,13 @@ engine::Entity* ObstacleGenerator::Place(const engine::Entity& original, float z
   engine::Entity* copy = scene().Instantiate(original);
   copy->transform().SetParent(&transform(), true);
   copy->transform().SetLocalPosition({0, 0, z});
+  if (engine::Trace::enabled()) {
+    const engine::Vec3 at = copy->transform().position();
+    char where[96];
+    std::snprintf(where, sizeof where, " at (%.2f, %.2f, %.2f), %.2f along the course", at.x, at.y,
+                  at.z, z);
+    engine::Trace::Write("segment " + original.name() + " spawned" + where);
+  }
   return copy;
 }
 
