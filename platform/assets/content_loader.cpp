@@ -192,6 +192,12 @@ void ContentLoader::BuildComponent(Entity& e, const Json& c, ReadContext& ctx,
   const TypeInfo& type = FindType(c["type"], ctx, TypeKind::Component);
   if (type.IsA(*registry_.Find<Transform>()))
     ctx.Fail("the transform is given by \"transform\" and \"transformType\", not as a component");
+  if (type.oncePerEntity())
+    for (auto& held : e.components())
+      if (const TypeInfo* t = registry_.Of(*held); t && t->IsA(type)) {
+        ReadContext::Segment s(ctx, "type");
+        ctx.Fail("a second " + type.name() + ": an entity holds one " + type.name() + " at most");
+      }
   bool enabled = true;
   if (c.contains("enabled")) {
     ReadContext::Segment en(ctx, "enabled");

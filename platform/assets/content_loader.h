@@ -134,6 +134,13 @@ class ContentLoader {
   std::vector<std::string> SceneTemplateCopies() const;
   // The layer an asset came from (0 when it was not loaded by this loader).
   int LayerOf(const Object& asset) const;
+  // Where a report entry (of Validate, the lint or the caller) was written:
+  // "file:line:column: /pointer", found from its `where` (an asset's name,
+  // an entity's path, or "file:/pointer") in `files` (those loaded); for an
+  // entity whose message starts with a component's type ("BoxCollider: ..."),
+  // that component's place. Empty when it is not known.
+  std::string PlaceOf(const std::string& where, const std::string& message,
+                      const std::vector<ContentFile>& files) const;
   // Frees the parsed files, which only Load reads: a loader kept for the
   // whole run (to make its scene) then holds no copy of the text's tree.
   void ReleaseDocuments();

@@ -20,10 +20,12 @@ void RegisterRenderTypes(TypeRegistry& registry) {
   registry.Register<Renderer, Component>("Renderer").Doc("Draws its entity with materials");
   registry.Register<MeshRenderer, Renderer>("MeshRenderer")
       .Doc("Draws a built-in mesh with its materials");
-  registry.Register<Camera, Component>("Camera").Doc(
-      "Draws the scene from its entity's point of view");
-  registry.Register<Light, Component>("Light").Doc(
-      "The scene's directional light; it shines along its entity's forward");
+  registry.Register<Camera, Component>("Camera")
+      .Doc("Draws the scene from its entity's point of view")
+      .OncePerEntity();
+  registry.Register<Light, Component>("Light")
+      .Doc("The scene's directional light; it shines along its entity's forward")
+      .OncePerEntity();
   registry.Register<RenderSettings, Component>("RenderSettings").Doc("The scene's ambient light");
   registry.RegisterEnum<FollowSpace>(
       "FollowSpace", {{"Target", FollowSpace::Target}, {"World", FollowSpace::World}});
