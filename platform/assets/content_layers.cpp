@@ -2,6 +2,8 @@
 // loaded, and which template each name stands for.
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <unordered_map>
 
 #include "platform/assets/content_loader.h"
 
@@ -31,19 +33,40 @@ std::string SceneEntryName(const Json& entry) {
 
 }  // namespace
 
+std::optional<ContentLoader::EntryKey> ContentLoader::EarlierAsset(size_t file, size_t index,
+                                                                   const std::string& name) const {
+  for (size_t f = 0; f <= file; ++f) {
+    auto list = documents_[f].find("assets");
+    if (list == documents_[f].end() || !list->is_array()) continue;
+    const size_t end = f == file ? index : list->size();
+    for (size_t i = 0; i < end; ++i) {
+      const Json& entry = (*list)[i];
+      if (entry.is_object() && entry.contains("name") && entry["name"] == name)
+        return EntryKey{f, Section::Assets, i};
+    }
+  }
+  return std::nullopt;
+}
+
 void ContentLoader::ResolveLayers(const std::vector<ContentFile>& files) {
   skipped_.clear();
   sceneOrder_.clear();
   templateEntries_.clear();
   replacedBy_.clear();
   // Assets and templates share one namespace; scene roots have their own.
-  std::map<std::string, EntryKey> named, sceneNamed;
+  // Hashed by name: a content set may hold hundreds of thousands of entries.
+  std::unordered_map<std::string, EntryKey> named, sceneNamed;
   std::map<int, size_t> sceneFileOfLayer;
   auto where = [&](const EntryKey& k) {
     static const char* kSections[] = {"assets", "templates", "scene"};
     return files[k.file].name + ":/" + kSections[static_cast<int>(k.section)] + "/" +
            std::to_string(k.index);
   };
+  // With one layer no asset replaces another, and AddAsset finds duplicate
+  // names: the assets' names need no table of their own here.
+  const bool layered = std::any_of(files.begin(), files.end(), [&](const ContentFile& file) {
+    return file.layer != files.front().layer;
+  });
   for (size_t f = 0; f < files.size(); ++f) {
     const Json& doc = documents_[f];
     const int layer = files[f].layer;
@@ -76,6 +99,12 @@ void ContentLoader::ResolveLayers(const std::vector<ContentFile>& files) {
         const bool replace = entry.is_object() && ReadReplace(entry, ctx);
         if (section == Section::Scene) sceneOrder_.push_back(key);
         if (name.empty()) continue;  // reported when the entry is read
+        if (!layered && section == Section::Assets) {
+          if (!replace) continue;
+          // "replace" in the only layer: an earlier asset of the same name
+          // makes it a duplicate (searched on this rare path only).
+          if (auto earlier = EarlierAsset(f, i, name)) names.emplace(name, *earlier);
+        }
         auto it = names.find(name);
         if (it == names.end()) {
           if (replace) {

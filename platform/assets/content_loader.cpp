@@ -254,23 +254,21 @@ void ContentLoader::ParseFiles(const std::vector<ContentFile>& files) {
 }
 
 void ContentLoader::AddAsset(std::unique_ptr<AssetObject> asset, ReadContext& ctx) {
+  asset->SetAuthoredAt(ctx.file() + ":" + ctx.Pointer());
   ReadContext::Segment s(ctx, "name");
   std::string name = asset->name();  // a refused asset is freed by Add
-  if (const AssetObject* added = db_.Add(std::move(asset))) {
-    assetPlaces_.push_back({added, ctx.file(), ctx.Pointer()});
-    return;
-  }
-  // Where the name was taken: searched only for an error that is kept.
+  if (db_.Add(std::move(asset))) return;
+  // Where the name was taken (its name's place): worked out only for an
+  // error that is kept.
   std::string first = "the running game";
   const AssetObject* holder = db_.Find(name);
-  auto it = std::find_if(assetPlaces_.begin(), assetPlaces_.end(),
-                         [&](const AssetPlace& p) { return p.asset == holder; });
-  if (KeepsMoreErrors() && it != assetPlaces_.end()) {
-    first = it->file + " at " + it->pointer;
-    if (auto text = texts_.find(it->file); text != texts_.end()) {
-      TextPosition p = PositionOf(text->second, LocatePointer(text->second, it->pointer));
-      first = it->file + ":" + std::to_string(p.line) + ":" + std::to_string(p.column);
-    }
+  const std::string at = holder ? holder->AuthoredAt() : std::string();
+  const size_t colon = at.find(":/");
+  auto text = colon == std::string::npos ? texts_.end() : texts_.find(at.substr(0, colon));
+  if (KeepsMoreErrors() && text != texts_.end()) {
+    TextPosition p =
+        PositionOf(text->second, LocatePointer(text->second, at.substr(colon + 1) + "/name"));
+    first = text->first + ":" + std::to_string(p.line) + ":" + std::to_string(p.column);
   }
   ctx.Fail("duplicate asset name " + QuoteName(name) + " (first defined in " + first + ")");
 }
@@ -291,8 +289,7 @@ void ContentLoader::CreateAsset(const Json& a, ReadContext& ctx, int layer) {
     owned->SetName(name);
     AssetObject* raw = owned.get();
     AddAsset(std::move(owned), ctx);
-    assetLayers_[raw] = layer;
-    raw->SetAuthoredAt(ctx.file() + ":" + ctx.Pointer());
+    raw->SetContentLayer(layer);
     assets_.push_back({raw, &type, &a, ctx.file(), ctx.Pointer()});
     ReadLint(a, ctx, *raw);
   } catch (const ContentError&) {
@@ -308,7 +305,6 @@ void ContentLoader::CreateAssets(const std::vector<ContentFile>& files) {
       if (auto it = doc.find(list); it != doc.end() && it->is_array()) count += it->size();
   db_.Reserve(count);
   assets_.reserve(assets_.size() + count);
-  assetPlaces_.reserve(assetPlaces_.size() + count);
   for (size_t f = 0; f < files.size(); ++f) {
     const Json& doc = documents_[f];
     ReadContext ctx(files[f].name);
@@ -320,6 +316,13 @@ void ContentLoader::CreateAssets(const std::vector<ContentFile>& files) {
       } else {
         for (size_t i = 0; i < list.size(); ++i) {
           if (Skipped(f, Section::Assets, i)) continue;
+          // The name table's slot of an asset a few entries on, fetched while
+          // this one is made: large content sets are not bound by its misses.
+          if (constexpr size_t kAhead = 8; i + kAhead < list.size()) {
+            const Json& next = list[i + kAhead];
+            if (auto n = next.find("name"); n != next.end() && n->is_string())
+              db_.Prefetch(n->get_ref<const std::string&>());
+          }
           ReadContext::Segment item(ctx, i);
           const Json& a = list[i];
           const bool named = a.is_object() && a.contains("name") && a["name"].is_string();
@@ -344,7 +347,7 @@ void ContentLoader::CreateAssets(const std::vector<ContentFile>& files) {
             ctx.Fail("a template needs a \"name\" text");
           auto tmpl = std::make_unique<EntityTemplate>();
           tmpl->SetName(t["name"].get<std::string>());
-          assetLayers_[tmpl.get()] = files[f].layer;
+          tmpl->SetContentLayer(files[f].layer);
           AddAsset(std::move(tmpl), ctx);
         });
       }
@@ -583,8 +586,8 @@ std::vector<std::string> ContentLoader::SceneTemplateCopies() const {
 }
 
 int ContentLoader::LayerOf(const Object& asset) const {
-  auto it = assetLayers_.find(&asset);
-  return it == assetLayers_.end() ? 0 : it->second;
+  const auto* a = dynamic_cast<const AssetObject*>(&asset);
+  return a && a->database() == &db_ ? a->contentLayer() : 0;
 }
 
 std::vector<Entity*> ContentLoader::InstantiateScene(Scene& live) const {

@@ -52,6 +52,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -223,6 +224,8 @@ class ContentLoader {
   // Decides which entries of which layer are loaded (see "replace" above);
   // fills skipped_ and sceneOrder_.
   void ResolveLayers(const std::vector<ContentFile>& files);
+  // The first asset entry named `name` before entry `index` of file `file`.
+  std::optional<EntryKey> EarlierAsset(size_t file, size_t index, const std::string& name) const;
   bool Skipped(size_t file, Section section, size_t index) const {
     return skipped_.count({file, section, index}) != 0;
   }
@@ -305,16 +308,9 @@ class ContentLoader {
       fileNames_;  // of the files being loaded, by index  // templates copied by "basedOn"
   std::unordered_set<std::string> reported_;  // errors kept, to report each once
   std::vector<EntryKey> sceneOrder_;          // the scene's root entries, in order
-  std::map<const Object*, std::vector<std::string>> lintIgnores_;
-  std::map<const Object*, int> assetLayers_;
+  std::unordered_map<const Object*, std::vector<std::string>> lintIgnores_;
 
   std::unordered_map<std::string, std::string_view> texts_;  // by file name
-  // Where each asset and template is defined, for the error of a duplicate name.
-  struct AssetPlace {
-    const AssetObject* asset;
-    std::string file, pointer;
-  };
-  std::vector<AssetPlace> assetPlaces_;
   std::unordered_set<std::string> failedNames_;  // assets and templates that could not be made
   std::vector<ContentError> errors_;
   size_t moreErrors_ = 0;
