@@ -85,11 +85,19 @@ void MovingObstacle::Describe(engine::TypeBuilder<MovingObstacle>& t) {
           "Distance from the middle to each end of the slide");
   t.Field("_slidePeriod", &MovingObstacle::_slidePeriod, "Seconds of one slide there and back");
   t.Field("_spin", &MovingObstacle::_spin, "Spin in degrees per second about x, y and z");
+  t.Field("_swingAngle", &MovingObstacle::_swingAngle,
+          "A pendulum's swing: degrees either way about the local z axis (0: none)");
+  t.Field("_swingPeriod", &MovingObstacle::_swingPeriod,
+          "Seconds of one whole swing there and back");
 }
 
 void MovingObstacle::Validate(engine::ContentReport& report) const {
-  if (_slideDistance == 0) return;
   std::string where = EntityPath(entity());
+  if (_swingAngle != 0 && !(_swingPeriod > 0))
+    report.Error(where, "MovingObstacle swings but its \"_swingPeriod\" is not above 0");
+  if (!(std::fabs(_swingAngle) <= 90))
+    report.Error(where, "MovingObstacle: \"_swingAngle\" is -90 to 90 degrees");
+  if (_slideDistance == 0) return;
   if (_slideAxis.SqrLength() == 0)
     report.Error(where, "MovingObstacle slides but its \"_slideAxis\" has no direction");
   if (!(_slidePeriod > 0))
@@ -100,6 +108,7 @@ void MovingObstacle::OnFirstFrame() {
   // Not when enabled: a course generator places a segment after copying it,
   // so the place to slide about is only known from the first frame on.
   start_ = transform().localPosition();
+  startRotation_ = transform().localRotation();
 }
 
 void MovingObstacle::OnUpdate() {
@@ -112,6 +121,12 @@ void MovingObstacle::OnUpdate() {
     double phase = 2 * std::numbers::pi * engine::TicksToSeconds(elapsed_) / _slidePeriod;
     t.SetLocalPosition(start_ + _slideAxis.Normalized() *
                                     (_slideDistance * static_cast<float>(std::sin(phase))));
+  }
+  if (_swingAngle != 0 && _swingPeriod > 0) {
+    double phase = 2 * std::numbers::pi * engine::TicksToSeconds(elapsed_) / _swingPeriod;
+    t.SetLocalRotation(
+        startRotation_ *
+        engine::Quat::Euler({0, 0, _swingAngle * static_cast<float>(std::sin(phase))}));
   }
   if (_spin.x != 0 || _spin.y != 0 || _spin.z != 0)
     t.SetLocalRotation(t.localRotation() * engine::Quat::Euler(_spin * dt));

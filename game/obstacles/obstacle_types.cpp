@@ -2,8 +2,12 @@
 
 #include "framework/core/core_types.h"
 #include "framework/references/references_types.h"
+#include "framework/variables/variable_types.h"
+#include "game/movement/movement_types.h"
 #include "game/obstacles/course.h"
+#include "game/obstacles/endless_course.h"
 #include "game/obstacles/obstacles.h"
+#include "game/obstacles/pickups.h"
 #include "platform/core/reflection.h"
 #include "platform/physics/physics_types.h"
 
@@ -13,6 +17,8 @@ void RegisterObstacleTypes(engine::TypeRegistry& r) {
   MIRN::Systems::Core::RegisterCoreTypes(r);
   MIRN::Systems::References::RegisterReferenceTypes(r);
   engine::RegisterPhysicsTypes(r);
+  MIRN::Systems::Core::ReactiveVariables::RegisterVariableTypes(r);
+  Movement::RegisterMovementTypes(r);
   r.Register<BaseObstacle, engine::Component>("BaseObstacle")
       .Doc("Knocks off the body parts of the player that hit it");
   r.Register<LevelFailObstacle, BaseObstacle>("LevelFailObstacle")
@@ -24,7 +30,11 @@ void RegisterObstacleTypes(engine::TypeRegistry& r) {
   r.Register<ObstacleGenerator, engine::Component>("ObstacleGenerator")
       .Doc("Lays out the course from segment templates and a finish");
   r.Register<MovingObstacle, engine::Component>("MovingObstacle")
-      .Doc("Slides back and forth and spins");
+      .Doc("Slides back and forth, spins, or swings as a pendulum");
+  r.Register<CoinPickup, engine::Component>("CoinPickup")
+      .Doc("A coin on the track that the player takes by running through it");
+  r.Register<EndlessCourse, engine::Component>("EndlessCourse")
+      .Doc("Makes each level after the authored ones a course of its own, harder each level");
 }
 
 }  // namespace mirn_project_base::mirn_game::Scripts::Obstacles
