@@ -4,6 +4,7 @@
 #include "framework/references/references_types.h"
 #include "framework/ui/ui_types.h"
 #include "framework/variables/variable_types.h"
+#include "game/levels/level_reward.h"
 #include "game/levels/level_spawner.h"
 #include "game/levels/level_ui.h"
 #include "game/levels/levels_handler.h"
@@ -22,6 +23,8 @@ void RegisterLevelTypes(engine::TypeRegistry& r) {
       .Doc("The levels in play order and which one is played");
   r.Register<LevelSpawner, MIRN::Systems::Core::MirnSystem>("LevelSpawner")
       .Doc("Keeps exactly one copy of the current level in the scene");
+  r.Register<LevelReward, engine::Component>("LevelReward")
+      .Doc("Pays the coins of a completed level, less for each limb lost");
   r.Register<UI_Handler, engine::Component>("UI_Handler")
       .Doc("Activates the gameplay, level-complete or level-failed state on their events");
   r.Register<UI_TapToPlay, engine::Component>("UI_TapToPlay")
