@@ -108,7 +108,10 @@ GOALS = [
          Counter("BM_AutoplayFrame/20/iterations:600", "planner_share"), None, "<=", 0.25),
     # Content loading (bench/content_bench.cpp): linear in the objects per file, so four times the
     # objects take about four times as long
-    Goal("content_load_160k_vs_40k", "BM_ContentLoad160k", "BM_ContentLoad40k", "<=", 4.5),
+    Goal("content_load_160k_vs_40k", "BM_ContentLoad160k", "BM_ContentLoad40k", "<=", 4.2),
+    # Composition (bench/content_bench.cpp): 200 levels each based on one base with four
+    # overrides, against the same levels written out flat
+    Goal("content_overrides_vs_flat", "BM_ContentLevelsComposed", "BM_ContentLevelsFlat", "<=", 1.2),
     # Content (bench/reload_bench.cpp): reloading the shipped content under --watch against a
     # cold load of the same folder (engine, content, scene, first frame)
     Goal("reload_vs_cold_start", "BM_ContentReload", "BM_ContentColdLoad", "<=", 1.2),

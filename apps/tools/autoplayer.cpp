@@ -219,7 +219,8 @@ void AutoPlayer::WatchCourse(engine::Transform& runner) {
     if (auto* moving = obstacle->entity().GetComponentInParent<MovingObstacle>(true)) {
       if (moving->_spin.x != 0 || moving->_spin.y != 0 || moving->_spin.z != 0)
         seen.spinsAbout = &moving->transform();
-      seen.slides = moving->_slideDistance != 0;
+      // A pendulum's bob sweeps side to side as a slide does.
+      seen.slides = moving->_slideDistance != 0 || moving->_swingAngle != 0;
     }
     obstacles_.push_back(seen);
   }

@@ -97,8 +97,14 @@ bool LoadContent(LoadedContent& content, const std::vector<engine::ContentFile>&
   for (const bool errors : {true, false})
     for (auto& entry : content.report.entries()) {
       if (entry.error != errors || (!entry.error && !showWarnings)) continue;
-      std::fprintf(stderr, "runner: %s: %s: %s\n", entry.error ? "error" : "warning",
-                   entry.where.c_str(), entry.message.c_str());
+      // "file:line:column: /pointer (Entity/Path)" where the loader knows it.
+      std::string where = content.loader.PlaceOf(entry.where, entry.message, files);
+      if (where.empty())
+        where = entry.where;
+      else if (entry.where.find(":/") == std::string::npos)
+        where += " (" + entry.where + ")";
+      std::fprintf(stderr, "runner: %s: %s: %s\n", entry.error ? "error" : "warning", where.c_str(),
+                   entry.message.c_str());
     }
   return !content.report.hasErrors();
 }

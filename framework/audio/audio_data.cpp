@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "framework/core/log.h"
+#include "platform/core/message_text.h"
 #include "platform/core/random.h"
 #include "platform/core/reflection.h"
 #include "platform/engine/engine.h"
@@ -100,8 +101,24 @@ void AudioData::Describe(engine::TypeBuilder<AudioData>& t) {
            "Plays the next clip of the first set");
   t.Method("Stop", static_cast<void (AudioData::*)()>(&AudioData::Stop), "Stops the sound");
   t.Method("PlayLangKey", &AudioData::PlayKey,
-           "Plays the next clip of the set with this language key");
-  t.Method("StopLangKey", &AudioData::StopKey, "Stops the set with this language key");
+           "Plays the next clip of the set with this language key")
+      .CheckArg(&AudioData::CheckLangKey);
+  t.Method("StopLangKey", &AudioData::StopKey, "Stops the set with this language key")
+      .CheckArg(&AudioData::CheckLangKey);
+}
+
+// A key that no set has would play set 0 and log an error at every play.
+std::string AudioData::CheckLangKey(const AudioData& data, const std::string& langKey) {
+  std::vector<std::string> keys;
+  for (auto& set : data.sounds) {
+    if (set.langKey == langKey) return {};
+    keys.push_back(set.langKey);
+  }
+  std::string list;
+  for (auto& k : keys) list += (list.empty() ? "" : ", ") + engine::QuoteName(k);
+  return "no sound set of " + engine::QuoteName(data.name()) + " has the language key " +
+         engine::QuoteName(langKey) + engine::Suggest(langKey, keys) +
+         (keys.empty() ? std::string(" (it has no sets)") : " (its keys: " + list + ")");
 }
 
 AudioSystem* AudioData::SystemOrWarn() {

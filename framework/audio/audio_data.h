@@ -86,6 +86,7 @@ class AudioData : public engine::AssetObject {
   friend class AudioSystem;
   // The system, or null after warning once that there is none.
   AudioSystem* SystemOrWarn();
+  static std::string CheckLangKey(const AudioData& data, const std::string& langKey);
   void PlayKey(std::string langKey) { Play(langKey); }
   void StopKey(std::string langKey) { Stop(langKey); }
 

@@ -1,6 +1,7 @@
 #include "framework/input/raycast_events.h"
 
 #include "platform/core/reflection.h"
+#include "platform/core/trace.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/scene/entity.h"
@@ -45,18 +46,29 @@ bool RaycastEvents::HitTest() {
   return hit && hit->collider && &hit->collider->entity() == &entity();
 }
 
+// "raycast Level1/Target: pointer down", for content authors' --trace.
+static void TraceRaycast(const engine::Entity& e, const char* what) {
+  if (engine::Trace::enabled()) engine::Trace::Write("raycast " + e.path() + ": " + what);
+}
+
 void RaycastEvents::HandlePointerDown() {
-  if (HitTest()) Fire(onPointerDown);
+  if (!HitTest()) return;
+  TraceRaycast(entity(), "pointer down");
+  Fire(onPointerDown);
 }
 
 void RaycastEvents::HandlePointerUp() {
-  if (HitTest()) Fire(onPointerUp);
+  if (HitTest()) {
+    TraceRaycast(entity(), "pointer up");
+    Fire(onPointerUp);
+  }
   _isHovered = false;
 }
 
 void RaycastEvents::HandleDrag(engine::ui::PointerEventData&) {
   bool hit = HitTest();
   if (hit == _isHovered) return;
+  TraceRaycast(entity(), hit ? "hover enter" : "hover exit");
   if (hit)
     Fire(onHoverEnter);
   else

@@ -19,6 +19,7 @@
 #include "platform/assets/asset_object.h"
 #include "platform/assets/entity_template.h"
 #include "platform/core/reflection.h"
+#include "platform/core/trace.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/entity.h"
 
@@ -59,6 +60,7 @@ class ObjectPool : public engine::AssetObject {
       _pool->pop_front();
       if (!obj) continue;  // destroyed by someone else while free
       ActivateObject(obj);
+      TraceObject("get", obj);
       return obj;
     }
     if (!warnedEmpty_) {
@@ -79,6 +81,7 @@ class ObjectPool : public engine::AssetObject {
     ResetObject(obj);
     Enqueue(obj);
     if (e) ResetParent(&e->transform());
+    TraceObject("return", obj);
   }
 
   // Takes back every object this pool made, in creation order.
@@ -122,6 +125,17 @@ class ObjectPool : public engine::AssetObject {
     if (Initialized()) return;
     engine::Entity* holder = engine().scene().CreateEntity(name());
     Initialize(extendAmount, &holder->transform());
+  }
+
+  // "pool Bullets: get Bullet #3", the number being the object's place in
+  // the order the pool made them (1 first).
+  void TraceObject(const char* what, T* obj) {
+    if (!engine::Trace::enabled()) return;
+    auto made = std::find_if(_instantiatedObjs.begin(), _instantiatedObjs.end(),
+                             [obj](const engine::Ref<T>& r) { return r.get() == obj; });
+    engine::Entity* e = CastEntity(obj);
+    engine::Trace::Write("pool " + name() + ": " + what + " " + (e ? e->name() : std::string("?")) +
+                         " #" + std::to_string(made - _instantiatedObjs.begin() + 1));
   }
 
   void Extend(int amount) {

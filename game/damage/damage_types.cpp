@@ -22,7 +22,8 @@ void RegisterDamageTypes(engine::TypeRegistry& r) {
   engine::RegisterRenderTypes(r);
   engine::ui::RegisterUiTypes(r);
   r.Register<Damageable, engine::Component>("Damageable")
-      .Doc("Health that damage lowers; it dies at 0");
+      .Doc("Health that damage lowers; it dies at 0")
+      .OncePerEntity();
   r.Register<DamageableHitMaterialEffect, engine::Component>("DamageableHitMaterialEffect")
       .Doc("Flashes a material on its renderers when hit");
   r.Register<DamageableHitScaleEffect, engine::Component>("DamageableHitScaleEffect")

@@ -18,7 +18,10 @@ void LevelsHandler::Describe(engine::TypeBuilder<LevelsHandler>& t) {
   t.Field("_debugLevel", &LevelsHandler::_debugLevel,
           "Index of the level always played; -1 follows the counter");
   t.Field("levels", &LevelsHandler::levels,
-          "Levels in play order; play starts over after the last");
+          "Levels in play order; play starts over after the last unless there is an endless one");
+  t.Field("endless", &LevelsHandler::endless,
+          "The level played after the list, every time (it makes its own course); none: the "
+          "list starts over");
 }
 
 void LevelsHandler::Validate(engine::ContentReport& report) const {
@@ -52,6 +55,9 @@ int LevelsHandler::CurrentLevelIndex() {
 }
 
 const Level* LevelsHandler::CurrentLevel() {
+  if (_debugLevel == -1 && endless.prefab && _currentLevel &&
+      _currentLevel->Value() >= static_cast<int>(levels.size()))
+    return &endless;
   int index = CurrentLevelIndex();
   if (index < 0 || index >= static_cast<int>(levels.size())) return nullptr;
   return &levels[static_cast<size_t>(index)];

@@ -1,9 +1,10 @@
 // LevelsHandler: the list of levels in play order and which one to play. The
 // current index is the debug level when one is set (not -1), else the saved
 // level counter modulo the number of levels, so the list starts again after
-// the last level. An empty list, a debug level outside it and an entry
-// without a template are content errors; a negative counter (an edited save)
-// plays the first level, warned once.
+// the last level, unless an `endless` level is given: every level after the
+// list is then a copy of it (which makes its own course from the counter). An empty list, a debug
+// level outside it and an entry without a template are content errors; a negative counter (an
+// edited save) plays the first level, warned once.
 #pragma once
 
 #include <vector>
@@ -27,7 +28,8 @@ class LevelsHandler : public engine::AssetObject {
 
   // The index into `levels` of the level to play; -1 when the list is empty.
   int CurrentLevelIndex();
-  // levels[CurrentLevelIndex()], or null when there is none.
+  // levels[CurrentLevelIndex()] (the endless level past the list), or null
+  // when there is none.
   const Level* CurrentLevel();
   // A uniformly random entry (not used by the play loop); null when empty.
   const Level* RandomLevel() const;
@@ -35,6 +37,7 @@ class LevelsHandler : public engine::AssetObject {
   engine::Ref<Core::ReactiveVariables::IntVariable> _currentLevel;
   int _debugLevel = -1;
   std::vector<Level> levels;
+  Level endless;  // played after the list; none: the list starts again
 
  private:
   bool warnedNegative_ = false;

@@ -5,6 +5,7 @@
 #include "framework/ui/ui_types.h"
 #include "framework/variables/variable_types.h"
 #include "game/levels/level_outcome.h"
+#include "game/levels/level_reward.h"
 #include "game/levels/level_spawner.h"
 #include "game/levels/level_ui.h"
 #include "game/levels/levels_handler.h"
@@ -42,6 +43,8 @@ void RegisterLevelTypes(engine::TypeRegistry& r) {
       .Doc("Fills a bar with how far the runner has come toward the finish");
   r.Register<QualitySetting, engine::Component>("QualitySetting")
       .Doc("Applies the high-quality switch to the scene's render quality");
+  r.Register<LevelReward, engine::Component>("LevelReward")
+      .Doc("Pays the coins of a completed level, less for each limb lost");
   r.Register<UI_Handler, engine::Component>("UI_Handler")
       .Doc("Activates the gameplay, level-complete or level-failed state on their events");
   r.Register<UI_TapToPlay, engine::Component>("UI_TapToPlay")

@@ -17,7 +17,8 @@ using engine::Vec3;
 void DragMove::Describe(engine::TypeBuilder<DragMove>& t) {
   t.Field("_customInput", &DragMove::_customInput, "Input hub whose drags steer");
   t.Field("_objectToMove", &DragMove::_objectToMove, "Transform moved sideways");
-  t.Field("_xLimits", &DragMove::_xLimits, "Lowest (x) and highest (y) local x position");
+  t.Field("_xLimits", &DragMove::_xLimits,
+          "Lowest (x) and highest (y) world x position of the object moved");
   t.Field("_speed", &DragMove::_speed, "Factor from the finger's movement to the object's");
 }
 

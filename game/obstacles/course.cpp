@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "platform/core/random.h"
 #include "platform/core/reflection.h"
+#include "platform/core/trace.h"
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
 #include "platform/scene/entity.h"
@@ -66,6 +68,13 @@ engine::Entity* ObstacleGenerator::Place(const engine::Entity& original, float z
   copy->transform().SetParent(&transform(), true);
   copy->transform().SetLocalPosition({0, 0, z});
   if (streamed) placed_.emplace_back(copy);
+  if (engine::Trace::enabled()) {
+    const engine::Vec3 at = copy->transform().position();
+    char where[96];
+    std::snprintf(where, sizeof where, " at (%.2f, %.2f, %.2f), %.2f along the course", at.x, at.y,
+                  at.z, z);
+    engine::Trace::Write("segment " + original.name() + " spawned" + where);
+  }
   return copy;
 }
 
@@ -125,11 +134,19 @@ void MovingObstacle::Describe(engine::TypeBuilder<MovingObstacle>& t) {
           "Distance from the middle to each end of the slide");
   t.Field("_slidePeriod", &MovingObstacle::_slidePeriod, "Seconds of one slide there and back");
   t.Field("_spin", &MovingObstacle::_spin, "Spin in degrees per second about x, y and z");
+  t.Field("_swingAngle", &MovingObstacle::_swingAngle,
+          "A pendulum's swing: degrees either way about the local z axis (0: none)");
+  t.Field("_swingPeriod", &MovingObstacle::_swingPeriod,
+          "Seconds of one whole swing there and back");
 }
 
 void MovingObstacle::Validate(engine::ContentReport& report) const {
-  if (_slideDistance == 0) return;
   std::string where = entity().path();
+  if (_swingAngle != 0 && !(_swingPeriod > 0))
+    report.Error(where, "MovingObstacle swings but its \"_swingPeriod\" is not above 0");
+  if (!(std::fabs(_swingAngle) <= 90))
+    report.Error(where, "MovingObstacle: \"_swingAngle\" is -90 to 90 degrees");
+  if (_slideDistance == 0) return;
   if (_slideAxis.SqrLength() == 0)
     report.Error(where, "MovingObstacle slides but its \"_slideAxis\" has no direction");
   if (!(_slidePeriod > 0))
@@ -140,6 +157,7 @@ void MovingObstacle::OnFirstFrame() {
   // Not when enabled: a course generator places a segment after copying it,
   // so the place to slide about is only known from the first frame on.
   start_ = transform().localPosition();
+  startRotation_ = transform().localRotation();
 }
 
 void MovingObstacle::OnUpdate() {
@@ -152,6 +170,12 @@ void MovingObstacle::OnUpdate() {
     double phase = 2 * std::numbers::pi * engine::TicksToSeconds(elapsed_) / _slidePeriod;
     t.SetLocalPosition(start_ + _slideAxis.Normalized() *
                                     (_slideDistance * static_cast<float>(std::sin(phase))));
+  }
+  if (_swingAngle != 0 && _swingPeriod > 0) {
+    double phase = 2 * std::numbers::pi * engine::TicksToSeconds(elapsed_) / _swingPeriod;
+    t.SetLocalRotation(
+        startRotation_ *
+        engine::Quat::Euler({0, 0, _swingAngle * static_cast<float>(std::sin(phase))}));
   }
   if (_spin.x != 0 || _spin.y != 0 || _spin.z != 0)
     t.SetLocalRotation(t.localRotation() * engine::Quat::Euler(_spin * dt));

@@ -70,10 +70,15 @@ class MovingObstacle : public engine::Component {
   float _slideDistance = 0;          // the farthest it goes either way
   float _slidePeriod = 2;            // seconds for one whole back-and-forth
   engine::Vec3 _spin;                // degrees per second about local x, y, z
+  // A pendulum's swing: degrees either way about local z, and the seconds of
+  // one whole swing there and back (0 degrees: no swing).
+  float _swingAngle = 0;
+  float _swingPeriod = 2;
 
  private:
-  engine::Vec3 start_;         // its local position at its first frame
-  engine::Ticks elapsed_ = 0;  // game time since then
+  engine::Vec3 start_;          // its local position at its first frame
+  engine::Quat startRotation_;  // its local rotation at its first frame
+  engine::Ticks elapsed_ = 0;   // game time since then
 };
 
 }  // namespace mirn_project_base::mirn_game::Scripts::Obstacles

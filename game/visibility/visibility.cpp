@@ -2,6 +2,7 @@
 
 #include "framework/core/events.h"
 #include "platform/core/reflection.h"
+#include "platform/core/trace.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/entity.h"
 
@@ -62,6 +63,9 @@ void VisibilityCheck::Check() {
   if (!camera || !collider) return;
   _planes = camera->CalculateFrustumPlanes();
   const bool inView = engine::Camera::TestPlanesAABB(_planes, collider->bounds());
+  if (inView != _wasVisible && engine::Trace::enabled())
+    engine::Trace::Write("visibility " + entity().path() + (inView ? ": entered" : ": left") +
+                         " the view");
   if (inView && !_wasVisible) {
     _wasVisible = true;
     MIRN::Systems::Utility::CallbackExtensions::Fire(onBecomeVisible);

@@ -9,23 +9,50 @@ AssetDatabase::~AssetDatabase() {
   for (auto& a : assets_) ObjectLiveness::MarkDestroyed(*a);
 }
 
+size_t AssetDatabase::SlotOf(std::string_view name, size_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (!slot.asset || (slot.hash == hash && slot.asset->name() == name)) return i;
+  }
+}
+
+void AssetDatabase::Grow(size_t capacity) {
+  size_t size = 16;
+  while (size < capacity * 2) size *= 2;
+  if (size <= slots_.size()) return;
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(size, Slot{});
+  for (const Slot& slot : old)
+    if (slot.asset) slots_[SlotOf(slot.asset->name(), slot.hash)] = slot;
+}
+
 AssetObject* AssetDatabase::Add(std::unique_ptr<AssetObject> asset) {
-  if (byName_.contains(asset->name())) return nullptr;
+  Grow(assets_.size() + 1);
+  const size_t hash = std::hash<std::string_view>{}(asset->name());
+  Slot& slot = slots_[SlotOf(asset->name(), hash)];
+  if (slot.asset) return nullptr;
   AssetObject* raw = asset.get();
+  slot = {hash, raw};
   raw->database_ = this;
-  byName_.emplace(raw->name(), raw);
   assets_.push_back(std::move(asset));
   return raw;
 }
 
+void AssetDatabase::Prefetch(std::string_view name) const {
+  if (slots_.empty()) return;
+  const size_t hash = std::hash<std::string_view>{}(name);
+  __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+}
+
 void AssetDatabase::Reserve(size_t count) {
   assets_.reserve(assets_.size() + count);
-  byName_.reserve(byName_.size() + count);
+  Grow(assets_.size() + count);
 }
 
 AssetObject* AssetDatabase::Find(std::string_view name) const {
-  auto it = byName_.find(name);
-  return it == byName_.end() ? nullptr : it->second;
+  if (slots_.empty()) return nullptr;
+  return slots_[SlotOf(name, std::hash<std::string_view>{}(name))].asset;
 }
 
 void AssetDatabase::EnableAll() {

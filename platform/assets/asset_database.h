@@ -22,7 +22,8 @@ class AssetDatabase {
   explicit AssetDatabase(Engine* engine = nullptr);
   ~AssetDatabase();
 
-  // Takes ownership; returns null when the name is already taken.
+  // Takes ownership; returns null when the name is already taken. An asset's
+  // name is its key: it is not renamed once added.
   AssetObject* Add(std::unique_ptr<AssetObject> asset);
   template <class T>
   T* Create(std::string name) {
@@ -32,6 +33,9 @@ class AssetDatabase {
   }
 
   AssetObject* Find(std::string_view name) const;
+  // Starts fetching the table's slot for `name` into the cache: a loader
+  // adding many assets calls it a few names ahead of Add.
+  void Prefetch(std::string_view name) const;
   // Makes room for `count` more assets (a loader that knows how many follow).
   void Reserve(size_t count);
 
@@ -58,11 +62,18 @@ class AssetDatabase {
 
  private:
   std::vector<std::unique_ptr<AssetObject>> assets_;
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  // The assets by name: an open-addressing table of (hash, asset), at most
+  // half full, so that a look-up touches one slot in the common case even
+  // with hundreds of thousands of assets (a node-based map misses the cache
+  // two or three times per look-up).
+  struct Slot {
+    size_t hash = 0;
+    AssetObject* asset = nullptr;  // null: free
   };
-  std::unordered_map<std::string, AssetObject*, NameHash, std::equal_to<>> byName_;
+  // The slot holding `name`, or the free slot where it would go.
+  size_t SlotOf(std::string_view name, size_t hash) const;
+  void Grow(size_t capacity);
+  std::vector<Slot> slots_;
   Scene templates_{false};
   Engine* engine_ = nullptr;
 };

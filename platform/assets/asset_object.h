@@ -40,11 +40,15 @@ class AssetObject : public Object {
   // or its name when it was not read from a file: a place a check can name.
   std::string AuthoredAt() const { return authoredAt_.empty() ? name() : authoredAt_; }
   void SetAuthoredAt(std::string place) { authoredAt_ = std::move(place); }
+  // The content layer it was loaded from (0 first; 0 when not loaded).
+  int contentLayer() const { return contentLayer_; }
+  void SetContentLayer(int layer) { contentLayer_ = layer; }
 
  private:
   friend class AssetDatabase;
   bool loaded_ = false;
   std::string authoredAt_;
+  int contentLayer_ = 0;
   AssetDatabase* database_ = nullptr;
 };
 

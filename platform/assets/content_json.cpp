@@ -99,6 +99,16 @@ class Reader {
     if (pos_ >= text_.size()) Fail(pos_, std::string("unexpected end of the text ") + where);
     const auto c = static_cast<unsigned char>(text_[pos_]);
     if (c == 0) Fail(pos_, "a NUL byte (content files are text)");
+    // The two slips of authors used to JavaScript or JSON5, named as such.
+    if (c == '/' && pos_ + 1 < text_.size() && (text_[pos_ + 1] == '/' || text_[pos_ + 1] == '*'))
+      Fail(pos_, "a comment: JSON has no comments (a \"reason\" or \"lint\" member can say why)");
+    if (c == ']' || c == '}') {
+      size_t before = pos_;
+      while (before > 0 && IsSpace(text_[before - 1])) --before;
+      if (before > 0 && text_[before - 1] == ',')
+        Fail(before - 1, std::string("a trailing comma before '") + static_cast<char>(c) +
+                             "': JSON allows none (remove the ',')");
+    }
     char shown[32];
     if (c >= 0x20 && c < 0x7F)
       std::snprintf(shown, sizeof shown, "'%c'", c);

@@ -8,6 +8,7 @@
 
 #include "platform/assets/content_json.h"
 #include "platform/assets/content_lint.h"
+#include "platform/assets/content_resolver.h"
 #include "platform/assets/string_table.h"
 #include "platform/core/message_text.h"
 
@@ -19,8 +20,12 @@ namespace {
 constexpr std::string_view kFileMembers[] = {"assets", "templates", "scene", "$schema"};
 constexpr std::string_view kAssetEntryMembers[] = {"type", "name", "replace", "lint"};
 constexpr std::string_view kEntityMembers[] = {
-    "name",       "tag",      "layer",         "active",  "transform",
-    "components", "children", "transformType", "replace", "lint"};
+    "name",          "tag",     "layer", "active",  "transform", "components", "children",
+    "transformType", "replace", "lint",  "basedOn", "add",       "remove",     "overrides"};
+// The entity's own fields (its description's) are every member but these.
+constexpr std::string_view kEntityLoaderMembers[] = {
+    "name", "transform", "components", "children", "transformType", "replace",
+    "lint", "basedOn",   "add",        "remove",   "overrides"};
 constexpr std::string_view kComponentEntryMembers[] = {"type", "enabled"};
 constexpr std::string_view kTemplateCopyMembers[] = {"template", "name", "replace"};
 
@@ -34,241 +39,15 @@ std::vector<std::string> NamesOf(const std::string_view (&names)[N]) {
   return {std::begin(names), std::end(names)};
 }
 
-// A read context positioned at a JSON pointer given as text.
-class PositionedContext : public ReadContext {
- public:
-  PositionedContext(std::string file, const std::string& pointer) : ReadContext(std::move(file)) {
-    size_t i = 0;
-    while (i < pointer.size()) {
-      size_t next = pointer.find('/', i + 1);
-      std::string seg =
-          pointer.substr(i + 1, next == std::string::npos ? std::string::npos : next - i - 1);
-      PushSegment(UnescapePointerSegment(seg));
-      if (next == std::string::npos) break;
-      i = next;
-    }
-  }
-};
-
 }  // namespace
-
-// Resolves references written in one tree (or in an asset, with no tree).
-class ContentLoader::FollowOnError : public ContentError {
- public:
-  using ContentError::ContentError;
-};
-
-class ContentLoader::Resolver : public PositionedContext {
- public:
-  Resolver(ContentLoader& loader, std::string file, const std::string& pointer,
-           const std::vector<Entity*>* treeRoots, std::string where)
-      : PositionedContext(std::move(file), pointer),
-        loader_(loader),
-        roots_(treeRoots ? *treeRoots : kNoRoots),
-        where_(std::move(where)) {}
-
-  void Recover(const ContentError& error) override { loader_.Report(error, where_); }
-
-  Object* ResolveReference(const Json& value, const TypeInfo& expected) override {
-    const TypeInfo* objectType = loader_.registry_.Find<Object>();
-    bool generic = &expected == objectType;
-    if (value.is_object()) {
-      if (value.contains("asset") && value.size() == 1 && value["asset"].is_string())
-        return FindAsset(value["asset"].get<std::string>(), expected);
-      if (value.contains("entity") && value["entity"].is_string()) {
-        std::string path = value["entity"].get<std::string>();
-        if (value.contains("component")) {
-          if (!value["component"].is_string()) Fail("\"component\" must be a type name");
-          path += ':';
-          path += value["component"].get<std::string>();
-        }
-        return FindInTree(path, expected);
-      }
-      Fail("expected a reference: a name, {\"asset\": name} or {\"entity\": path}");
-    }
-    if (!value.is_string())
-      Fail("expected a reference to a " + expected.name() + " (a name or a path), got " +
-           JsonTypeName(value));
-    std::string text = value.get<std::string>();
-    if (generic) {
-      if (loader_.db_.Find(text)) return FindAsset(text, expected);
-      return FindInTree(text, expected);
-    }
-    if (expected.kind() == TypeKind::Entity || expected.kind() == TypeKind::Component)
-      return FindInTree(text, expected);
-    return FindAsset(text, expected);
-  }
-
- private:
-  [[noreturn]] void FailFollowOn(const std::string& name) {
-    throw FollowOnError(file(), Pointer(), QuoteName(name) + " could not be made");
-  }
-
-  Object* FindAsset(const std::string& name, const TypeInfo& expected) {
-    AssetObject* a = loader_.db_.Find(name);
-    if (!a) {
-      if (loader_.failedNames_.contains(name)) FailFollowOn(name);
-      std::vector<std::string> names;
-      if (loader_.KeepsMoreErrors())
-        for (auto& asset : loader_.db_.all()) names.push_back(asset->name());
-      Fail("no asset named " + QuoteName(name) + Suggest(name, names));
-    }
-    CheckType(*a, expected, "asset \"" + name + "\"");
-    return a;
-  }
-
-  void CheckType(const Object& o, const TypeInfo& expected, const std::string& what) {
-    const TypeInfo* actual = loader_.registry_.Of(o);
-    if (!actual || !actual->IsA(expected))
-      Fail(what + " is " + (actual ? WithArticle(actual->name()) : std::string("unregistered")) +
-           ", expected " + WithArticle(expected.name()));
-  }
-
-  Entity* FindEntity(const std::string& path) {
-    std::string_view p = path;
-    size_t slash = p.find('/');
-    std::string_view first = p.substr(0, slash);
-    std::string_view rest =
-        slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
-    auto walk = [&](Entity* root) -> Entity* {
-      Transform* t = root->transform().Find(rest);
-      return t ? &t->entity() : nullptr;
-    };
-    for (Entity* root : roots_)
-      if (root->name() == first) return walk(root);
-    if (auto* tmpl = loader_.db_.Find<EntityTemplate>(first); tmpl && tmpl->root())
-      return walk(tmpl->root());
-    return nullptr;
-  }
-
-  Object* FindInTree(const std::string& text, const TypeInfo& expected) {
-    std::string path = text, componentType;
-    if (size_t colon = text.rfind(':'); colon != std::string::npos) {
-      path = text.substr(0, colon);
-      componentType = text.substr(colon + 1);
-    }
-    Entity* e = FindEntity(path);
-    if (!e) {
-      std::string first = path.substr(0, path.find('/'));
-      if (loader_.failedNames_.contains(first)) FailFollowOn(first);
-      std::string where = roots_.empty() ? std::string("templates")
-                                         : "this tree (roots: " + RootNames() + ") or templates";
-      Fail("no entity at path " + QuoteName(path) + " in " + where + SuggestPath(path));
-    }
-    const TypeInfo* wanted = &expected;
-    if (!componentType.empty()) {
-      wanted = loader_.registry_.Find(componentType);
-      if (!wanted || wanted->kind() != TypeKind::Component) {
-        std::vector<std::string> names;
-        for (auto* t : loader_.registry_.All())
-          if (t->kind() == TypeKind::Component) names.push_back(t->name());
-        Fail(QuoteName(componentType) + " is not a component type" + Suggest(componentType, names));
-      }
-    }
-    if (wanted->kind() == TypeKind::Entity ||
-        (componentType.empty() && wanted == loader_.registry_.Find<Object>()))
-      return e;
-    for (auto& c : e->components()) {
-      const TypeInfo* t = loader_.registry_.Of(*c);
-      if (t && t->IsA(*wanted)) {
-        if (!componentType.empty()) CheckType(*c, expected, "component " + componentType);
-        return c.get();
-      }
-    }
-    Fail("entity " + QuoteName(path) + " has no " + wanted->name() + " component");
-  }
-
-  // " (did you mean ...?)" for a path whose first missing step is misspelt:
-  // that step replaced by the closest name found there.
-  std::string SuggestPath(const std::string& path) const {
-    if (!loader_.KeepsMoreErrors()) return {};
-    std::vector<std::string_view> steps;
-    for (size_t start = 0;;) {
-      size_t slash = path.find('/', start);
-      steps.push_back(std::string_view(path).substr(start, slash - start));
-      if (slash == std::string::npos) break;
-      start = slash + 1;
-    }
-    std::vector<const Transform*> level;
-    for (Entity* root : roots_) level.push_back(&root->transform());
-    for (auto* t : loader_.db_.FindAll<EntityTemplate>())
-      if (t->root()) level.push_back(&t->root()->transform());
-    std::string prefix;
-    for (size_t i = 0; i < steps.size(); ++i) {
-      const Transform* found = nullptr;
-      std::vector<std::string> names;
-      for (const Transform* t : level) {
-        if (t->entity().name() == steps[i]) found = t;
-        names.push_back(t->entity().name());
-      }
-      if (!found) {
-        std::string closest = ClosestName(steps[i], names);
-        if (closest.empty()) return {};
-        std::string suggestion = prefix + closest;
-        for (size_t j = i + 1; j < steps.size(); ++j) suggestion += "/" + std::string(steps[j]);
-        return " (did you mean " + QuoteName(suggestion) + "?)";
-      }
-      prefix += std::string(steps[i]) + "/";
-      level.assign(found->children().begin(), found->children().end());
-    }
-    return {};
-  }
-
-  std::string RootNames() const {
-    std::string names;
-    for (Entity* r : roots_) names += (names.empty() ? "" : ", ") + r->name();
-    return names;
-  }
-
-  static inline const std::vector<Entity*> kNoRoots;
-  ContentLoader& loader_;
-  const std::vector<Entity*>& roots_;
-  std::string where_;
-};
 
 ContentLoader::ContentLoader(AssetDatabase& database, const TypeRegistry& registry)
     : db_(database), registry_(registry) {}
 
-std::vector<ContentFile> ContentLoader::ReadFolder(const std::filesystem::path& folder,
-                                                   std::vector<std::string>* ignored) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec))
-    throw ContentError(folder.string(), "", "not a content folder (no such directory)");
-  std::vector<fs::path> paths;
-  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file()) {
-      if (it->path().extension() == ".json")
-        paths.push_back(it->path());
-      else if (ignored)
-        ignored->push_back(fs::relative(it->path(), folder).generic_string());
-    }
-  if (ec) throw ContentError(folder.string(), "", "cannot list the folder: " + ec.message());
-  std::sort(paths.begin(), paths.end());
-  std::vector<ContentFile> files;
-  for (auto& p : paths) {
-    ContentFile file{fs::relative(p, folder).generic_string(), {}};
-    const std::uintmax_t size = fs::file_size(p, ec);
-    std::ifstream in(p, std::ios::binary);
-    if (!ec && size > kMaxFileBytes) {
-      // Only the start is read: the loader refuses the file by its size.
-      file.oversizeBytes = size;
-      file.text.resize(kMaxFileBytes + 1);
-      in.read(file.text.data(), static_cast<std::streamsize>(file.text.size()));
-      file.text.resize(static_cast<size_t>(in.gcount()));
-    } else {
-      std::stringstream buffer;
-      buffer << in.rdbuf();
-      if (!in.good() && !in.eof()) throw ContentError(p.string(), "", "cannot read the file");
-      file.text = buffer.str();
-    }
-    files.push_back(std::move(file));
-  }
-  return files;
-}
-
 void ContentLoader::Report(const ContentError& error, const std::string& where) {
   if (dynamic_cast<const FollowOnError*>(&error)) return;
+  // A template's error is met again in each copy of it: reported once.
+  if (!reported_.insert(error.file() + '\n' + error.pointer() + '\n' + error.what()).second) return;
   if (!KeepsMoreErrors()) {
     ++moreErrors_;
     return;
@@ -290,17 +69,6 @@ void ContentLoader::ReportAt(const ContentError& error, size_t offset) {
   errors_.push_back(error.Located(position.line, position.column, {}));
 }
 
-template <class F>
-bool ContentLoader::Attempt(const std::string& where, F&& read) {
-  try {
-    read();
-    return true;
-  } catch (const ContentError& error) {
-    Report(error, where);
-    return false;
-  }
-}
-
 const TypeInfo& ContentLoader::FindType(const Json& typeName, ReadContext& ctx,
                                         TypeKind kind) const {
   ReadContext::Segment s(ctx, "type");
@@ -320,9 +88,10 @@ const TypeInfo& ContentLoader::FindType(const Json& typeName, ReadContext& ctx,
 }
 
 Entity* ContentLoader::BuildEntity(const Json& j, Transform* parent, ReadContext& ctx,
-                                   std::vector<PendingEntity>& built) {
+                                   std::vector<PendingEntity>& built, BuildPlace place) {
   if (!j.is_object()) ctx.Fail("expected an entity object, got " + JsonTypeName(j));
   const std::string parentPath = parent ? parent->entity().path() : std::string();
+  const bool copies = j.contains("basedOn");
   const bool named = j.contains("name") && j["name"].is_string();
   const std::string ownPath =
       !named ? parentPath
@@ -331,12 +100,19 @@ Entity* ContentLoader::BuildEntity(const Json& j, Transform* parent, ReadContext
   // capture a binding in the lambda below.
   for (const auto& item : j.items()) {
     const std::string& key = item.key();
-    if (IsOneOf(key, kEntityMembers)) continue;
+    if (IsOneOf(key, kEntityMembers)) {
+      if (copies || (key != "add" && key != "remove" && key != "overrides")) continue;
+      ReadContext::Segment s(ctx, key);
+      Attempt(ownPath, [&] {
+        ctx.Fail(QuoteName(key) + " changes a copy of a template: it needs \"basedOn\"");
+      });
+      continue;
+    }
     ReadContext::Segment s(ctx, key);
     Attempt(ownPath, [&] {
       ctx.Fail("unknown member " + QuoteName(key) +
                " of an entity (expected name, tag, layer, active, transformType, transform, "
-               "components, children, replace, lint)" +
+               "components, children, basedOn, add, remove, overrides, replace, lint)" +
                Suggest(key, NamesOf(kEntityMembers)));
     });
   }
@@ -346,6 +122,7 @@ Entity* ContentLoader::BuildEntity(const Json& j, Transform* parent, ReadContext
       ctx.Fail("\"replace\" belongs on a template or a scene root, not on a child entity");
     });
   }
+  if (copies) return BuildCopy(j, parent, ctx, built, place);
   if (!named) ctx.Fail("an entity needs a \"name\" text");
   const TypeInfo* transformType = nullptr;
   if (j.contains("transformType")) {
@@ -360,34 +137,9 @@ Entity* ContentLoader::BuildEntity(const Json& j, Transform* parent, ReadContext
     });
   }
   Entity* e = db_.templateScene().CreateEntity(j["name"].get<std::string>(), parent, transformType);
-  Attempt(ownPath, [&] { ReadLint(j, ctx, *e); });
+  ReadEntityMembers(*e, j, ctx);
+  built.push_back({e, &j, ctx.file(), ctx.Pointer(), {}, false, place.aliases});
   const std::string path = e->path();
-  if (j.contains("tag")) {
-    ReadContext::Segment s(ctx, "tag");
-    Attempt(path, [&] {
-      std::string tag;
-      FieldTraits<std::string>::Read(tag, j["tag"], ctx);
-      e->SetTag(tag);
-    });
-  }
-  if (j.contains("layer")) {
-    ReadContext::Segment s(ctx, "layer");
-    Attempt(path, [&] {
-      int32_t layer = 0;
-      FieldTraits<int32_t>::Read(layer, j["layer"], ctx);
-      if (layer < 0 || layer > 31) ctx.Fail("a layer is 0 to 31");
-      e->SetLayer(layer);
-    });
-  }
-  if (j.contains("active")) {
-    ReadContext::Segment s(ctx, "active");
-    Attempt(path, [&] {
-      bool active = true;
-      FieldTraits<bool>::Read(active, j["active"], ctx);
-      e->SetActive(active);
-    });
-  }
-  built.push_back({e, &j, ctx.file(), ctx.Pointer(), {}});
   if (j.contains("components")) {
     ReadContext::Segment s(ctx, "components");
     const Json& list = j["components"];
@@ -396,7 +148,7 @@ Entity* ContentLoader::BuildEntity(const Json& j, Transform* parent, ReadContext
     } else {
       for (size_t i = 0; i < list.size(); ++i) {
         ReadContext::Segment item(ctx, i);
-        Attempt(path, [&] { BuildComponent(*e, list[i], ctx); });
+        Attempt(path, [&] { BuildComponent(*e, list[i], ctx, place.aliases); });
       }
     }
   }
@@ -408,19 +160,45 @@ Entity* ContentLoader::BuildEntity(const Json& j, Transform* parent, ReadContext
     } else {
       for (size_t i = 0; i < list.size(); ++i) {
         ReadContext::Segment item(ctx, i);
-        Attempt(path, [&] { BuildEntity(list[i], &e->transform(), ctx, built); });
+        Attempt(path, [&] {
+          BuildEntity(list[i], &e->transform(), ctx, built, {place.aliases, nullptr});
+        });
       }
     }
   }
   return e;
 }
 
-void ContentLoader::BuildComponent(Entity& e, const Json& c, ReadContext& ctx) {
+// The entity's lint and its own fields (tag, layer, active), through the
+// Entity type's description.
+void ContentLoader::ReadEntityMembers(Entity& e, const Json& j, ReadContext& ctx) {
+  const std::string path = e.path();
+  Attempt(path, [&] { ReadLint(j, ctx, e); });
+  const TypeInfo* type = registry_.Of(e);
+  if (!type) return;
+  Attempt(path, [&] {
+    Resolver fields(*this, ctx.file(), ctx.Pointer(), nullptr, path);
+    type->ReadFields(&e, j, fields, kEntityLoaderMembers);
+    if (j.contains("layer") && (e.layer() < 0 || e.layer() > 31)) {
+      ReadContext::Segment s(fields, "layer");
+      fields.Fail("a layer is 0 to 31");
+    }
+  });
+}
+
+void ContentLoader::BuildComponent(Entity& e, const Json& c, ReadContext& ctx,
+                                   const CopyAlias* aliases) {
   if (!c.is_object() || !c.contains("type"))
     ctx.Fail("expected a component object with a \"type\"");
   const TypeInfo& type = FindType(c["type"], ctx, TypeKind::Component);
   if (type.IsA(*registry_.Find<Transform>()))
     ctx.Fail("the transform is given by \"transform\" and \"transformType\", not as a component");
+  if (type.oncePerEntity())
+    for (auto& held : e.components())
+      if (const TypeInfo* t = registry_.Of(*held); t && t->IsA(type)) {
+        ReadContext::Segment s(ctx, "type");
+        ctx.Fail("a second " + type.name() + ": an entity holds one " + type.name() + " at most");
+      }
   bool enabled = true;
   if (c.contains("enabled")) {
     ReadContext::Segment en(ctx, "enabled");
@@ -428,13 +206,17 @@ void ContentLoader::BuildComponent(Entity& e, const Json& c, ReadContext& ctx) {
   }
   Component* component = e.AddComponent(type);
   if (!enabled) component->SetEnabled(false);
-  components_.push_back({component, &type, &c, ctx.file(), ctx.Pointer(), {}});
+  components_.push_back({component, &type, &c, ctx.file(), ctx.Pointer(), {}, false, aliases});
 }
 
 void ContentLoader::ParseFiles(const std::vector<ContentFile>& files) {
   for (auto& file : files) {
     texts_[file.name] = file.text;
     Json& doc = documents_.emplace_back(Json::object());
+    if (!file.readError.empty()) {
+      ReportAt(ContentError(file.name, "", file.readError), 0);
+      continue;
+    }
     if (file.oversizeBytes > 0 || file.text.size() > kMaxFileBytes) {
       const std::uintmax_t bytes = file.oversizeBytes > 0 ? file.oversizeBytes : file.text.size();
       ReportAt(ContentError(file.name, "",
@@ -473,23 +255,21 @@ void ContentLoader::ParseFiles(const std::vector<ContentFile>& files) {
 }
 
 void ContentLoader::AddAsset(std::unique_ptr<AssetObject> asset, ReadContext& ctx) {
+  asset->SetAuthoredAt(ctx.file() + ":" + ctx.Pointer());
   ReadContext::Segment s(ctx, "name");
   std::string name = asset->name();  // a refused asset is freed by Add
-  if (const AssetObject* added = db_.Add(std::move(asset))) {
-    assetPlaces_.push_back({added, ctx.file(), ctx.Pointer()});
-    return;
-  }
-  // Where the name was taken: searched only for an error that is kept.
+  if (db_.Add(std::move(asset))) return;
+  // Where the name was taken (its name's place): worked out only for an
+  // error that is kept.
   std::string first = "the running game";
   const AssetObject* holder = db_.Find(name);
-  auto it = std::find_if(assetPlaces_.begin(), assetPlaces_.end(),
-                         [&](const AssetPlace& p) { return p.asset == holder; });
-  if (KeepsMoreErrors() && it != assetPlaces_.end()) {
-    first = it->file + " at " + it->pointer;
-    if (auto text = texts_.find(it->file); text != texts_.end()) {
-      TextPosition p = PositionOf(text->second, LocatePointer(text->second, it->pointer));
-      first = it->file + ":" + std::to_string(p.line) + ":" + std::to_string(p.column);
-    }
+  const std::string at = holder ? holder->AuthoredAt() : std::string();
+  const size_t colon = at.find(":/");
+  auto text = colon == std::string::npos ? texts_.end() : texts_.find(at.substr(0, colon));
+  if (KeepsMoreErrors() && text != texts_.end()) {
+    TextPosition p =
+        PositionOf(text->second, LocatePointer(text->second, at.substr(colon + 1) + "/name"));
+    first = text->first + ":" + std::to_string(p.line) + ":" + std::to_string(p.column);
   }
   ctx.Fail("duplicate asset name " + QuoteName(name) + " (first defined in " + first + ")");
 }
@@ -510,8 +290,7 @@ void ContentLoader::CreateAsset(const Json& a, ReadContext& ctx, int layer) {
     owned->SetName(name);
     AssetObject* raw = owned.get();
     AddAsset(std::move(owned), ctx);
-    assetLayers_[raw] = layer;
-    raw->SetAuthoredAt(ctx.file() + ":" + ctx.Pointer());
+    raw->SetContentLayer(layer);
     assets_.push_back({raw, &type, &a, ctx.file(), ctx.Pointer()});
     ReadLint(a, ctx, *raw);
   } catch (const ContentError&) {
@@ -527,7 +306,6 @@ void ContentLoader::CreateAssets(const std::vector<ContentFile>& files) {
       if (auto it = doc.find(list); it != doc.end() && it->is_array()) count += it->size();
   db_.Reserve(count);
   assets_.reserve(assets_.size() + count);
-  assetPlaces_.reserve(assetPlaces_.size() + count);
   for (size_t f = 0; f < files.size(); ++f) {
     const Json& doc = documents_[f];
     ReadContext ctx(files[f].name);
@@ -539,6 +317,13 @@ void ContentLoader::CreateAssets(const std::vector<ContentFile>& files) {
       } else {
         for (size_t i = 0; i < list.size(); ++i) {
           if (Skipped(f, Section::Assets, i)) continue;
+          // The name table's slot of an asset a few entries on, fetched while
+          // this one is made: large content sets are not bound by its misses.
+          if (constexpr size_t kAhead = 8; i + kAhead < list.size()) {
+            const Json& next = list[i + kAhead];
+            if (auto n = next.find("name"); n != next.end() && n->is_string())
+              db_.Prefetch(n->get_ref<const std::string&>());
+          }
           ReadContext::Segment item(ctx, i);
           const Json& a = list[i];
           const bool named = a.is_object() && a.contains("name") && a["name"].is_string();
@@ -563,7 +348,7 @@ void ContentLoader::CreateAssets(const std::vector<ContentFile>& files) {
             ctx.Fail("a template needs a \"name\" text");
           auto tmpl = std::make_unique<EntityTemplate>();
           tmpl->SetName(t["name"].get<std::string>());
-          assetLayers_[tmpl.get()] = files[f].layer;
+          tmpl->SetContentLayer(files[f].layer);
           AddAsset(std::move(tmpl), ctx);
         });
       }
@@ -586,10 +371,12 @@ void ContentLoader::BuildTemplates(const std::vector<ContentFile>& files) {
       auto* tmpl = db_.Find<EntityTemplate>(t["name"].get<std::string>());
       if (!tmpl || tmpl->root()) continue;
       ReadContext::Segment item(ctx, i);
-      size_t firstComponent = components_.size();
+      size_t firstComponent = components_.size(), firstOverride = overrides_.size();
       std::vector<PendingEntity> built;
       Entity* root = nullptr;
-      if (!Attempt({}, [&] { root = BuildEntity(t, nullptr, ctx, built); })) {
+      const EntryKey key{f, Section::Templates, i};
+      copyStack_.assign(1, key);
+      if (!Attempt({}, [&] { root = BuildEntity(t, nullptr, ctx, built, {nullptr, &key}); })) {
         failedNames_.insert(tmpl->name());
         continue;
       }
@@ -597,6 +384,7 @@ void ContentLoader::BuildTemplates(const std::vector<ContentFile>& files) {
       templateRoots_.push_back(root);
       const auto* roots = &templateTrees_.emplace_back(std::vector<Entity*>{root});
       for (size_t c = firstComponent; c < components_.size(); ++c) components_[c].treeRoots = roots;
+      for (size_t o = firstOverride; o < overrides_.size(); ++o) overrides_[o].treeRoots = roots;
       for (auto& b : built) {
         b.treeRoots = roots;
         entities_.push_back(std::move(b));
@@ -634,7 +422,8 @@ void ContentLoader::ReadSceneTemplateCopy(const Json& entry, ReadContext& ctx) {
 
 void ContentLoader::BuildScene(const std::vector<ContentFile>& files) {
   // The scene's roots, in layer order (ResolveLayers checked the lists).
-  size_t firstComponent = components_.size();
+  size_t firstComponent = components_.size(), firstOverride = overrides_.size();
+  copyStack_.clear();
   std::vector<PendingEntity> built;
   for (const EntryKey& key : sceneOrder_) {
     const size_t f = key.file, i = key.index;
@@ -646,11 +435,15 @@ void ContentLoader::BuildScene(const std::vector<ContentFile>& files) {
       Attempt({}, [&] { ReadSceneTemplateCopy(entry, ctx); });
       continue;
     }
-    Attempt({}, [&] { sceneRoots_.push_back(BuildEntity(entry, nullptr, ctx, built)); });
+    Attempt({}, [&] { sceneRoots_.push_back(BuildEntity(entry, nullptr, ctx, built, {})); });
   }
   for (size_t c = firstComponent; c < components_.size(); ++c) {
     components_[c].treeRoots = &sceneRoots_;
     components_[c].inScene = true;
+  }
+  for (size_t o = firstOverride; o < overrides_.size(); ++o) {
+    overrides_[o].treeRoots = &sceneRoots_;
+    overrides_[o].inScene = true;
   }
   for (auto& b : built) {
     b.treeRoots = &sceneRoots_;
@@ -675,7 +468,8 @@ void ContentLoader::ReadAllFields() {
     for (auto& pending : entities_) {
       if (pending.inScene != scene || !pending.json->contains("transform")) continue;
       const std::string where = pending.entity->path();
-      Resolver ctx(*this, pending.file, pending.pointer, pending.treeRoots, where);
+      Resolver ctx(*this, pending.file, pending.pointer, pending.treeRoots, where, pending.aliases,
+                   !scene);
       ReadContext::Segment t(ctx, "transform");
       const TypeInfo* type = registry_.Of(pending.entity->transform());
       Attempt(where, [&] {
@@ -685,11 +479,15 @@ void ContentLoader::ReadAllFields() {
     for (auto& pending : components_) {
       if (pending.inScene != scene) continue;
       const std::string where = pending.component->entity().path();
-      Resolver ctx(*this, pending.file, pending.pointer, pending.treeRoots, where);
+      Resolver ctx(*this, pending.file, pending.pointer, pending.treeRoots, where, pending.aliases,
+                   !scene);
       Attempt(where, [&] {
         pending.type->ReadFields(pending.component, *pending.json, ctx, kComponentEntryMembers);
       });
     }
+    // Overrides last, in the order the copies were made: a copy's own
+    // overrides before those of the template copying it.
+    ReadOverrides(scene);
   };
   readTrees(false);
   for (auto& copy : sceneCopies_) {
@@ -706,7 +504,10 @@ void ContentLoader::Load(const std::vector<ContentFile>& files) {
   documents_.reserve(files.size());
   texts_.clear();
   errors_.clear();
+  reported_.clear();
   moreErrors_ = 0;
+  fileNames_.clear();
+  for (auto& file : files) fileNames_.push_back(file.name);
 
   ParseFiles(files);
   // Which entries of which layer are loaded: a problem there (a same name
@@ -731,120 +532,6 @@ void ContentLoader::Load(const std::vector<ContentFile>& files) {
                             std::tuple(fileIndex(b), b.line(), b.column());
                    });
   if (!errors_.empty()) throw ContentErrors(std::move(errors_), moreErrors_);
-}
-
-namespace {
-
-const char* SectionWord(int section) {
-  return section == 0 ? "asset" : section == 1 ? "template" : "scene root";
-}
-
-// "replace" of an entry: absent is false; anything but a bool is an error.
-bool ReadReplace(const Json& entry, ReadContext& ctx) {
-  if (!entry.contains("replace")) return false;
-  ReadContext::Segment s(ctx, "replace");
-  bool replace = false;
-  FieldTraits<bool>::Read(replace, entry["replace"], ctx);
-  return replace;
-}
-
-// The name a scene entry gives its root: its own, or its template copy's.
-std::string SceneEntryName(const Json& entry) {
-  if (!entry.is_object()) return {};
-  for (const char* key : {"name", "template"})
-    if (entry.contains(key) && entry[key].is_string()) return entry[key].get<std::string>();
-  return {};
-}
-
-}  // namespace
-
-void ContentLoader::ResolveLayers(const std::vector<ContentFile>& files) {
-  skipped_.clear();
-  sceneOrder_.clear();
-  // Assets and templates share one namespace; scene roots have their own.
-  std::map<std::string, EntryKey> named, sceneNamed;
-  std::map<int, size_t> sceneFileOfLayer;
-  auto where = [&](const EntryKey& k) {
-    static const char* kSections[] = {"assets", "templates", "scene"};
-    return files[k.file].name + ":/" + kSections[static_cast<int>(k.section)] + "/" +
-           std::to_string(k.index);
-  };
-  for (size_t f = 0; f < files.size(); ++f) {
-    const Json& doc = documents_[f];
-    const int layer = files[f].layer;
-    for (Section section : {Section::Assets, Section::Templates, Section::Scene}) {
-      const char* member = section == Section::Assets      ? "assets"
-                           : section == Section::Templates ? "templates"
-                                                           : "scene";
-      if (!doc.contains(member)) continue;
-      ReadContext ctx(files[f].name);
-      ReadContext::Segment s(ctx, member);
-      const Json& list = doc[member];
-      if (section == Section::Scene) {
-        if (!list.is_array()) ctx.Fail("expected a list of root entities");
-        auto [first, isNew] = sceneFileOfLayer.emplace(layer, f);
-        if (!isNew)
-          ctx.Fail("a second scene in this layer (the first is in " + files[first->second].name +
-                   ")");
-      }
-      if (!list.is_array()) continue;  // reported when the section is read
-      auto& names = section == Section::Scene ? sceneNamed : named;
-      for (size_t i = 0; i < list.size(); ++i) {
-        const EntryKey key{f, section, i};
-        ReadContext::Segment item(ctx, i);
-        const Json& entry = list[i];
-        const std::string name =
-            section == Section::Scene ? SceneEntryName(entry)
-            : entry.is_object() && entry.contains("name") && entry["name"].is_string()
-                ? entry["name"].get<std::string>()
-                : std::string();
-        const bool replace = entry.is_object() && ReadReplace(entry, ctx);
-        if (section == Section::Scene) sceneOrder_.push_back(key);
-        if (name.empty()) continue;  // reported when the entry is read
-        auto it = names.find(name);
-        if (it == names.end()) {
-          if (replace) {
-            ReadContext::Segment r(ctx, "replace");
-            ctx.Fail(
-                "\"replace\": true, but no earlier layer has " +
-                std::string(section == Section::Scene ? "a scene root" : "an asset or template") +
-                " named \"" + name + "\"");
-          }
-          names.emplace(name, key);
-          continue;
-        }
-        EntryKey& earlier = it->second;
-        const bool earlierLayer = files[earlier.file].layer < layer;
-        // Scene roots of one layer may share a name; only layers must say "replace".
-        if (section == Section::Scene && !earlierLayer) {
-          earlier = key;
-          continue;
-        }
-        // Two assets or templates of one layer: refused where the second is
-        // added, with both places.
-        if (!earlierLayer && !replace) continue;
-        if (!replace || !earlierLayer) {
-          ReadContext::Segment n(ctx, "name");
-          ctx.Fail("duplicate name \"" + name + "\": also the " +
-                   SectionWord(static_cast<int>(earlier.section)) + " at " + where(earlier) +
-                   (earlierLayer
-                        ? " (a later content layer replaces it only with \"replace\": true)"
-                        : ""));
-        }
-        if (earlier.section != section) {
-          ReadContext::Segment r(ctx, "replace");
-          ctx.Fail(std::string("a ") + SectionWord(static_cast<int>(section)) +
-                   " cannot replace the " + SectionWord(static_cast<int>(earlier.section)) + " \"" +
-                   name + "\" at " + where(earlier));
-        }
-        skipped_.insert(earlier);
-        if (section == Section::Scene)
-          std::replace(sceneOrder_.begin(), sceneOrder_.end() - 1, earlier, key);
-        if (section == Section::Scene) sceneOrder_.pop_back();
-        earlier = key;
-      }
-    }
-  }
 }
 
 void ContentLoader::ReadLint(const Json& entry, ReadContext& ctx, const Object& object) {
@@ -894,14 +581,14 @@ const std::vector<std::string>& ContentLoader::LintIgnores(const Object& object)
 }
 
 std::vector<std::string> ContentLoader::SceneTemplateCopies() const {
-  std::vector<std::string> names;
+  std::vector<std::string> names = basedOnNames_;
   for (auto& copy : sceneCopies_) names.push_back(copy.templateName);
   return names;
 }
 
 int ContentLoader::LayerOf(const Object& asset) const {
-  auto it = assetLayers_.find(&asset);
-  return it == assetLayers_.end() ? 0 : it->second;
+  const auto* a = dynamic_cast<const AssetObject*>(&asset);
+  return a && a->database() == &db_ ? a->contentLayer() : 0;
 }
 
 std::vector<Entity*> ContentLoader::InstantiateScene(Scene& live) const {
@@ -913,6 +600,7 @@ void ContentLoader::ReleaseDocuments() {
   for (auto& pending : assets_) pending.json = nullptr;
   for (auto& pending : entities_) pending.json = nullptr;
   for (auto& pending : components_) pending.json = nullptr;
+  for (auto& pending : overrides_) pending.fields = nullptr;
   std::vector<Json>().swap(documents_);
 }
 
@@ -923,18 +611,20 @@ void ContentLoader::Validate(ContentReport& report) const {
 
 std::string ContentLoader::Locate(const AssetObject& asset, std::string_view pointer,
                                   std::span<const ContentFile> files) const {
-  auto it = std::find_if(assetPlaces_.begin(), assetPlaces_.end(),
-                         [&](const AssetPlace& p) { return p.asset == &asset; });
-  if (it == assetPlaces_.end()) return asset.name();
-  std::string_view base = it->pointer;  // the entry's "/name"
+  // The asset's own place is "file:/pointer" (of its entry, or its name).
+  const std::string at = asset.AuthoredAt();
+  const size_t colon = at.find(":/");
+  if (colon == std::string::npos) return asset.name();
+  const std::string file = at.substr(0, colon);
+  std::string_view base = std::string_view(at).substr(colon + 1);
   if (base.ends_with("/name")) base.remove_suffix(5);
   const std::string full = std::string(base) + std::string(pointer);
-  for (const ContentFile& file : files) {
-    if (file.name != it->file) continue;
-    TextPosition p = PositionOf(file.text, LocatePointer(file.text, full));
-    return it->file + ":" + std::to_string(p.line) + ":" + std::to_string(p.column);
+  for (const ContentFile& f : files) {
+    if (f.name != file) continue;
+    TextPosition p = PositionOf(f.text, LocatePointer(f.text, full));
+    return file + ":" + std::to_string(p.line) + ":" + std::to_string(p.column);
   }
-  return it->file + ":" + full;
+  return file + ":" + full;
 }
 
 void RegisterAssetTypes(TypeRegistry& registry) {

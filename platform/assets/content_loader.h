@@ -23,8 +23,21 @@
 // A file may also hold "$schema" (the address of a JSON schema for editors),
 // which the loader ignores.
 //
-// A file may also hold "$schema" (the address of a JSON schema for editors),
-// which the loader ignores.
+// Composition: any entity of a template or of the scene may be a copy of a
+// template, {"basedOn": "Runner", ...}: the template's tree is built there
+// (named after the entity, or the template when it has no "name") and the
+// entity's own members change it. Its "components" and "children" are added
+// to the copy's root, "transform", "tag", "layer" and "active" are read over
+// the copy's, and
+//   "add":       [{"path": "Course/Track", "components": [...], "children": [...]}]
+//   "remove":    [{"path": "Player/Muzzle"}, {"path": "Camera", "component": "CameraBrain"}]
+//   "overrides": [{"path": "Body/ArmL", "component": "MeshRenderer",
+//                  "field": "material", "value": "Gold"}]      (or "fields": {...})
+// reach any entity of the copy by its path from the copy's root ("" for the
+// root itself). An override without "component" sets the entity's own fields
+// (tag, layer, active). References written inside a template that name its
+// own root ("Runner/Body") point into each copy. A template that replaces
+// one of an earlier layer may be based on that one by naming itself.
 //
 // Loading runs in phases (parse every file, create every asset, build every
 // tree, then read all fields) so references may point anywhere in any order.
@@ -39,6 +52,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -60,6 +74,9 @@ struct ContentFile {
   // The file's size when it was too large to be read whole (text holds its
   // start), else 0.
   std::uintmax_t oversizeBytes = 0;
+  // Why the entry could not be read (a FIFO, a link that leads nowhere, a
+  // folder named like a file, ...): the loader reports it as an error.
+  std::string readError = {};
 };
 
 // The errors of one load: the first ContentLoader::kMaxErrors in the order
@@ -81,9 +98,13 @@ class ContentLoader {
   explicit ContentLoader(AssetDatabase& database,
                          const TypeRegistry& registry = TypeRegistry::Global());
 
-  // Every *.json file below `folder`, sorted by path. Throws ContentError when
-  // the folder cannot be read. Other files are not content; their paths go to
-  // `ignored` when given (a misspelt extension is a common authoring slip).
+  // Every *.json file below `folder`, sorted by path (links are followed,
+  // once per folder). Throws ContentError only when the folder itself cannot
+  // be read: an entry named *.json that is not a readable regular file (a
+  // FIFO, a device, a folder, a link that leads nowhere or in a loop, a
+  // subfolder that cannot be listed) comes back with its readError. Other
+  // files are not content; their paths go to `ignored` when given (a
+  // misspelt extension is a common authoring slip).
   static std::vector<ContentFile> ReadFolder(const std::filesystem::path& folder,
                                              std::vector<std::string>* ignored = nullptr);
 
@@ -110,7 +131,8 @@ class ContentLoader {
   std::vector<Loaded> LoadedObjects() const;
   // The warning ids an asset's or entity's "lint": {"ignore": [...]} names.
   const std::vector<std::string>& LintIgnores(const Object& object) const;
-  // Names of the templates that the scene copies ({"template": name}).
+  // Names of the templates that the scene copies ({"template": name}) and
+  // that entities are based on ("basedOn").
   std::vector<std::string> SceneTemplateCopies() const;
   // Where the value at `pointer` under an asset's entry was authored, as
   // "file:line:column" when its file is among `files` (the ones loaded),
@@ -119,6 +141,13 @@ class ContentLoader {
                      std::span<const ContentFile> files = {}) const;
   // The layer an asset came from (0 when it was not loaded by this loader).
   int LayerOf(const Object& asset) const;
+  // Where a report entry (of Validate, the lint or the caller) was written:
+  // "file:line:column: /pointer", found from its `where` (an asset's name,
+  // an entity's path, or "file:/pointer") in `files` (those loaded); for an
+  // entity whose message starts with a component's type ("BoxCollider: ..."),
+  // that component's place. Empty when it is not known.
+  std::string PlaceOf(const std::string& where, const std::string& message,
+                      const std::vector<ContentFile>& files) const;
   // Frees the parsed files, which only Load reads: a loader kept for the
   // whole run (to make its scene) then holds no copy of the text's tree.
   void ReleaseDocuments();
@@ -131,6 +160,14 @@ class ContentLoader {
   static constexpr size_t kMaxErrors = 50;
 
  private:
+  // A copy of a template being built: references written in the template
+  // that start with its name lead to `copy`. Copies inside copies chain
+  // through `outer`; they live as long as the loader.
+  struct CopyAlias {
+    std::string templateName;
+    Entity* copy;
+    const CopyAlias* outer;
+  };
   struct PendingComponent {
     Component* component;
     const TypeInfo* type;
@@ -139,6 +176,7 @@ class ContentLoader {
     std::string pointer;
     const std::vector<Entity*>* treeRoots = nullptr;
     bool inScene = false;
+    const CopyAlias* aliases = nullptr;
   };
   struct PendingEntity {
     Entity* entity;
@@ -147,6 +185,7 @@ class ContentLoader {
     std::string pointer;
     const std::vector<Entity*>* treeRoots = nullptr;
     bool inScene = false;
+    const CopyAlias* aliases = nullptr;
   };
   // A scene root that is a copy of a template: {"template": "Canvas"}.
   struct SceneTemplateCopy {
@@ -164,6 +203,19 @@ class ContentLoader {
     std::string pointer;
   };
   class Resolver;
+  // An override of a copy, read once every field of its tree is.
+  struct PendingOverride {
+    Entity* entity;  // the overridden entity, or the one holding the component
+    void* owner;     // the entity or the component, as its fields expect it
+    const TypeInfo* type;
+    const Json* fields;  // an object of fields, or the single value
+    std::string field;   // the field named by "field"; empty with "fields"
+    std::string file;
+    std::string pointer;  // of "value" or "fields"
+    const std::vector<Entity*>* treeRoots = nullptr;
+    const CopyAlias* aliases = nullptr;
+    bool inScene = false;
+  };
   // Marks an error caused by an earlier one (a reference to an asset that
   // could not be made): not reported again.
   class FollowOnError;
@@ -178,6 +230,8 @@ class ContentLoader {
   // Decides which entries of which layer are loaded (see "replace" above);
   // fills skipped_ and sceneOrder_.
   void ResolveLayers(const std::vector<ContentFile>& files);
+  // The first asset entry named `name` before entry `index` of file `file`.
+  std::optional<EntryKey> EarlierAsset(size_t file, size_t index, const std::string& name) const;
   bool Skipped(size_t file, Section section, size_t index) const {
     return skipped_.count({file, section, index}) != 0;
   }
@@ -192,9 +246,30 @@ class ContentLoader {
   void BuildScene(const std::vector<ContentFile>& files);
   void ReadSceneTemplateCopy(const Json& entry, ReadContext& ctx);
   void ReadAllFields();
+  // What BuildEntity is building: the copies it is inside (innermost first)
+  // and, for a template's root, the template's entry.
+  struct BuildPlace {
+    const CopyAlias* aliases = nullptr;
+    const EntryKey* templateKey = nullptr;
+  };
   Entity* BuildEntity(const Json& j, Transform* parent, ReadContext& ctx,
-                      std::vector<PendingEntity>& built);
-  void BuildComponent(Entity& e, const Json& c, ReadContext& ctx);
+                      std::vector<PendingEntity>& built, BuildPlace place);
+  void BuildComponent(Entity& e, const Json& c, ReadContext& ctx, const CopyAlias* aliases);
+  void ReadEntityMembers(Entity& e, const Json& j, ReadContext& ctx);
+  // Composition (content_composition.cpp): builds the template "basedOn"
+  // names under `parent`, then applies the entity's add, remove and
+  // overrides to it.
+  Entity* BuildCopy(const Json& j, Transform* parent, ReadContext& ctx,
+                    std::vector<PendingEntity>& built, BuildPlace place);
+  void ApplyAdditions(Entity& copy, const Json& list, ReadContext& ctx,
+                      std::vector<PendingEntity>& built, const CopyAlias* aliases);
+  void ApplyRemovals(Entity& copy, const Json& list, ReadContext& ctx,
+                     std::vector<PendingEntity>& built);
+  void ApplyOverrides(Entity& copy, const Json& list, ReadContext& ctx, const CopyAlias* aliases);
+  // The entity at `path` below `copy` ("" is `copy`); fails naming what is there.
+  Entity& FindInCopy(Entity& copy, const Json& entry, ReadContext& ctx);
+  Component& FindComponentIn(Entity& e, const Json& typeName, ReadContext& ctx);
+  void ReadOverrides(bool scene);
   const TypeInfo& FindType(const Json& typeName, ReadContext& ctx, TypeKind kind) const;
 
   // Keeps an error, with its line and column, for the report. `where` is the
@@ -206,7 +281,15 @@ class ContentLoader {
   bool KeepsMoreErrors() const { return errors_.size() < kMaxErrors; }
   // Runs `read`; an error it throws is reported and false returned.
   template <class F>
-  bool Attempt(const std::string& where, F&& read);
+  bool Attempt(const std::string& where, F&& read) {
+    try {
+      read();
+      return true;
+    } catch (const ContentError& error) {
+      Report(error, where);
+      return false;
+    }
+  }
 
   AssetDatabase& db_;
   const TypeRegistry& registry_;
@@ -218,18 +301,22 @@ class ContentLoader {
   std::vector<Entity*> templateRoots_;
   std::deque<std::vector<Entity*>> templateTrees_;  // each template's root, for references
   std::vector<SceneTemplateCopy> sceneCopies_;
-  std::set<EntryKey> skipped_;        // entries another layer replaced
-  std::vector<EntryKey> sceneOrder_;  // the scene's root entries, in order
-  std::map<const Object*, std::vector<std::string>> lintIgnores_;
-  std::map<const Object*, int> assetLayers_;
+  std::set<EntryKey> skipped_;  // entries another layer replaced
+  // Every template by name (the one that stands after the layers), and for a
+  // template that replaced one, the entry it replaced.
+  std::unordered_map<std::string, EntryKey> templateEntries_;
+  std::map<EntryKey, EntryKey> replacedBy_;
+  std::vector<EntryKey> copyStack_;  // templates being copied, to find cycles
+  std::deque<CopyAlias> copyAliases_;
+  std::vector<PendingOverride> overrides_;
+  std::vector<std::string> basedOnNames_;
+  std::vector<std::string>
+      fileNames_;  // of the files being loaded, by index  // templates copied by "basedOn"
+  std::unordered_set<std::string> reported_;  // errors kept, to report each once
+  std::vector<EntryKey> sceneOrder_;          // the scene's root entries, in order
+  std::unordered_map<const Object*, std::vector<std::string>> lintIgnores_;
 
   std::unordered_map<std::string, std::string_view> texts_;  // by file name
-  // Where each asset and template is defined, for the error of a duplicate name.
-  struct AssetPlace {
-    const AssetObject* asset;
-    std::string file, pointer;
-  };
-  std::vector<AssetPlace> assetPlaces_;
   std::unordered_set<std::string> failedNames_;  // assets and templates that could not be made
   std::vector<ContentError> errors_;
   size_t moreErrors_ = 0;

@@ -52,6 +52,10 @@ class SchemaWriter {
     }
     for (const TypeInfo* t : records) defs_["fields." + t->name()] = Fields(*t);
     for (const TypeInfo* t : transforms) defs_["fields." + t->name()] = Fields(*t);
+    for (const TypeInfo* t : components)
+      if (!defs_.contains("fields." + t->name())) defs_["fields." + t->name()] = Fields(*t);
+    if (const TypeInfo* entity = registry_.Find<engine::Entity>())
+      defs_["fields.Entity"] = Fields(*entity);
     defs_["asset"] = Dispatch(assets, "asset.", "An asset: a type, a unique name and its fields");
     for (const TypeInfo* t : assets)
       defs_["asset." + t->name()] =
@@ -77,6 +81,27 @@ class SchemaWriter {
                          "the same name"}};
     defs_["lint"] = Lint();
     defs_["entity"] = Entity(transforms, transform);
+    std::vector<const TypeInfo*> overridable = components;
+    overridable.insert(overridable.end(), transforms.begin(), transforms.end());
+    defs_["override"] = Override(overridable, registry_.Find<engine::Entity>());
+    defs_["removal"] = {
+        {"type", "object"},
+        {"description", "An entity of the copy, or one of its components, left out"},
+        {"required", {"path"}},
+        {"properties",
+         {{"path", {{"type", "string"}, {"description", "The entity's path in the copy"}}},
+          {"component", {{"type", "string"}, {"description", "The component's type"}}}}},
+        {"additionalProperties", false}};
+    defs_["addition"] = {
+        {"type", "object"},
+        {"description", "Components and children added to an entity of the copy"},
+        {"required", {"path"}},
+        {"properties",
+         {{"path",
+           {{"type", "string"}, {"description", "The entity's path in the copy (\"\": its root)"}}},
+          {"components", {{"type", "array"}, {"items", Def("component")}}},
+          {"children", {{"type", "array"}, {"items", Def("entity")}}}}},
+        {"additionalProperties", false}};
     defs_["templateCopy"] = TemplateCopy();
     defs_["sceneEntry"] = {{"description", "A root entity of the scene, or a copy of a template"},
                            {"if", {{"type", "object"}, {"required", {"template"}}}},
@@ -104,7 +129,7 @@ class SchemaWriter {
             {"description",
              "Entity trees that the scene and game code copy; the root's name is the "
              "template's name"},
-            {"items", Def("entity")}}},
+            {"items", {{"allOf", Json::array({Def("entity"), {{"required", {"name"}}}})}}}}},
           {"scene",
            {{"type", "array"},
             {"description", "The scene's root entities (one file at most holds a scene)"},
@@ -211,6 +236,23 @@ class SchemaWriter {
          {{"type", "array"},
           {"description", "Child entities, in order"},
           {"items", Def("entity")}}},
+        {"basedOn",
+         {{"type", "string"},
+          {"minLength", 1},
+          {"description",
+           "This entity is a copy of the template of this name, changed by its other members"}}},
+        {"add",
+         {{"type", "array"},
+          {"description", "Components and children added inside the copy"},
+          {"items", Def("addition")}}},
+        {"remove",
+         {{"type", "array"},
+          {"description", "Entities and components of the copy left out"},
+          {"items", Def("removal")}}},
+        {"overrides",
+         {{"type", "array"},
+          {"description", "Fields of the copy's entities and components set to other values"},
+          {"items", Def("override")}}},
         {"replace", Def("replace")},
         {"lint", Def("lint")}};
     // The transform's fields follow the transform's type.
@@ -226,10 +268,47 @@ class SchemaWriter {
                           {"then", {{"properties", {{"transform", Def("fields." + t->name())}}}}}});
     return {{"type", "object"},
             {"description", "An entity: a name, its transform, components and children"},
-            {"required", {"name"}},
+            {"anyOf", Json::array({{{"required", {"name"}}}, {{"required", {"basedOn"}}}})},
             {"properties", properties},
             {"additionalProperties", false},
             {"allOf", branches}};
+  }
+
+  // {"path", "component", "field", "value"} or {"path", "component", "fields"}:
+  // the field names follow the component's type (the entity's own without one).
+  static Json Override(const std::vector<const TypeInfo*>& components, const TypeInfo* entity) {
+    Json names = Json::array(), branches = Json::array();
+    auto fieldsOf = [](const TypeInfo& type) {
+      Json fieldNames = Json::array();
+      for (const FieldInfo* f : type.AllFields()) fieldNames.push_back(f->name);
+      return Json{{"properties",
+                   {{"fields", Def("fields." + type.name())}, {"field", {{"enum", fieldNames}}}}}};
+    };
+    for (const TypeInfo* t : components) {
+      names.push_back(t->name());
+      branches.push_back(
+          {{"if",
+            {{"required", {"component"}}, {"properties", {{"component", {{"const", t->name()}}}}}}},
+           {"then", fieldsOf(*t)}});
+    }
+    if (entity)
+      branches.push_back(
+          {{"if", {{"not", {{"required", {"component"}}}}}}, {"then", fieldsOf(*entity)}});
+    return {
+        {"type", "object"},
+        {"description",
+         "Sets fields of an entity of the copy (by its path; \"\" is the copy's root) or of "
+         "one of its components"},
+        {"required", {"path"}},
+        {"properties",
+         {{"path", {{"type", "string"}, {"description", "The entity's path in the copy"}}},
+          {"component", {{"enum", names}, {"description", "The component's type"}}},
+          {"field", NonEmptyText("The field set to \"value\"")},
+          {"value", {{"description", "The field's new value"}}},
+          {"fields", {{"type", "object"}, {"description", "Fields and their new values"}}}}},
+        {"oneOf", Json::array({{{"required", {"field", "value"}}}, {{"required", {"fields"}}}})},
+        {"additionalProperties", false},
+        {"allOf", branches}};
   }
 
   static Json TemplateCopy() {

@@ -184,12 +184,18 @@ float ReadFloat(const Json& j, ReadContext& ctx) {
 }
 
 void ReadFloatMembers(std::span<FloatMember> members, const Json& j, ReadContext& ctx,
-                      const std::string& what) {
+                      const std::string& what, bool unit) {
+  auto read = [&](const FloatMember& m, const Json& value) {
+    const float f = ReadFloat(value, ctx);
+    if (unit && !(f >= 0 && f <= 1))
+      ctx.Fail("a colour's " + std::string(m.name) + " is 0 to 1, got " + value.dump());
+    *m.value = f;
+  };
   if (j.is_array()) {
     if (j.size() != members.size()) Expected(j, ctx, what);
     for (size_t i = 0; i < members.size(); ++i) {
       ReadContext::Segment s(ctx, i);
-      *members[i].value = ReadFloat(j[i], ctx);
+      read(members[i], j[i]);
     }
     return;
   }
@@ -201,16 +207,18 @@ void ReadFloatMembers(std::span<FloatMember> members, const Json& j, ReadContext
     if (!m && ctx.ignoresUnknownMembers()) continue;
     ReadContext::Segment s(ctx, key);
     if (!m) ctx.Fail("unknown member \"" + key + "\" of " + what);
-    *m->value = ReadFloat(value, ctx);
+    read(*m, value);
   }
 }
 
-Json FloatMembersSchema(std::span<const FloatMember> members, std::string title) {
+Json FloatMembersSchema(std::span<const FloatMember> members, std::string title, bool unit) {
+  Json number = {{"type", "number"}};
+  if (unit) number.update({{"minimum", 0}, {"maximum", 1}});
   Json properties = Json::object();
-  for (auto& m : members) properties[m.name] = {{"type", "number"}};
+  for (auto& m : members) properties[m.name] = number;
   Json asObject = {{"type", "object"}, {"properties", properties}, {"additionalProperties", false}};
   Json asList = {{"type", "array"},
-                 {"items", {{"type", "number"}}},
+                 {"items", number},
                  {"minItems", members.size()},
                  {"maxItems", members.size()}};
   return {{"title", std::move(title)}, {"anyOf", Json::array({asObject, asList})}};

@@ -243,6 +243,9 @@ struct MethodInfo {
   bool takesArg() const { return describeArg != nullptr; }
   // The JSON Schema of the argument; null when it takes none or its traits give none.
   Json (*argSchema)() = nullptr;
+  // Checks an authored argument against its target once both are read: what
+  // is wrong, or empty. Null when any argument of the type will do.
+  std::function<std::string(const Object& target, const void* arg)> checkArg;
 };
 
 struct EnumInfo {
@@ -270,6 +273,12 @@ class TypeInfo {
     create_ = nullptr;
     return *this;
   }
+  // Marks a component type an entity may hold once (a second is a content error).
+  TypeInfo& OncePerEntity() {
+    oncePerEntity_ = true;
+    return *this;
+  }
+  bool oncePerEntity() const { return oncePerEntity_; }
   // Sets the asset-creation menu path (for authoring tools).
   TypeInfo& MenuPath(std::string path) {
     menuPath_ = std::move(path);
@@ -319,6 +328,7 @@ class TypeInfo {
   std::type_index cppType_ = typeid(void);
   std::string menuPath_;
   std::string doc_;
+  bool oncePerEntity_ = false;
   std::function<std::unique_ptr<Object>()> create_;
   // Writes a default-made instance's fields (see DefaultFields).
   std::function<void(const TypeInfo&, JsonWriter&)> writeDefaults_;
@@ -464,6 +474,16 @@ class TypeBuilder {
   }
   TypeBuilder& AtLeast(double min) { return Range(min, std::numeric_limits<double>::infinity()); }
   TypeBuilder& AtMost(double max) { return Range(-std::numeric_limits<double>::infinity(), max); }
+
+  // A check of the authored argument of the operation described last (see
+  // MethodInfo::checkArg); `check` returns what is wrong, or empty.
+  template <class A>
+  TypeBuilder& CheckArg(std::string (*check)(const T& target, const A& arg)) {
+    info_.methods_.back().checkArg = [check](const Object& target, const void* arg) {
+      return check(static_cast<const T&>(target), *static_cast<const A*>(arg));
+    };
+    return *this;
+  }
 
   // The asset-creation menu path, for authoring tools.
   TypeBuilder& MenuPath(std::string path) {
@@ -688,12 +708,13 @@ struct FloatMember {
   const char* name;
   float* value;
 };
+// `unit`: each member is 0 to 1 (a colour's channels); another is an error.
 void ReadFloatMembers(std::span<FloatMember> members, const Json& j, ReadContext& ctx,
-                      const std::string& what);
+                      const std::string& what, bool unit = false);
 void WriteFloatMembers(std::span<const FloatMember> members, JsonWriter& w);
 // An object of the named numbers (members absent keep their values), or a
 // list of all of them in order.
-Json FloatMembersSchema(std::span<const FloatMember> members, std::string title);
+Json FloatMembersSchema(std::span<const FloatMember> members, std::string title, bool unit = false);
 }  // namespace detail
 
 #define ENGINE_FLOAT_RECORD_TRAITS(Type, Title, Description, ...) \
@@ -722,9 +743,27 @@ ENGINE_FLOAT_RECORD_TRAITS(Vec3, "Vec3", "a Vec3 (an object with x, y, z)", {"x"
 ENGINE_FLOAT_RECORD_TRAITS(Quat, "rotation (quaternion)",
                            "a rotation quaternion (an object with x, y, z, w)", {"x", &v.x},
                            {"y", &v.y}, {"z", &v.z}, {"w", &v.w})
-ENGINE_FLOAT_RECORD_TRAITS(ColorRGBA, "colour", "a colour (an object with r, g, b, a in 0..1)",
-                           {"r", &v.r}, {"g", &v.g}, {"b", &v.b}, {"a", &v.a})
 #undef ENGINE_FLOAT_RECORD_TRAITS
+
+// A colour's channels and alpha are each 0 to 1.
+template <>
+struct FieldTraits<ColorRGBA> : DefaultCopy<ColorRGBA> {
+  static std::string Describe() { return "a colour (an object with r, g, b, a in 0..1)"; }
+  static Json Schema() {
+    ColorRGBA v{};
+    detail::FloatMember m[] = {{"r", &v.r}, {"g", &v.g}, {"b", &v.b}, {"a", &v.a}};
+    return detail::FloatMembersSchema(m, "colour", true);
+  }
+  static void Read(ColorRGBA& v, const Json& j, ReadContext& ctx) {
+    detail::FloatMember m[] = {{"r", &v.r}, {"g", &v.g}, {"b", &v.b}, {"a", &v.a}};
+    detail::ReadFloatMembers(m, j, ctx, Describe(), true);
+  }
+  static void Write(const ColorRGBA& cv, JsonWriter& w) {
+    ColorRGBA& v = const_cast<ColorRGBA&>(cv);
+    detail::FloatMember m[] = {{"r", &v.r}, {"g", &v.g}, {"b", &v.b}, {"a", &v.a}};
+    detail::WriteFloatMembers(m, w);
+  }
+};
 
 template <>
 struct FieldTraits<Vec3Int> : DefaultCopy<Vec3Int> {

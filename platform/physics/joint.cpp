@@ -13,7 +13,7 @@ namespace engine {
 
 void Joint::Describe(TypeBuilder<Joint>& t) {
   t.Field("connectedBody", &Joint::connectedBody,
-          "The rigid body this one is jointed to; null for the world");
+          "The rigid body this one is jointed to (required; a joint to the world is not made)");
   t.Property("breakForce", &Joint::authoredBreakForce, &Joint::SetAuthoredBreakForce,
              "Force in newtons beyond which the joint breaks; null never breaks");
 }

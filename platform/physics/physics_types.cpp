@@ -24,6 +24,7 @@ void RegisterPhysicsTypes(TypeRegistry& registry) {
   registry.Register<CapsuleCollider, Collider>("CapsuleCollider")
       .Doc("A capsule-shaped collider for collisions and triggers");
   registry.Register<Rigidbody, Component>("Rigidbody")
+      .OncePerEntity()
       .Doc("Lets physics move the entity: mass, drag, gravity, locked axes");
   registry.Register<Joint, Component>("Joint").NotCreatable();
   registry.Register<FixedJoint, Joint>("FixedJoint").Doc("Holds its rigid body fast to another");

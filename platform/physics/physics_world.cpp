@@ -373,6 +373,29 @@ void PhysicsWorld::Attach(Collider& c, Rigidbody* body) {
   cb.placed = true;
 }
 
+namespace {
+
+// Wakes the sleeping bodies whose bounds overlap a collider that was moved:
+// a body at rest sleeps, and a sleeping body is not pushed by what moves
+// into it (an obstacle would pass through it).
+void WakeTouching(btCollisionWorld& world, btCollisionObject& moved) {
+  struct Waker : btBroadphaseAabbCallback {
+    btCollisionObject* self;
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      if (other != self && !other->isStaticOrKinematicObject() && !other->isActive())
+        other->activate(true);
+      return true;
+    }
+  } waker;
+  waker.self = &moved;
+  btVector3 low, high;
+  moved.getCollisionShape()->getAabb(moved.getWorldTransform(), low, high);
+  world.getBroadphase()->aabbTest(low, high, waker);
+}
+
+}  // namespace
+
 void PhysicsWorld::PlaceStandalone(Collider& c) {
   auto& cb = *c.binding_;
   Vec3 p = c.worldCenter();
@@ -382,7 +405,9 @@ void PhysicsWorld::PlaceStandalone(Collider& c) {
   cb.placedRotation = r;
   cb.object->setWorldTransform(ToBt(p, r));
   cb.object->setInterpolationWorldTransform(cb.object->getWorldTransform());
-  if (cb.placed) world_->updateSingleAabb(cb.object.get());
+  if (!cb.placed) return;
+  world_->updateSingleAabb(cb.object.get());
+  if (!cb.trigger) WakeTouching(*world_, *cb.object);
 }
 
 void PhysicsWorld::ResolveStructure() {

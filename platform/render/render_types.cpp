@@ -22,10 +22,12 @@ void RegisterRenderTypes(TypeRegistry& registry) {
   registry.Register<Renderer, Component>("Renderer").Doc("Draws its entity with materials");
   registry.Register<MeshRenderer, Renderer>("MeshRenderer")
       .Doc("Draws a built-in mesh with its materials");
-  registry.Register<Camera, Component>("Camera").Doc(
-      "Draws the scene from its entity's point of view");
-  registry.Register<Light, Component>("Light").Doc(
-      "The scene's directional light; it shines along its entity's forward");
+  registry.Register<Camera, Component>("Camera")
+      .Doc("Draws the scene from its entity's point of view")
+      .OncePerEntity();
+  registry.Register<Light, Component>("Light")
+      .Doc("The scene's directional light; it shines along its entity's forward")
+      .OncePerEntity();
   registry.Register<RenderSettings, Component>("RenderSettings").Doc("The scene's ambient light");
   registry.Register<RenderStyle, Component>("RenderStyle")
       .Doc("Toon ramp, rim light, sky gradient and fog of the scene's drawing");

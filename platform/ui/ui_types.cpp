@@ -36,8 +36,12 @@ void RegisterUiTypes(TypeRegistry& r) {
 
   r.Register<RectTransform, Transform>("RectTransform")
       .Doc("A UI element's layout rectangle, anchored in its parent's");
-  r.Register<Canvas, Component>("Canvas").Doc("The root of a UI tree, drawn over the 3D view");
-  r.Register<CanvasScaler, Component>("CanvasScaler").Doc("Scales a canvas's layout to the screen");
+  r.Register<Canvas, Component>("Canvas")
+      .Doc("The root of a UI tree, drawn over the 3D view")
+      .OncePerEntity();
+  r.Register<CanvasScaler, Component>("CanvasScaler")
+      .Doc("Scales a canvas's layout to the screen")
+      .OncePerEntity();
   r.Register<GroupFader, Component>("GroupFader")
       .Doc("Fades and blocks pointer hits for an element and everything below it");
   r.Register<Graphic, Component>("Graphic");

@@ -3,6 +3,7 @@
 // abort, a hang or a silent loss.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -46,6 +47,83 @@ TEST(CheckEveryError, FivePlantedMistakesGiveFiveErrorsAtTheirPlaces) {
           "ui/canvas.json:5:63: /scene/0/children/0/children/0/children/1/components/0/onClick/0/"
           "arg (Canvas/Gameplay/Shop/Buy): expected an integer, got a text",
       }))
+      << r.err;
+}
+
+// What authors really get wrong, over the shipped content, in one run:
+// each mistake one line with its file, line, column and pointer.
+TEST(CheckEveryError, TheMistakesAuthorsMakeAreAllReportedInOneRun) {
+  TempDir layer;
+  layer.Write("mistakes.json", R"({"templates": [
+  {"name": "Mistakes", "components": [
+    {"type": "Camera", "backgroundColor": {"r": 0.5, "g": 0.5, "b": 0.5, "a": 1.5}},
+    {"type": "Camera"},
+    {"type": "BackAction", "onBack": [
+      {"target": "ClickSound", "method": "PlayLangKey", "arg": "fr"},
+      {"target": "ClikSound", "method": "Play"},
+      {"target": "ClickSound", "method": "Paly"}]}],
+   "children": [{"name": "Eye", "components": [{"type": "VirtualCamera", "follow": "SegmentGapLeftWall/Target"}]}]}]})");
+  layer.Write("comma.json",
+              "{\"assets\": [\n  {\"type\": \"SimpleEvent\", \"name\": \"Late\"},\n]}");
+  layer.Write(
+      "comment.json",
+      "{\"assets\": [\n  // the coins\n  {\"type\": \"SimpleEvent\", \"name\": \"Early\"}]}");
+  auto r = RunRunner({"--check", "--content", layer.path()});
+  EXPECT_EQ(r.exitCode, 2);
+  const std::string at = layer.path() + "/";
+  struct Case {
+    const char* what;
+    std::string line;
+  } cases[] = {
+      {"a trailing comma",
+       "comma.json:2:42: /assets/1: a trailing comma before ']': JSON allows none (remove the "
+       "',')"},
+      {"a comment", "comment.json:2:3: /assets/0: a comment: JSON has no comments"},
+      {"an alpha above 1",
+       "mistakes.json:3:79: /templates/0/components/0/backgroundColor/a (Mistakes): a colour's a "
+       "is 0 to 1, got 1.5"},
+      {"a second component of a type held once",
+       "mistakes.json:4:14: /templates/0/components/1/type (Mistakes): a second Camera: an entity "
+       "holds one Camera at most"},
+      {"a language key no sound set has",
+       R"(mistakes.json:6:64: /templates/0/components/2/onBack/0/arg (Mistakes): no sound set of "ClickSound" has the language key "fr" (its keys: "default"))"},
+      {"a misspelt asset in a call",
+       R"(mistakes.json:7:18: /templates/0/components/2/onBack/1/target (Mistakes): no asset or entity named "ClikSound" (did you mean "ClickSound"?))"},
+      {"a second bad call of the same list",
+       R"(mistakes.json:8:42: /templates/0/components/2/onBack/2/method (Mistakes): AudioData has no operation "Paly" (did you mean "Play"?))"},
+      {"the copy-paste trap",
+       R"(mistakes.json:9:84: /templates/0/children/0/components/0/follow (Mistakes/Eye): the path "SegmentGapLeftWall/Target" reaches into the template "SegmentGapLeftWall", not into this one)"},
+  };
+  const auto lines = BadContentLines(r);
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string expected = at + c.line;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.rfind(expected, 0) == 0;
+    })) << r.err;
+  }
+  EXPECT_EQ(lines.size(), std::size(cases)) << r.err;
+}
+
+// Problems found once the fields are read (a component's checks, the lint)
+// name their place like the reader's errors.
+TEST(CheckEveryError, ChecksAfterReadingAndLintWarningsNameTheirPlace) {
+  TempDir content;
+  content.Write("f.json", R"({"templates": [{"name": "Unused"}],
+ "scene": [{"name": "E", "components": [{"type": "BoxCollider", "size": {"x": -1}}]}]})");
+  auto r = RunRunner({"--check", content.path()});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("runner: error: f.json:2:41: /scene/0/components/0 (E): BoxCollider: size "
+                       "must not be negative"),
+            std::string::npos)
+      << r.err;
+  content.Write("f.json", R"({"templates": [{"name": "Unused"}]})");
+  r = RunRunner({"--check", content.path()});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(
+      r.err.find(
+          R"(runner: warning: f.json:1:16: /templates/0: template "Unused" is copied by nothing)"),
+      std::string::npos)
       << r.err;
 }
 

@@ -31,16 +31,23 @@ TEST_F(TargetTest, HitsLowerHealthAndEveryHitAtOrBelowZeroDiesAgain) {
     float health;
     std::vector<std::string> trace;
   };
+  // Each hit takes a spark from its pool and each death a burst (traced
+  // with the object's number).
   const std::vector<Step> steps = {
-      {7, {"hit Target damage 3 health 7", "variable TargetHealth = 7"}},
-      {4, {"hit Target damage 3 health 4", "variable TargetHealth = 4"}},
-      {1, {"hit Target damage 3 health 1", "variable TargetHealth = 1"}},
+      {7,
+       {"hit Target damage 3 health 7", "pool Sparks: get Spark #1", "variable TargetHealth = 7"}},
+      {4,
+       {"hit Target damage 3 health 4", "pool Sparks: get Spark #2", "variable TargetHealth = 4"}},
+      {1,
+       {"hit Target damage 3 health 1", "pool Sparks: get Spark #3", "variable TargetHealth = 1"}},
       {-2,
-       {"hit Target damage 3 health -2", "variable TargetHealth = -2", "death Target",
-        "variable Coins = 5", "event TargetDied (1 callbacks)"}},
+       {"hit Target damage 3 health -2", "pool Sparks: get Spark #4", "variable TargetHealth = -2",
+        "death Target", "pool Bursts: get Burst #1", "variable Coins = 5",
+        "event TargetDied (1 callbacks)"}},
       {-5,
-       {"hit Target damage 3 health -5", "variable TargetHealth = -5", "death Target",
-        "variable Coins = 10", "event TargetDied (1 callbacks)"}},
+       {"hit Target damage 3 health -5", "pool Sparks: get Spark #5", "variable TargetHealth = -5",
+        "death Target", "pool Bursts: get Burst #2", "variable Coins = 10",
+        "event TargetDied (1 callbacks)"}},
   };
   for (size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE("hit " + std::to_string(i + 1));

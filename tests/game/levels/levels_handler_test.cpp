@@ -169,3 +169,27 @@ TEST(LevelsContent, TheSpawnerAndThePlayLoopComponentsNameWhatTheyMiss) {
 
 }  // namespace
 }  // namespace MIRN::Systems::Handlers
+
+namespace MIRN::Systems::Handlers {
+namespace {
+
+// With an endless level, every counter past the list plays it; the debug
+// level and the list itself are unchanged.
+TEST_F(LevelsHandlerTest, PastTheListTheEndlessLevelIsPlayed) {
+  Levels(3);
+  engine::Entity* endless = assets.templateScene().CreateEntity("Endless");
+  handler->endless.prefab = endless;
+  for (int value : {0, 2}) {
+    counter->SetValEventless(value);
+    EXPECT_EQ(handler->CurrentLevel(), &handler->levels[static_cast<size_t>(value)]);
+  }
+  for (int value : {3, 4, 1000}) {
+    counter->SetValEventless(value);
+    EXPECT_EQ(handler->CurrentLevel(), &handler->endless) << value;
+  }
+  handler->_debugLevel = 1;
+  EXPECT_EQ(handler->CurrentLevel(), &handler->levels[1]);
+}
+
+}  // namespace
+}  // namespace MIRN::Systems::Handlers

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/obstacles/endless_course.h"
 #include "game/obstacles/obstacle_types.h"
 #include "platform/assets/content_loader.h"
 #include "platform/assets/entity_template.h"
@@ -249,6 +250,62 @@ TEST_F(CourseTest, AKinematicSliderIsFollowedByThePhysicsWorld) {
   EXPECT_EQ(&hit->collider->entity(), e);
   EXPECT_FALSE(engine.physics().Raycast(Vec3{0, 10, 0}, Vec3{0, -1, 0}).has_value())
       << "no longer at the start";
+}
+
+}  // namespace
+}  // namespace mirn_project_base::mirn_game::Scripts::Obstacles
+
+namespace mirn_project_base::mirn_game::Scripts::Obstacles {
+namespace {
+
+// Generated levels: the same level always gets the same course, the next
+// one another; the segments and the speed rise and stop at their limits;
+// every fourth level ends with the boss. A copy of the endless level lays
+// out its plan for the counter's level.
+TEST_F(CourseTest, EachGeneratedLevelHasItsOwnCourseHarderThanTheLast) {
+  engine::AssetDatabase own(&engine);
+  engine::ContentLoader ownLoader(own);
+  ownLoader.Load({{"endless.json", R"({
+    "assets": [{"type": "IntVariable", "name": "Counter"}],
+    "templates": [
+      {"name": "Ramp"}, {"name": "Wall"}, {"name": "Gap"}, {"name": "Finish"},
+      {"name": "Boss"}, {"name": "Wide"}, {"name": "Zig"}, {"name": "Saw"},
+      {"name": "Endless", "children": [
+        {"name": "Course", "components": [{"type": "ObstacleGenerator", "_obstacleSegments": ["Ramp"],
+          "_levelDoneTrigger": "Finish", "_numberOfSegments": 1, "_segmentSize": 10, "_segmentSpace": 2}]}],
+       "components": [
+        {"type": "EndlessCourse", "_levelCounter": "Counter", "_firstLevel": 10,
+         "_segments": ["Ramp", "Wall", "Gap", "Wide", "Zig", "Saw"], "_kinds": 3,
+         "_baseCount": 8, "_countPerLevel": 0.5, "_maxCount": 12,
+         "_baseSpeed": 0.2, "_speedPerLevel": 0.01, "_maxSpeed": 0.25, "_bossEvery": 4,
+         "_finish": "Finish", "_bossFinish": "Boss",
+         "_generator": "Endless/Course:ObstacleGenerator"}]}]})"}});
+  engine::Entity* endlessTemplate = own.Find<engine::EntityTemplate>("Endless")->root();
+  auto* endless = endlessTemplate->GetComponent<EndlessCourse>();
+  ASSERT_NE(endless, nullptr);
+  std::set<std::vector<engine::Entity*>> courses;
+  for (int n = 0; n < 20; ++n) {
+    SCOPED_TRACE("generated level " + std::to_string(n));
+    const auto plan = endless->PlanFor(n);
+    const auto again = endless->PlanFor(n);
+    EXPECT_EQ(plan.segments, again.segments);
+    EXPECT_EQ(plan.count, std::min(12, 8 + n / 2));
+    EXPECT_FLOAT_EQ(plan.speed, std::min(0.25f, 0.2f + 0.01f * static_cast<float>(n)));
+    EXPECT_EQ(plan.boss, n % 4 == 3);
+    EXPECT_EQ(plan.segments.size(), static_cast<size_t>(std::min(5, 3 + n / 6)));
+    courses.insert(plan.segments);
+  }
+  EXPECT_GT(courses.size(), 15u) << "the levels differ";
+
+  own.Find<MIRN::Systems::Core::ReactiveVariables::IntVariable>("Counter")->SetValEventless(13);
+  engine::Entity* played = engine.scene().Instantiate(*endlessTemplate);
+  Names laid = ChildNames(*played->transform().Find("Course"));
+  ASSERT_EQ(laid.size(), 10u) << "9 segments and the finish";
+  EXPECT_EQ(laid.back(), "Boss");
+  const auto plan = endless->PlanFor(3);
+  std::set<std::string> kinds;
+  for (auto* s : plan.segments) kinds.insert(s->name());
+  for (size_t i = 0; i + 1 < laid.size(); ++i) EXPECT_TRUE(kinds.contains(laid[i])) << laid[i];
 }
 
 }  // namespace

@@ -173,7 +173,7 @@ TEST_F(ContentLoading, ErrorsNameTheFileThePlaceThePointerAndWhatWasExpected) {
       ErrorsOf({{"f.json", R"({"templates": [{"name": "A", "children": [{"template": "A"}]}]})"}}),
       (std::vector<std::string>{
           R"(f.json:1:43: /templates/0/children/0 (A): an entity needs a "name" text)",
-          R"(f.json:1:56: /templates/0/children/0/template (A): unknown member "template" of an entity (expected name, tag, layer, active, transformType, transform, components, children, replace, lint) (did you mean "replace"?))"}));
+          R"(f.json:1:56: /templates/0/children/0/template (A): unknown member "template" of an entity (expected name, tag, layer, active, transformType, transform, components, children, basedOn, add, remove, overrides, replace, lint) (did you mean "replace"?))"}));
 }
 
 TEST_F(ContentLoading, ADuplicateNameNamesBothFilesAndASchemaMemberIsIgnored) {
@@ -215,7 +215,11 @@ TEST_F(ContentLoading, TheReaderIsStrict) {
       {R"([1E400])", "f.json:1:2: /0: the number 1E400 is beyond the range of numbers"},
       {R"({"scene": [01]})",
        "f.json:1:12: /scene/0: a number may not start with 0 (no leading zeros)"},
-      {R"({"scene": [1,]})", "f.json:1:14: /scene/1: unexpected ']' where a value was expected"},
+      {R"({"scene": [1,]})",
+       "f.json:1:13: /scene/1: a trailing comma before ']': JSON allows none (remove the ',')"},
+      {"{\"scene\": [] // a note\n}",
+       "f.json:1:14: /: a comment: JSON has no comments (a \"reason\" or \"lint\" member can say "
+       "why)"},
       {R"({"assets": [)",
        "f.json:1:13: /assets/0: unexpected end of the text where a value was expected"},
       {std::string(100, '[') + std::string(100, ']'), "f.json:1:65: /" +

@@ -385,3 +385,24 @@ TEST_F(Contacts, BoundsFollowTheTransformAndTheShape) {
 
 }  // namespace
 }  // namespace engine::physics_test
+
+namespace engine::physics_test {
+
+// A box at rest falls asleep; a wall moved into it wakes it and pushes it
+// instead of passing through.
+TEST_F(Contacts, AMovedColliderWakesTheRestingBodyItTouches) {
+  Ground();
+  Entity* box = DynamicBox("Box", {0, 0.5f, 0});
+  Entity* wall = Make("Wall", {-3, 1, 0});
+  wall->AddComponent<BoxCollider>()->SetSize({1, 2, 4});
+  Frames(200);  // 4 s: long enough to sleep
+  const float restX = box->transform().position().x;
+  for (int i = 0; i < 50; ++i) {
+    wall->transform().SetPosition({-3 + 0.06f * static_cast<float>(i + 1), 1, 0});
+    Frames(1);
+  }
+  // The wall ends 3 units further right: the box goes with it.
+  EXPECT_GT(box->transform().position().x, restX + 0.5f);
+}
+
+}  // namespace engine::physics_test
