@@ -122,8 +122,11 @@ float LanePlanner::Next(float from, float maxPerStep, float moveCost, float lead
 }
 
 // Where the compiler can, the loop is also built for wider vector units and
-// the one the processor has is picked at start.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+// the one the processor has is picked at start. Not under ThreadSanitizer:
+// the picking runs while the program is being loaded, before the sanitizer's
+// runtime is up, and its instrumented code crashes there.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__EMSCRIPTEN__) && \
+    !defined(__SANITIZE_THREAD__)
 [[gnu::target_clones("avx2", "default")]]
 #endif
 void LanePlanner::RelaxStep(int step, int reach) {
