@@ -47,7 +47,12 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
   // SDL would otherwise settle for its invisible driver, and probing Wayland
   // without a session prints to standard error.
   const bool driverNamed = IsSet(std::getenv("SDL_VIDEODRIVER"));
-  if (!driverNamed && !IsSet(std::getenv("DISPLAY")) && !IsSet(std::getenv("WAYLAND_DISPLAY"))) {
+#ifdef __EMSCRIPTEN__
+  constexpr bool kHasDisplay = true;  // the page's canvas
+#else
+  const bool kHasDisplay = IsSet(std::getenv("DISPLAY")) || IsSet(std::getenv("WAYLAND_DISPLAY"));
+#endif
+  if (!driverNamed && !kHasDisplay) {
     whyNot = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
     return nullptr;
   }
@@ -64,11 +69,17 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
   }
 
   int width = std::max(1, settings.width), height = std::max(1, settings.height);
+#ifndef __EMSCRIPTEN__  // in a page, the canvas takes the size its style gives it
   if (!IsInvisibleDriver(driver)) FitToDisplay(width, height);
+#endif
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
   std::string contextError;
+#ifdef __EMSCRIPTEN__
+  for (bool es : {true}) {  // WebGL 2 is OpenGL ES 3.0
+#else
   for (bool es : {false, true}) {
+#endif
     RequestContext(es);
     w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, width, height, flags);
@@ -87,7 +98,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
     return nullptr;
   }
   SDL_GL_MakeCurrent(w->window_, w->context_);
+#ifndef __EMSCRIPTEN__  // in a page, the browser paces the frames (requestAnimationFrame)
   SDL_GL_SetSwapInterval(0);
+#endif
 
   std::string rendererError;
   w->renderer_ = GlRenderBackend::Create(settings.renderer, rendererError);
