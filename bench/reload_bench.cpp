@@ -15,9 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "apps/runner/content_watch.h"
-#include "apps/runner/game_types.h"
+#include "apps/tools/content_watch.h"
 #include "framework/storage/app_data_folder.h"
+#include "game/registration/game_types.h"
 #include "platform/core/console.h"
 #include "platform/engine/engine.h"
 #include "platform/io/data_folder.h"
@@ -31,9 +31,7 @@ struct Setting {
     std::string pattern = (std::filesystem::temp_directory_path() / "reload-bench-XXXXXX").string();
     if (mkdtemp(pattern.data())) data = pattern;
     MIRN::Systems::Storage::AppDataFolder::Set(engine::io::DataFolder(data));
-    options.contentDirs = {RUNNER_CONTENT_DIR};
-    options.noShippedContent = true;
-    options.watch = true;
+    sources = {{RUNNER_CONTENT_DIR}, false};
   }
   ~Setting() {
     engine::Console::ResetSinks();
@@ -41,13 +39,13 @@ struct Setting {
     if (!data.empty()) std::filesystem::remove_all(data, ec);
   }
   std::string data;
-  runner::Options options;
+  runner::ContentSources sources;
 };
 
 // One started run: its engine and content.
 struct Run {
-  explicit Run(const runner::Options& options) {
-    if (runner::LoadOptionsContent(*content, options, false).errors) return;
+  explicit Run(const runner::ContentSources& sources) {
+    if (runner::LoadSourcesContent(*content, sources, false).errors) return;
     content->assets.SetEngine(engine.get());
     content->assets.EnableAll();
     content->loader.InstantiateScene(engine->scene());
@@ -66,7 +64,7 @@ struct Run {
 void BM_ContentColdLoad(benchmark::State& state) {
   Setting setting;
   for (auto _ : state) {
-    auto run = std::make_unique<Run>(setting.options);
+    auto run = std::make_unique<Run>(setting.sources);
     benchmark::ClobberMemory();
     state.PauseTiming();
     if (!run->ok) state.SkipWithError("the shipped content did not load");
@@ -78,12 +76,12 @@ BENCHMARK(BM_ContentColdLoad)->Unit(benchmark::kMillisecond);
 
 void BM_ContentReload(benchmark::State& state) {
   Setting setting;
-  Run run(setting.options);
+  Run run(setting.sources);
   if (!run.ok) {
     state.SkipWithError("the shipped content did not load");
     return;
   }
-  runner::ContentWatch watch(setting.options, *run.engine, run.content);
+  runner::ContentWatch watch(setting.sources, *run.engine, run.content);
   watch.tellStandardError = false;
   int64_t reloads = 0;
   for (auto _ : state) {

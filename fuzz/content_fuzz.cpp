@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/runner/game_types.h"
+#include "game/registration/game_types.h"
 #include "platform/assets/asset_database.h"
 #include "platform/assets/content_loader.h"
 #include "platform/core/console.h"

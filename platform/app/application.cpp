@@ -105,40 +105,46 @@ void Application::InstallSignalHandlers() {
   std::signal(SIGTERM, OnSignal);
 }
 
-uint64_t Application::Run(std::optional<uint64_t> frames) {
-  using Clock = std::chrono::steady_clock;
-  const bool paced = !frames.has_value() || (window_ && window_->hasWindow());
-  auto next = Clock::now();
-  uint64_t frame = 0;
-  while (!quitRequested_ && (!frames || frame < *frames)) {
-    if (g_signalled || closeRequested_) {
-      Quit();
-      break;
-    }
-    ++frame;
-    auto [first, last] = actions_.equal_range(frame);
-    for (auto it = first; it != last; ++it) it->second();
-    if (quitRequested_) break;
-    if (!paused()) {
-      engine_.Tick();
-    } else if (window_) {
-      PumpWindow();
-      DrawWindow();
-    }
-    if (paced) {
-      int rate = engine_.deviceSettings().targetFrameRate > 0
-                     ? engine_.deviceSettings().targetFrameRate
-                     : 60;
-      next += std::chrono::nanoseconds(1'000'000'000 / rate);
-      auto now = Clock::now();
-      if (next > now)
-        std::this_thread::sleep_until(next);
-      else
-        next = now;  // running behind: do not try to catch up
-    }
+bool Application::Step() {
+  if (finished()) return false;
+  if (g_signalled || closeRequested_) {
+    Quit();
+    return false;
   }
+  ++frame_;
+  auto [first, last] = actions_.equal_range(frame_);
+  for (auto it = first; it != last; ++it) it->second();
+  if (quitRequested_) return false;
+  if (!paused()) {
+    engine_.Tick();
+  } else if (window_) {
+    PumpWindow();
+    DrawWindow();
+  }
+  return true;
+}
+
+void Application::WaitForNextFrame() {
+  using Clock = std::chrono::steady_clock;
+  const int rate =
+      engine_.deviceSettings().targetFrameRate > 0 ? engine_.deviceSettings().targetFrameRate : 60;
+  nextFrame_ += std::chrono::nanoseconds(1'000'000'000 / rate);
+  const auto now = Clock::now();
+  if (nextFrame_ > now)
+    std::this_thread::sleep_until(nextFrame_);
+  else
+    nextFrame_ = now;  // running behind: do not try to catch up
+}
+
+uint64_t Application::Run(std::optional<uint64_t> frames) {
+  if (frames) frameLimit_ = frame_ + *frames;
+  const bool paced = realtime_ || (window_ && window_->hasWindow());
+  nextFrame_ = std::chrono::steady_clock::now();
+  const uint64_t start = frame_;
+  while (Step())
+    if (paced) WaitForNextFrame();
   if (closeRequested_) Quit();
-  return frame;
+  return frame_ - start;
 }
 
 }  // namespace engine

@@ -1,14 +1,14 @@
 // Application: runs an engine's frames the way an app does.
 //
-// Headless runs use the hand-driven clock (60 frames per second of game
-// time, as fast as the machine goes) when the number of frames is bounded,
-// and real time otherwise; with a window, frames are always paced to the
-// target frame rate. Actions can be scheduled before a given frame
-// (command-line pause and resume, taps); frames count from 1. Pausing
-// delivers the application-pause notification once per change and stops the
-// game's frames until resumed; quitting delivers the quit notification once.
-// SIGINT and SIGTERM, and closing the window, ask the loop to quit at the end
-// of the current frame.
+// Frames run one at a time through Step, which a loop of the app's own (Run)
+// or a host's (a browser's animation frames) calls. Run paces its frames to
+// the target frame rate when they are shown in a window or when SetRealtime
+// asks for it; otherwise (headless, on the hand-driven clock at 60 frames per
+// second of game time) they run as fast as the machine goes. Actions can be scheduled before a
+// given frame (command-line pause and resume, taps); frames count from 1. Pausing delivers the
+// application-pause notification once per change and stops the game's frames until resumed;
+// quitting delivers the quit notification once. SIGINT and SIGTERM, and closing the window, ask the
+// loop to quit at the end of the current frame.
 //
 // With a window (UseWindow): its events are read in the input stage of each
 // frame, and between frames while paused so that the app can resume. Each
@@ -21,6 +21,7 @@
 // while paused), resizes and activity changes (before the app pauses).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -50,9 +51,20 @@ class Application {
   void UseWindow(WindowBackend& window);
   void SetWindowInputHandler(std::function<void(const WindowEvent&)> handler);
 
-  // Runs until `frames` frames have run (or forever when not given), or
-  // until Quit. Returns the number of loop iterations run.
+  // Ends the run after `frames` frames (none: no limit).
+  void SetFrameLimit(std::optional<uint64_t> frames) { frameLimit_ = frames; }
+  // Paces Run's frames to real time even without a window.
+  void SetRealtime(bool realtime) { realtime_ = realtime; }
+  // Runs one frame (a paused app reads and shows its window instead). False
+  // when no frame ran because the run is over: the frame limit is reached,
+  // Quit was called, the window was closed or a signal asked to quit.
+  bool Step();
+  // Whether the run is over (Step runs no more frames).
+  bool finished() const { return quitRequested_ || (frameLimit_ && frame_ >= *frameLimit_); }
+  // Steps until the run is over, paced as the header comment says, with at
+  // most `frames` frames when given. Returns the number of frames run.
   uint64_t Run(std::optional<uint64_t> frames);
+  uint64_t framesRun() const { return frame_; }
 
   // Installs SIGINT/SIGTERM handlers that ask the running loop to quit.
   static void InstallSignalHandlers();
@@ -62,6 +74,7 @@ class Application {
   void PumpWindow();
   void DrawWindow();
   void ResizeDisplay(Vec2 drawableSize);
+  void WaitForNextFrame();
 
   Engine& engine_;
   std::multimap<uint64_t, std::function<void()>> actions_;
@@ -74,6 +87,10 @@ class Application {
   bool closeRequested_ = false;
   bool quitDelivered_ = false;
   bool quitRequested_ = false;
+  bool realtime_ = false;
+  std::optional<uint64_t> frameLimit_;
+  uint64_t frame_ = 0;
+  std::chrono::steady_clock::time_point nextFrame_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace engine

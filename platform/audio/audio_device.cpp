@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -153,6 +154,9 @@ void AudioDevice::State::Open() {
       why = "the loopback device refused a context";
 #endif
   } else {
+    // OpenAL Soft picks its backends when the library first starts; a caller
+    // that chose one (the wave writer, say) keeps it.
+    if (settings.output == Output::Silent) ::setenv("ALSOFT_DRIVERS", "null", 0);
     const char* name = settings.deviceName.empty() ? nullptr : settings.deviceName.c_str();
     QuietStandardError quiet;
     device = alcOpenDevice(name);

@@ -38,6 +38,9 @@ class Scene;
 struct AudioDeviceSettings {
   enum class Output : uint8_t {
     Device,    // the system's sound output (OpenAL's default or deviceName)
+    Silent,    // mixed in real time as on a device, but heard nowhere (OpenAL's
+               // null output, unless ALSOFT_DRIVERS names another): a run without
+               // a window keeps the timing of a played one
     Loopback,  // mixed only when RenderLoopback asks for samples (tests, recording)
     None,      // no output: silent, and no warning about it
   };

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/runner/game_types.h"
 #include "framework/core/events.h"
 #include "framework/input/custom_input.h"
 #include "framework/variables/typed_variables.h"
 #include "game/combat/target_shooter.h"
 #include "game/damage/damageable.h"
+#include "game/registration/game_types.h"
 #include "game/upgrades/upgrade_track.h"
 #include "platform/assets/asset_database.h"
 #include "platform/assets/content_loader.h"

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <string>
 
-#include "apps/runner/game_types.h"
 #include "framework/core/events.h"
 #include "framework/storage/app_data_folder.h"
 #include "framework/ui/ui_behaviour.h"
@@ -19,6 +18,7 @@
 #include "framework/variables/typed_variables.h"
 #include "game/levels/level_spawner.h"
 #include "game/movement/forward_move.h"
+#include "game/registration/game_types.h"
 #include "platform/assets/content_loader.h"
 #include "platform/assets/entity_template.h"
 #include "platform/audio/audio_mixer.h"

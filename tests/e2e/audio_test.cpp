@@ -157,6 +157,7 @@ TEST(Audio, TheWaveWriterRecordsTheTracedSoundsAndSilenceBefore) {
   dir.Write("alsoft.conf", "[wave]\nfile = " + wave + "\n");
   auto frame = [](int n) { return std::to_string(n); };
   PacedRun run = RunUntil({"--headless",
+                           "--realtime",
                            "--no-shipped-content",
                            "--content",
                            "tests/content/audio",

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "apps/runner/game_types.h"
+#include "game/registration/game_types.h"
 #include "platform/core/reflection.h"
 
 namespace {

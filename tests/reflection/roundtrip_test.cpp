@@ -3,7 +3,7 @@
 // loader, template copying and the save file alike.
 #include <gtest/gtest.h>
 
-#include "apps/runner/game_types.h"
+#include "game/registration/game_types.h"
 #include "platform/core/reflection.h"
 #include "platform/scene/scene.h"
 

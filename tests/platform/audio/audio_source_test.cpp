@@ -278,13 +278,15 @@ TEST_P(AudioPlayback, PlayingAPooledSourceAgainAllocatesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachOutput, AudioPlayback,
-                         ::testing::Values(Output::None, Output::Device, Output::Loopback),
+                         ::testing::Values(Output::None, Output::Silent, Output::Loopback),
                          [](const ::testing::TestParamInfo<Output>& info) {
                            switch (info.param) {
                              case Output::None:
-                               return "Silent";
-                             case Output::Device:
+                               return "NoOutput";
+                             case Output::Silent:
                                return "NullDriver";
+                             case Output::Device:
+                               return "Device";
                              case Output::Loopback:
                                return "Loopback";
                            }

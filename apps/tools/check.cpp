@@ -1,10 +1,10 @@
-#include "apps/runner/check.h"
+#include "apps/tools/check.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <vector>
 
-#include "apps/runner/exit_status.h"
+#include "apps/tools/exit_status.h"
 
 namespace runner {
 

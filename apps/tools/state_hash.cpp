@@ -1,4 +1,4 @@
-#include "apps/runner/state_hash.h"
+#include "apps/tools/state_hash.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "apps/runner/replay.h"
+#include "apps/tools/replay.h"
 
 #include <algorithm>
 #include <cerrno>

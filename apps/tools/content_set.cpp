@@ -1,9 +1,9 @@
-#include "apps/runner/content_set.h"
+#include "apps/tools/content_set.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "apps/runner/embedded_content.h"
+#include "apps/tools/embedded_content.h"
 #include "platform/assets/content_lint.h"
 #include "platform/audio/audio_clip.h"
 
@@ -103,9 +103,10 @@ bool LoadContent(LoadedContent& content, const std::vector<engine::ContentFile>&
   return !content.report.hasErrors();
 }
 
-ContentLoad LoadOptionsContent(LoadedContent& content, const Options& options, bool showWarnings) {
+ContentLoad LoadSourcesContent(LoadedContent& content, const ContentSources& sources,
+                               bool showWarnings) {
   ContentLoad result;
-  const auto layers = LayersOf(options.contentDirs, !options.noShippedContent);
+  const auto layers = LayersOf(sources.folders, sources.withShipped);
   std::vector<engine::ContentFile> files;
   try {
     files = ReadLayers(layers);
@@ -121,10 +122,6 @@ ContentLoad LoadOptionsContent(LoadedContent& content, const Options& options, b
                                               content.report.entries().end(),
                                               [](const auto& e) { return e.error; }));
   return result;
-}
-
-std::vector<std::filesystem::path> ContentFolders(const Options& options) {
-  return {options.contentDirs.begin(), options.contentDirs.end()};
 }
 
 bool NamedByAClip(const LoadedContent& content, int layer, const std::string& file) {

@@ -1,4 +1,4 @@
-#include "apps/runner/options.h"
+#include "apps/session/options.h"
 
 #include <algorithm>
 #include <charconv>
@@ -30,7 +30,9 @@ struct OptionHelp {
   const char* text;
 };
 constexpr OptionHelp kOptionHelp[] = {
-    {"--headless", "no window; frames run on the hand-driven clock at 60 frames per second"},
+    {"--headless",
+     "no window; frames run on the hand-driven clock at 60 frames per second, as fast as they can"},
+    {"--realtime", "pace headless frames to real time, as a window's are"},
     {"--frames N", "stop after N frames"},
     {"--content DIR",
      "add the content folder DIR as a layer over the shipped content (repeatable)"},
@@ -100,6 +102,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     uint64_t n = 0;
     if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--realtime") {
+      o.realtime = true;
     } else if (a == "--trace") {
       o.trace = true;
     } else if (a == "--autoplay") {

@@ -1,4 +1,4 @@
-#include "apps/runner/autoplayer.h"
+#include "apps/tools/autoplayer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+#include "apps/tools/content_set.h"
+
 namespace runner {
 
 struct Tap {
@@ -74,6 +76,9 @@ struct Options {
   bool listTypes = false;
   bool writeSchema = false;
   std::optional<std::string> schemaFile;  // standard output when absent
+  bool realtime = false;                  // pace headless frames to real time
+
+  ContentSources sources() const { return {contentDirs, !noShippedContent}; }
 };
 
 // Parses argv; on a bad command line returns nothing and sets `error`.

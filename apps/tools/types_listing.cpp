@@ -1,9 +1,9 @@
-#include "apps/runner/types_listing.h"
+#include "apps/tools/types_listing.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "apps/runner/exit_status.h"
+#include "apps/tools/exit_status.h"
 #include "platform/assets/content_schema.h"
 #include "platform/core/reflection.h"
 #include "platform/io/files.h"

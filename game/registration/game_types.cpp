@@ -1,4 +1,4 @@
-#include "apps/runner/game_types.h"
+#include "game/registration/game_types.h"
 #include "platform/core/reflection.h"
 
 #include "framework/audio/audio_framework_types.h"

@@ -1,4 +1,4 @@
-#include "apps/runner/lane_planner.h"
+#include "apps/tools/lane_planner.h"
 
 #include <algorithm>
 #include <cmath>

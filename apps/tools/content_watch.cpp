@@ -1,4 +1,4 @@
-#include "apps/runner/content_watch.h"
+#include "apps/tools/content_watch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,10 +25,10 @@ void ContentWatch::Say(const std::string& what) const {
   if (engine::Trace::enabled()) engine::Trace::Write(what);
 }
 
-ContentWatch::ContentWatch(const Options& options, engine::Engine& engine,
+ContentWatch::ContentWatch(ContentSources sources, engine::Engine& engine,
                            std::unique_ptr<LoadedContent>& content,
                            const std::vector<engine::Entity*>& appEntities)
-    : options_(options), engine_(engine), content_(content), stamps_(Scan()) {
+    : sources_(std::move(sources)), engine_(engine), content_(content), stamps_(Scan()) {
   for (engine::Entity* entity : appEntities)
     if (entity) appEntities_.emplace_back(entity);
 }
@@ -38,8 +38,8 @@ ContentWatch::~ContentWatch() = default;
 std::vector<ContentWatch::Stamp> ContentWatch::Scan() const {
   std::vector<Stamp> stamps;
   // The folders' layers follow the shipped one, when it is there.
-  int layer = options_.noShippedContent ? 0 : 1;
-  for (const auto& folder : ContentFolders(options_)) {
+  int layer = sources_.withShipped ? 1 : 0;
+  for (const std::filesystem::path folder : sources_.folders) {
     const int folderLayer = layer++;
     std::error_code ec;
     // A file that goes away while it is listed is simply not stamped: the
@@ -78,7 +78,7 @@ void ContentWatch::Frame() {
 
 bool ContentWatch::Reload() {
   auto fresh = std::make_unique<LoadedContent>();
-  const ContentLoad load = LoadOptionsContent(*fresh, options_, false);
+  const ContentLoad load = LoadSourcesContent(*fresh, sources_, false);
   if (load.errors) {
     Say("reload: refused, " + std::to_string(load.errors) +
         (load.errors == 1 ? " error" : " errors") + "; the game goes on unchanged");

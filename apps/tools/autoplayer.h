@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-#include "apps/runner/lane_planner.h"
+#include "apps/tools/lane_planner.h"
 
 #include "framework/core/events.h"
 #include "platform/core/object.h"

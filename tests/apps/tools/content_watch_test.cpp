@@ -1,6 +1,6 @@
 // The reload of --watch, in process: which values and UI states survive a
 // reload, what a refused reload leaves alone, and how a change is found.
-#include "apps/runner/content_watch.h"
+#include "apps/tools/content_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "apps/runner/game_types.h"
 #include "framework/ui/ui_state.h"
 #include "framework/ui/ui_system.h"
 #include "framework/variables/typed_variables.h"
+#include "game/registration/game_types.h"
 #include "platform/engine/engine.h"
 #include "tests/support/temp_folder.h"
 
@@ -43,15 +43,13 @@ class ContentWatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterGameTypes();
-    options.contentDirs = {folder.Path().string()};
-    options.noShippedContent = true;
-    options.watch = true;
+    sources = {{folder.Path().string()}, false};
     Write(Content());
-    ASSERT_EQ(LoadOptionsContent(*content, options, false).errors, 0u);
+    ASSERT_EQ(LoadSourcesContent(*content, sources, false).errors, 0u);
     content->assets.SetEngine(&engine);
     content->assets.EnableAll();
     content->loader.InstantiateScene(engine.scene());
-    watch = std::make_unique<ContentWatch>(options, engine, content);
+    watch = std::make_unique<ContentWatch>(sources, engine, content);
   }
   void TearDown() override {
     watch.reset();
@@ -77,7 +75,7 @@ class ContentWatchTest : public ::testing::Test {
   }
 
   engine::io::testing::TempFolder folder;
-  Options options;
+  ContentSources sources;
   engine::Engine engine;
   std::unique_ptr<LoadedContent> content = std::make_unique<LoadedContent>();
   std::unique_ptr<ContentWatch> watch;

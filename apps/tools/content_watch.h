@@ -3,7 +3,7 @@
 // files under the content folders (the JSON files and the sound files its
 // clips name) with those it saw last (no thread, no waiting).
 // On a change it loads and checks the content again beside the running one
-// (LoadOptionsContent). Content with errors is refused: the errors are
+// (LoadSourcesContent). Content with errors is refused: the errors are
 // printed and the game goes on unchanged. Good content replaces the running
 // content: every root entity of the live scene but the app's own is
 // destroyed (also those content marked to survive scene loads), routines and
@@ -29,8 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "apps/runner/content_set.h"
-#include "apps/runner/options.h"
+#include "apps/tools/content_set.h"
 #include "platform/engine/engine.h"
 
 namespace runner {
@@ -39,10 +38,10 @@ class ContentWatch {
  public:
   static constexpr uint64_t kPollFrames = 15;
 
-  // Watches the folders of `options`' content; `content` is the running
+  // Watches the folders of `sources`; `content` is the running
   // content, which a taken reload replaces. `appEntities` are root entities
   // the app made itself (its event system), which a reload keeps.
-  ContentWatch(const Options& options, engine::Engine& engine,
+  ContentWatch(ContentSources sources, engine::Engine& engine,
                std::unique_ptr<LoadedContent>& content,
                const std::vector<engine::Entity*>& appEntities = {});
   ~ContentWatch();
@@ -81,7 +80,7 @@ class ContentWatch {
   void Rebuild(std::unique_ptr<LoadedContent> fresh);
   void Restore();
 
-  const Options& options_;
+  const ContentSources sources_;
   engine::Engine& engine_;
   std::unique_ptr<LoadedContent>& content_;
   std::unique_ptr<LoadedContent> retired_;

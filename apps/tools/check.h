@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "apps/runner/content_set.h"
+#include "apps/tools/content_set.h"
 
 namespace runner {
 

@@ -12,9 +12,15 @@
 #include "platform/assets/content_loader.h"
 #include "platform/core/content_report.h"
 
-#include "apps/runner/options.h"
-
 namespace runner {
+
+// Where a run's content comes from: the shipped content unless `withShipped`
+// is false, then each folder in the order given, each a layer over the ones
+// before.
+struct ContentSources {
+  std::vector<std::string> folders;
+  bool withShipped = true;
+};
 
 // One content layer: a folder, or (no folder) the content built into the runner.
 struct ContentLayer {
@@ -64,15 +70,14 @@ void PrintBadContent(std::string_view message);
 // layer's folder): such a sound file is read with its clip.
 bool NamedByAClip(const LoadedContent& content, int layer, const std::string& file);
 
-// Reads and loads the content `options` name (the shipped content and the
-// --content layers over it), printing its errors as LoadContent does: the
-// one place a run reads its content, at start and at each reload.
+// Reads and loads the content of `sources`, printing its errors as
+// LoadContent does: the one place a run reads its content, at start and at
+// each reload.
 struct ContentLoad {
   size_t files = 0;   // content files read
   size_t errors = 0;  // 0: the content is good
 };
-ContentLoad LoadOptionsContent(LoadedContent& content, const Options& options, bool showWarnings);
-// The folders that content is read from (none for the built-in content alone).
-std::vector<std::filesystem::path> ContentFolders(const Options& options);
+ContentLoad LoadSourcesContent(LoadedContent& content, const ContentSources& sources,
+                               bool showWarnings);
 
 }  // namespace runner
