@@ -22,6 +22,12 @@ set(BUILD_FUZZERS OFF CACHE BOOL "" FORCE)
 # Exceptions are caught as in the native build (JSON parsing reports through them).
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# Emscripten 3.1.6's libc++ lacks some of C++20's library (std::bit_cast,
+# <coroutine>, floating-point to_chars and from_chars); web/compat adds them
+# in front of its headers. Its coroutines are those of the coroutines TS.
+include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/web/compat)
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fcoroutines-ts>
+                    $<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
 
 find_package(Threads REQUIRED)
 
@@ -39,7 +45,8 @@ function(_web_library target)
   set(includes)
   foreach(include IN LISTS L_INCLUDES)
     find_path(_web_inc_${target}_${include} NAMES ${include} PATHS ${RUNNER_WEB_PREFIXES}
-              PATH_SUFFIXES include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+              PATH_SUFFIXES include include/SDL2 include/bullet NO_DEFAULT_PATH
+              NO_CMAKE_FIND_ROOT_PATH)
     if(NOT _web_inc_${target}_${include})
       message(FATAL_ERROR "${include} is not among ${RUNNER_WEB_PREFIXES}: run scripts/web-deps")
     endif()
@@ -50,7 +57,7 @@ function(_web_library target)
                                              INTERFACE_LINK_LIBRARIES "${libs};${L_LINK}")
 endfunction()
 
-_web_library(PkgConfig::SDL2 NAMES SDL2 INCLUDES SDL2/SDL.h SDL.h)
+_web_library(PkgConfig::SDL2 NAMES SDL2 INCLUDES SDL.h)
 _web_library(PkgConfig::BULLET NAMES BulletDynamics BulletCollision LinearMath
              INCLUDES btBulletDynamicsCommon.h)
 _web_library(PkgConfig::SNDFILE NAMES sndfile INCLUDES sndfile.h)
@@ -86,3 +93,8 @@ target_compile_options(web_stb PRIVATE -w)
 add_library(PkgConfig::STB ALIAS web_stb)
 # OpenSSL's place in platform/io: nothing to link.
 add_library(OpenSSL::Crypto INTERFACE IMPORTED GLOBAL)
+
+# The floating-point conversions of web/compat, linked into every target made after this.
+add_library(web_compat STATIC ${PROJECT_SOURCE_DIR}/web/compat/floating_chars.cpp)
+target_link_libraries(web_compat PRIVATE fmt::fmt)
+link_libraries(web_compat)

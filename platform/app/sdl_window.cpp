@@ -19,6 +19,7 @@ bool IsInvisibleDriver(const char* driver) {
   return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
+#ifndef __EMSCRIPTEN__
 // The asked size, shrunk (keeping its aspect) to nine tenths of the usable
 // area of the first display when it does not fit there.
 void FitToDisplay(int& width, int& height) {
@@ -28,6 +29,7 @@ void FitToDisplay(int& width, int& height) {
   width = std::max(1, static_cast<int>(std::lround(width * fit)));
   height = std::max(1, static_cast<int>(std::lround(height * fit)));
 }
+#endif
 
 void RequestContext(bool es) {
   SDL_GL_ResetAttributes();

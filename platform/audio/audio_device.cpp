@@ -5,6 +5,10 @@
 #include <AL/alc.h>
 #ifndef __EMSCRIPTEN__  // the browser's OpenAL (on Web Audio) has no loopback device
 #include <AL/alext.h>
+#else
+// The browser's OpenAL takes float samples (AL_EXT_float32) but has no header for them.
+#define AL_FORMAT_MONO_FLOAT32 0x10010
+#define AL_FORMAT_STEREO_FLOAT32 0x10011
 #endif
 
 #include <fcntl.h>
