@@ -1,63 +1,210 @@
 #include "apps/session/options.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
-#include <charconv>
-#include <cmath>
+#include <filesystem>
 #include <string_view>
+
+#include "apps/tools/number_text.h"
+#include "platform/core/message_text.h"
 
 namespace runner {
 namespace {
 
-bool ParseU64(std::string_view text, uint64_t& out) {
-  if (text.empty()) return false;
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && p == text.data() + text.size();
-}
+using Values = std::vector<std::string>;
 
-bool ParseFloat(std::string_view text, float& out) {
-  if (text.empty()) return false;
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && p == text.data() + text.size() && std::isfinite(out);
-}
+// A bad command line: the message is what the runner prints.
+struct Refused : CLI::ParseError {
+  explicit Refused(const std::string& message)
+      : CLI::ParseError("Refused", message, CLI::ExitCodes::ValidationError) {}
+};
 
-}  // namespace
-
-// One line per option: what --help prints and the README's table repeats
-// (a test compares the two). Keep the flags in the order of the README.
-namespace {
-struct OptionHelp {
+// One option: its flag, the names of its values (in brackets when they may be
+// left out), how many it takes, what --help and the man page say of it, and
+// what it sets. This table is the one list of options: the parser and the
+// help are both made from it.
+struct OptionSpec {
   const char* flag;
-  const char* text;
+  const char* values;  // "" for a switch
+  int minValues, maxValues;
+  const char* help;
+  void (*set)(Options&, const Values&);
 };
-constexpr OptionHelp kOptionHelp[] = {
-    {"--headless",
-     "no window; frames run on the hand-driven clock at 60 frames per second, as fast as they can"},
-    {"--realtime", "pace headless frames to real time, as a window's are"},
-    {"--frames N", "stop after N frames"},
-    {"--content DIR",
-     "add the content folder DIR as a layer over the shipped content (repeatable)"},
-    {"--no-shipped-content", "play only the --content layers, without the shipped content"},
-    {"--check [DIR]", "check DIR (or the layered content) and exit 0 (good) or 2 (errors)"},
-    {"--types", "list every type content files may name, with its fields and operations"},
-    {"--schema [FILE]", "write the JSON Schema of content files to FILE, or to standard output"},
-    {"--trace", "write what happens (events raised, variables written, ...) to standard error"},
-    {"--data-dir DIR", "keep the saved progress in DIR (default: $XDG_DATA_HOME/runner)"},
-    {"--set NAME=VALUE", "write a variable after start-up (for example --set Coins=120)"},
-    {"--pause-at-frame N", "pause the application at frame N"},
-    {"--resume-at-frame M", "resume the application at frame M (after --pause-at-frame)"},
-    {"--tap-at-frame N X Y", "tap pixel X, Y of a 1080 x 1920 screen (origin top left) at frame N"},
-    {"--key-at-frame N KEY", "press KEY (escape: back, closes a popup) at frame N"},
-    {"--seed N", "seed the random numbers so that a run repeats exactly"},
-    {"--autoplay", "a built-in player plays through the same pointer path as a finger"},
-    {"--levels N", "end the run once N levels have ended (completed or failed)"},
-    {"--screenshot FILE", "write a PNG of the last frame to FILE (needs a window)"},
-    {"--record FILE",
-     "write the seed and every input (pointer, back, pause), with its frame, to FILE"},
-    {"--replay FILE", "play a recording back through the same input path and compare its hash"},
-    {"--watch", "reload the --content folders when a file of them changes"},
-    {"--version", "print the runner's version and exit"},
-    {"--help", "print this help and exit"},
+
+uint64_t WholeNumber(std::string_view flag, const std::string& text) {
+  uint64_t n = 0;
+  if (!ParseWholeNumber(text, n))
+    throw Refused(std::string(flag) + " expects a whole number, got \"" + text + "\"");
+  return n;
+}
+
+// A value of a path, a name or a file: never empty, and never an option given
+// too soon ("--data-dir --headless" would otherwise make a folder of that
+// name).
+std::string Word(std::string_view flag, const std::string& text) {
+  if (text.empty()) throw Refused(std::string(flag) + " needs a non-empty value");
+  if (text.rfind("--", 0) == 0)
+    throw Refused(std::string(flag) + " needs a value, got the option \"" + text + "\"");
+  return text;
+}
+
+int Finger(std::string_view flag, const Values& v, size_t index) {
+  if (v.size() <= index) return 0;
+  const uint64_t n = WholeNumber(flag, v[index]);
+  if (n > 9) throw Refused(std::string(flag) + ": a FINGER is 0 to 9, got " + v[index]);
+  return static_cast<int>(n);
+}
+
+Gesture PointAt(std::string_view flag, const Values& v, Gesture::Kind kind) {
+  Gesture g{WholeNumber(flag, v[0]), kind};
+  if (!ParseFiniteNumber(v[1], g.x) || !ParseFiniteNumber(v[2], g.y))
+    throw Refused(std::string(flag) + " expects N X Y with X and Y in pixels");
+  g.finger = Finger(flag, v, 3);
+  return g;
+}
+
+const OptionSpec kSpecs[] = {
+    {"--headless", "", 0, 0,
+     "no window; frames run on the hand-driven clock at 60 frames per second, as fast as they "
+     "can",
+     [](Options& o, const Values&) { o.headless = true; }},
+    {"--realtime", "", 0, 0, "pace headless frames to real time, as a window's are",
+     [](Options& o, const Values&) { o.realtime = true; }},
+    {"--frames", "N", 1, 1, "stop after N frames",
+     [](Options& o, const Values& v) { o.frames = WholeNumber("--frames", v[0]); }},
+    {"--content", "DIR", 1, 1,
+     "add the content folder DIR as a layer over the shipped content (repeatable)",
+     [](Options& o, const Values& v) {
+       std::string dir = Word("--content", v[0]);
+       std::error_code ec;
+       if (std::filesystem::is_regular_file(dir, ec))
+         throw Refused("--content names a folder of content files; \"" + dir +
+                       "\" is a file (to check or play one file, put it in a folder)");
+       o.contentDirs.push_back(std::move(dir));
+     }},
+    {"--no-shipped-content", "", 0, 0,
+     "play only the --content layers, without the shipped content",
+     [](Options& o, const Values&) { o.noShippedContent = true; }},
+    {"--check", "[DIR]", 0, 1, "check DIR (or the layered content) and exit 0 (good) or 2 (errors)",
+     [](Options& o, const Values& v) {
+       o.check = true;
+       if (!v.empty() && !v[0].empty()) o.checkDir = Word("--check", v[0]);
+     }},
+    {"--types", "", 0, 0, "list every type content files may name, with its fields and operations",
+     [](Options& o, const Values&) { o.listTypes = true; }},
+    {"--schema", "[FILE]", 0, 1,
+     "write the JSON Schema of content files to FILE, or to standard output",
+     [](Options& o, const Values& v) {
+       o.writeSchema = true;
+       if (!v.empty() && !v[0].empty()) o.schemaFile = Word("--schema", v[0]);
+     }},
+    {"--trace", "", 0, 0,
+     "write what happens (events raised, variables written, ...) to standard error",
+     [](Options& o, const Values&) { o.trace = true; }},
+    {"--data-dir", "DIR", 1, 1, "keep the saved progress in DIR (default: $XDG_DATA_HOME/runner)",
+     [](Options& o, const Values& v) { o.dataDir = Word("--data-dir", v[0]); }},
+    {"--set", "NAME=VALUE", 1, 1, "write a variable after start-up (for example --set Coins=120)",
+     [](Options& o, const Values& v) {
+       const size_t eq = v[0].find('=');
+       if (eq == std::string::npos || eq == 0)
+         throw Refused("--set expects NAME=VALUE, got \"" + v[0] + "\"");
+       o.sets.emplace_back(v[0].substr(0, eq), v[0].substr(eq + 1));
+     }},
+    {"--pause-at-frame", "N", 1, 1, "pause the application at frame N",
+     [](Options& o, const Values& v) { o.pauseAtFrame = WholeNumber("--pause-at-frame", v[0]); }},
+    {"--resume-at-frame", "M", 1, 1, "resume the application at frame M (after --pause-at-frame)",
+     [](Options& o, const Values& v) { o.resumeAtFrame = WholeNumber("--resume-at-frame", v[0]); }},
+    {"--tap-at-frame", "N X Y", 3, 3,
+     "tap pixel X, Y of a 1080 x 1920 screen (origin top left) at frame N",
+     [](Options& o, const Values& v) {
+       const Gesture g = PointAt("--tap-at-frame", v, Gesture::Kind::Press);
+       o.taps.push_back({g.frame, g.x, g.y});
+     }},
+    {"--press-at-frame", "N X Y [FINGER]", 3, 4,
+     "put a finger (0 to 9, default 0) down on pixel X, Y at frame N",
+     [](Options& o, const Values& v) {
+       o.gestures.push_back(PointAt("--press-at-frame", v, Gesture::Kind::Press));
+     }},
+    {"--move-at-frame", "N X Y [FINGER]", 3, 4,
+     "move a finger that is down to pixel X, Y at frame N",
+     [](Options& o, const Values& v) {
+       o.gestures.push_back(PointAt("--move-at-frame", v, Gesture::Kind::Move));
+     }},
+    {"--release-at-frame", "N [FINGER]", 1, 2, "lift a finger that is down at frame N",
+     [](Options& o, const Values& v) {
+       o.gestures.push_back({WholeNumber("--release-at-frame", v[0]), Gesture::Kind::Release, 0, 0,
+                             Finger("--release-at-frame", v, 1)});
+     }},
+    {"--key-at-frame", "N KEY", 2, 2, "press KEY (escape: back, closes a popup) at frame N",
+     [](Options& o, const Values& v) {
+       const uint64_t frame = WholeNumber("--key-at-frame", v[0]);
+       if (v[1] != "escape")
+         throw Refused("--key-at-frame knows the key \"escape\", got \"" + v[1] + "\"");
+       o.keys.push_back({frame, KeyPress::Key::Escape});
+     }},
+    {"--seed", "N", 1, 1, "seed the random numbers so that a run repeats exactly",
+     [](Options& o, const Values& v) { o.seed = WholeNumber("--seed", v[0]); }},
+    {"--autoplay", "", 0, 0, "a built-in player plays through the same pointer path as a finger",
+     [](Options& o, const Values&) { o.autoplay = true; }},
+    {"--levels", "N", 1, 1, "end the run once N levels have ended (completed or failed)",
+     [](Options& o, const Values& v) {
+       o.levels = WholeNumber("--levels", v[0]);
+       if (*o.levels == 0) throw Refused("--levels expects at least 1");
+     }},
+    {"--screenshot", "FILE", 1, 1, "write a PNG of the last frame to FILE (needs a window)",
+     [](Options& o, const Values& v) { o.screenshot = Word("--screenshot", v[0]); }},
+    {"--record", "FILE", 1, 1,
+     "write the seed and every input (pointer, back, pause), with its frame, to FILE",
+     [](Options& o, const Values& v) { o.record = Word("--record", v[0]); }},
+    {"--replay", "FILE", 1, 1,
+     "play a recording back through the same input path and compare its hash",
+     [](Options& o, const Values& v) { o.replay = Word("--replay", v[0]); }},
+    {"--watch", "", 0, 0, "reload the --content folders when a file of them changes",
+     [](Options& o, const Values&) { o.watch = true; }},
+    {"--version", "", 0, 0, "print the runner's version and exit",
+     [](Options& o, const Values&) { o.version = true; }},
+    {"--help", "", 0, 0, "print this help and exit",
+     [](Options& o, const Values&) { o.help = true; }},
 };
+
+std::string Arity(int count) {
+  return std::to_string(count) + (count == 1 ? " value" : " values");
+}
+
+// The combinations that cannot run, once every option is read.
+std::optional<std::string> Conflict(const Options& o) {
+  if (o.resumeAtFrame && !o.pauseAtFrame) return "--resume-at-frame needs --pause-at-frame";
+  if (o.resumeAtFrame && o.pauseAtFrame && *o.resumeAtFrame <= *o.pauseAtFrame)
+    return "--resume-at-frame must come after --pause-at-frame";
+  if (o.checkDir && (!o.contentDirs.empty() || o.noShippedContent))
+    return "--check DIR checks one folder on its own; to check layers, give them with --content "
+           "and --check without a folder";
+  if (o.noShippedContent && o.contentDirs.empty())
+    return "--no-shipped-content needs at least one --content folder";
+  if (o.screenshot && o.headless)
+    return "--screenshot needs a window; it cannot be used with --headless";
+  if (o.record && o.replay) return "--record and --replay cannot be used together";
+  if (o.replay && (o.seed || o.autoplay || !o.taps.empty() || !o.gestures.empty()))
+    return "--replay plays the recorded seed and pointer input; it takes no --seed, --autoplay, "
+           "--tap-at-frame or gestures";
+  if (o.watch && o.contentDirs.empty())
+    return "--watch reloads a --content folder when it changes; name one with --content DIR";
+  if (o.watch && (o.record || o.replay))
+    return "--watch cannot be used with --record or --replay: a reload is not part of a recording";
+  return std::nullopt;
+}
+
+// What CLI11 left over: an unknown option (with the nearest known one) or a
+// word that belongs to no option.
+std::string Leftover(const std::string& word) {
+  if (word.rfind("-", 0) != 0) return "unexpected argument \"" + word + "\"";
+  const std::string flag = word.substr(0, word.find('='));
+  std::vector<std::string> flags;
+  for (const auto& spec : kSpecs) flags.emplace_back(spec.flag);
+  return "unknown option \"" + flag + "\"" + engine::Suggest(flag, flags);
+}
+
 }  // namespace
 
 std::string Usage() {
@@ -68,12 +215,15 @@ std::string Usage() {
       "                               check the layered content\n"
       "       runner --types          list the authorable types\n"
       "       runner --schema [FILE]  write the content files' JSON Schema\n"
-      "options:\n";
+      "options (a value may also follow the option after '=', as in --frames=3):\n";
+  auto head = [](const OptionSpec& o) {
+    return std::string(o.flag) + (*o.values ? std::string(" ") + o.values : "");
+  };
   size_t width = 0;
-  for (const auto& o : kOptionHelp) width = std::max(width, std::string_view(o.flag).size());
-  for (const auto& o : kOptionHelp) {
-    std::string flag = o.flag;
-    text += "  " + flag + std::string(width + 2 - flag.size(), ' ') + o.text + "\n";
+  for (const auto& o : kSpecs) width = std::max(width, head(o).size());
+  for (const auto& o : kSpecs) {
+    const std::string flag = head(o);
+    text += "  " + flag + std::string(width + 2 - flag.size(), ' ') + o.help + "\n";
   }
   return text;
 }
@@ -84,152 +234,50 @@ const char* Version() {
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   Options o;
-  auto need = [&](int& i, int count, std::string_view flag) {
-    if (i + count >= argc) {
-      error = std::string(flag) + " needs " + std::to_string(count) +
-              (count == 1 ? " value" : " values");
-      return false;
+  CLI::App app{"runner"};
+  app.set_help_flag();  // --help is an option of the table
+  app.allow_extras();   // reported below, with a suggestion
+  for (const auto& spec : kSpecs) {
+    const std::string flag = spec.flag;
+    if (spec.maxValues == 0) {
+      app.add_flag_callback(flag == "--help" ? "-h,--help" : flag,
+                            [&o, &spec] { spec.set(o, {}); });
+      continue;
     }
-    return true;
-  };
-  auto number = [&](std::string_view flag, std::string_view text, uint64_t& out) {
-    if (ParseU64(text, out)) return true;
-    error = std::string(flag) + " expects a whole number, got \"" + std::string(text) + "\"";
-    return false;
-  };
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
-    uint64_t n = 0;
-    if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--realtime") {
-      o.realtime = true;
-    } else if (a == "--trace") {
-      o.trace = true;
-    } else if (a == "--autoplay") {
-      o.autoplay = true;
-    } else if (a == "--no-shipped-content") {
-      o.noShippedContent = true;
-    } else if (a == "--check") {
-      // The folder is optional: without one, the layers of --content are checked.
-      o.check = true;
-      if (i + 1 < argc && std::string_view(argv[i + 1]).rfind("--", 0) != 0) {
-        if (argv[i + 1][0] == '\0') {
-          error = "--check needs a non-empty value";
-          return std::nullopt;
-        }
-        o.checkDir = argv[++i];
-      }
-    } else if (a == "--watch") {
-      o.watch = true;
-    } else if (a == "--types") {
-      o.listTypes = true;
-    } else if (a == "--schema") {
-      o.writeSchema = true;
-      // An optional file: the next argument unless it is another option.
-      if (i + 1 < argc && argv[i + 1][0] != '-' && argv[i + 1][0] != '\0') o.schemaFile = argv[++i];
-    } else if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
-    } else if (a == "--frames" || a == "--seed" || a == "--pause-at-frame" ||
-               a == "--resume-at-frame" || a == "--levels") {
-      if (!need(i, 1, a) || !number(a, argv[i + 1], n)) return std::nullopt;
-      ++i;
-      if (a == "--frames") o.frames = n;
-      if (a == "--levels") {
-        if (n == 0) {
-          error = "--levels expects at least 1";
-          return std::nullopt;
-        }
-        o.levels = n;
-      }
-      if (a == "--seed") o.seed = n;
-      if (a == "--pause-at-frame") o.pauseAtFrame = n;
-      if (a == "--resume-at-frame") o.resumeAtFrame = n;
-    } else if (a == "--content" || a == "--data-dir" || a == "--screenshot" || a == "--record" ||
-               a == "--replay") {
-      if (!need(i, 1, a)) return std::nullopt;
-      std::string v = argv[++i];
-      if (v.empty()) {
-        error = std::string(a) + " needs a non-empty value";
+    app.add_option_function<Values>(flag,
+                                    [&o, &spec, flag](const Values& values) {
+                                      if (static_cast<int>(values.size()) < spec.minValues)
+                                        throw Refused(flag + " needs " + Arity(spec.minValues));
+                                      spec.set(o, values);
+                                    })
+        ->expected(spec.minValues, spec.maxValues)
+        ->trigger_on_parse()
+        ->allow_extra_args(false);
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ArgumentMismatch& e) {
+    // Fewer values than the option takes: name it as the table does.
+    const std::string what = e.what();
+    const std::string flag = what.substr(0, what.find(':'));
+    for (const auto& spec : kSpecs)
+      if (flag == spec.flag) {
+        error = flag + " needs " + Arity(spec.minValues);
         return std::nullopt;
       }
-      if (a == "--content") o.contentDirs.push_back(v);
-      if (a == "--data-dir") o.dataDir = v;
-      if (a == "--screenshot") o.screenshot = v;
-      if (a == "--record") o.record = v;
-      if (a == "--replay") o.replay = v;
-    } else if (a == "--set") {
-      if (!need(i, 1, a)) return std::nullopt;
-      std::string v = argv[++i];
-      size_t eq = v.find('=');
-      if (eq == std::string::npos || eq == 0) {
-        error = "--set expects NAME=VALUE, got \"" + v + "\"";
-        return std::nullopt;
-      }
-      o.sets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
-    } else if (a == "--tap-at-frame") {
-      if (!need(i, 3, a) || !number(a, argv[i + 1], n)) return std::nullopt;
-      Tap tap{n, 0, 0};
-      if (!ParseFloat(argv[i + 2], tap.x) || !ParseFloat(argv[i + 3], tap.y)) {
-        error = "--tap-at-frame expects N X Y with X and Y in pixels";
-        return std::nullopt;
-      }
-      i += 3;
-      o.taps.push_back(tap);
-    } else if (a == "--key-at-frame") {
-      if (!need(i, 2, a) || !number(a, argv[i + 1], n)) return std::nullopt;
-      std::string_view key = argv[i + 2];
-      if (key != "escape") {
-        error = "--key-at-frame knows the key \"escape\", got \"" + std::string(key) + "\"";
-        return std::nullopt;
-      }
-      i += 2;
-      o.keys.push_back({n, KeyPress::Key::Escape});
-    } else {
-      error = "unknown option \"" + std::string(a) + "\"";
-      return std::nullopt;
-    }
-  }
-  if (o.resumeAtFrame && !o.pauseAtFrame) {
-    error = "--resume-at-frame needs --pause-at-frame";
+    error = what;
+    return std::nullopt;
+  } catch (const CLI::ParseError& e) {
+    error = e.what();
     return std::nullopt;
   }
-  if (o.resumeAtFrame && o.pauseAtFrame && *o.resumeAtFrame <= *o.pauseAtFrame) {
-    error = "--resume-at-frame must come after --pause-at-frame";
+  // CLI11 keeps the leftovers in reverse order; the first one given is named.
+  if (auto left = app.remaining(); !left.empty()) {
+    error = Leftover(left.front());
     return std::nullopt;
   }
-  if (o.checkDir && (!o.contentDirs.empty() || o.noShippedContent)) {
-    error =
-        "--check DIR checks one folder on its own; to check layers, give them with --content "
-        "and --check without a folder";
-    return std::nullopt;
-  }
-  if (o.noShippedContent && o.contentDirs.empty()) {
-    error = "--no-shipped-content needs at least one --content folder";
-    return std::nullopt;
-  }
-  if (o.screenshot && o.headless) {
-    error = "--screenshot needs a window; it cannot be used with --headless";
-    return std::nullopt;
-  }
-  if (o.record && o.replay) {
-    error = "--record and --replay cannot be used together";
-    return std::nullopt;
-  }
-  if (o.replay && (o.seed || o.autoplay || !o.taps.empty())) {
-    error =
-        "--replay plays the recorded seed and pointer input; it takes no --seed, --autoplay "
-        "or --tap-at-frame";
-    return std::nullopt;
-  }
-  if (o.watch && o.contentDirs.empty()) {
-    error = "--watch reloads a --content folder when it changes; name one with --content DIR";
-    return std::nullopt;
-  }
-  if (o.watch && (o.record || o.replay)) {
-    error = "--watch cannot be used with --record or --replay: a reload is not part of a recording";
+  if (auto conflict = Conflict(o)) {
+    error = *conflict;
     return std::nullopt;
   }
   return o;

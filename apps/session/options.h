@@ -3,7 +3,9 @@
 //   runner [--headless] [--frames N] [--content DIR]... [--no-shipped-content]
 //          [--data-dir DIR] [--seed N]
 //          [--trace] [--set NAME=VALUE]... [--pause-at-frame N] [--resume-at-frame M]
-//          [--tap-at-frame N X Y]... [--key-at-frame N KEY]... [--screenshot FILE]
+//          [--tap-at-frame N X Y]... [--press-at-frame N X Y [FINGER]]...
+//          [--move-at-frame N X Y [FINGER]]... [--release-at-frame N [FINGER]]...
+//          [--key-at-frame N KEY]... [--screenshot FILE] [--realtime]
 //          [--autoplay] [--levels N] [--record FILE | --replay FILE] [--watch]
 //   runner --check DIR    checks DIR as a whole content set
 //   runner --check [--content DIR]... [--no-shipped-content]
@@ -16,12 +18,14 @@
 // Content comes in layers: the shipped content first (unless
 // --no-shipped-content), then each --content folder in the order given; a
 // later layer adds to the earlier ones (see content_loader.h).
-// Frames count from 1. Tap coordinates are pixels of a 1080 x 1920 screen,
-// origin at the top left. --screenshot writes a PNG of the last frame and
-// needs a window, so it is refused with --headless. --autoplay lets the
-// built-in player play (through the same pointer path); --levels N ends the
-// run once N levels have ended (completed or failed; with --autoplay, after
-// it has pressed the result screen's button, so a completed level is saved).
+// Options take their values as separate words or after '=' (--frames=3); a
+// value that starts with "--" is refused (it is an option given too soon).
+// Frames count from 1. Tap and gesture coordinates are pixels of a 1080 x
+// 1920 screen, origin at the top left; fingers are numbered from 0. --screenshot writes a PNG of
+// the last frame and needs a window, so it is refused with --headless. --autoplay lets the built-in
+// player play (through the same pointer path); --levels N ends the run once N levels have ended
+// (completed or failed; with --autoplay, after it has pressed the result screen's button, so a
+// completed level is saved).
 // --record FILE writes the seed and every pointer input with its frame;
 // --replay FILE plays such a file back (with its seed, to its last frame),
 // so it takes no --seed, --autoplay or --tap-at-frame. --watch reloads the
@@ -41,6 +45,16 @@ namespace runner {
 struct Tap {
   uint64_t frame;
   float x, y;
+};
+
+// A finger put down, moved or lifted at a frame (the position is unused for
+// a lift).
+struct Gesture {
+  enum class Kind { Press, Move, Release };
+  uint64_t frame;
+  Kind kind;
+  float x = 0, y = 0;
+  int finger = 0;
 };
 
 // A key pressed at a frame; escape is the only key the game hears (back).
@@ -64,6 +78,7 @@ struct Options {
   std::optional<uint64_t> pauseAtFrame;
   std::optional<uint64_t> resumeAtFrame;
   std::vector<Tap> taps;
+  std::vector<Gesture> gestures;
   std::vector<KeyPress> keys;
   std::optional<std::string> screenshot;
   bool autoplay = false;

@@ -77,7 +77,12 @@ bool Session::ReadReplay(int& status) {
     return false;
   }
   options_.seed = recording_->seed;
-  if (recording_->endFrame) options_.frames = *recording_->endFrame;
+  options_.frames = Playback::LastFrameOf(*recording_);
+  if (!recording_->endFrame)
+    std::fprintf(stderr,
+                 "runner: --replay: \"%s\" has no end line (the run that made it did not "
+                 "finish); it plays to its last input, at frame %llu, and compares no state hash\n",
+                 options_.replay->c_str(), static_cast<unsigned long long>(*options_.frames));
   return true;
 }
 
@@ -257,10 +262,14 @@ void Session::Wire() {
   else
     pointer_.emplace(*events_, kReferenceScreen, engine::ui::ScreenOrigin::TopLeft);
   if (windowPointer_) windowPointer_->Retarget(*events_);
-  if (levels_)
-    levels_->Listen(engine_->scene());
-  else
-    levels_.emplace(engine_->scene());
+  if (levels_) {
+    levels_->Listen(content_->assets);
+  } else {
+    levels_.emplace(*engine_, content_->assets);
+    levels_->onLevelLine = [](const std::string& line) {
+      std::printf("runner: %s\n", line.c_str());
+    };
+  }
   if (options_.autoplay) autoPlayer_.emplace(*engine_, *pointer_);
 }
 

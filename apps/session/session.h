@@ -25,6 +25,7 @@
 #include "apps/tools/autoplayer.h"
 #include "apps/tools/content_set.h"
 #include "apps/tools/content_watch.h"
+#include "apps/tools/level_watch.h"
 #include "apps/tools/replay.h"
 #include "platform/app/application.h"
 #include "platform/app/window_backend.h"

@@ -103,31 +103,6 @@ bool ReferencePoint(engine::Scene& scene, engine::Entity& element, engine::Vec2&
 
 }  // namespace
 
-// LevelWatch -------------------------------------------------------------------
-
-LevelWatch::LevelWatch(engine::Scene& scene) {
-  Listen(scene);
-}
-
-void LevelWatch::Listen(engine::Scene& scene) {
-  using engine::Callback;
-  subscriptions_.Clear();
-  ended_ = false;
-  if (UI_Handler* handler = HandlerOf(scene)) {
-    subscriptions_.Subscribe(handler->_levelStarted_Event.get(),
-                             Callback<>::Bind<&LevelWatch::OnStarted>(this));
-    subscriptions_.Subscribe(handler->_levelComplete_Event.get(),
-                             Callback<>::Bind<&LevelWatch::OnComplete>(this));
-    subscriptions_.Subscribe(handler->_levelFailed_Event.get(),
-                             Callback<>::Bind<&LevelWatch::OnFailed>(this));
-    hasLevels_ = handler->_levelComplete_Event || handler->_levelFailed_Event;
-  }
-}
-
-LevelWatch::~LevelWatch() {
-  subscriptions_.Clear();
-}
-
 // AutoPlayer -------------------------------------------------------------------
 
 AutoPlayer::AutoPlayer(engine::Engine& engine, engine::ui::PointerDriver& pointer)
@@ -269,31 +244,50 @@ void AutoPlayer::Watch() {
       if (auto* collider = o.collider.get()) o.swing.Add(now, collider->bounds().center.x);
 }
 
-void AutoPlayer::MarkCourse(const engine::Transform& runner) {
-  LanePlanner& plan = *planner_;
-  plan.Clear();
+namespace {
+
+using BodyPart = AutoPlayer::BodyPart;
+using WallSpan = AutoPlayer::WallSpan;
+
+std::vector<BodyPart> BodyPartsOf(const engine::Transform& runner) {
   const engine::Vec3 at = runner.position();
-  // The body as it is now: each part still on the runner, relative to it.
-  struct Part {
-    float left, right, low, high, back, front;
-    bool comesOff = false;  // a limb a grey obstacle knocks off
-  };
-  std::vector<Part> parts;
+  std::vector<BodyPart> parts;
   for (auto* collider : runner.entity().GetComponentsInChildren<engine::Collider>()) {
     if (collider->isTrigger() || !collider->entity().CompareTag("Player")) continue;
     const engine::Bounds b = collider->bounds();
     parts.push_back({b.min().x - at.x, b.max().x - at.x, b.min().y, b.max().y, b.min().z, b.max().z,
                      collider->entity().GetComponent<DismemberBone>() != nullptr});
   }
-  if (parts.empty()) return;
-  // A limb knocked off lies on the course and falls behind; the red walls
-  // that come past the runner next sweep over it, and a red wall that
-  // touches a lost limb ends the level as the body would. So a limb had
-  // better come off where the walls just after the obstacle leave a gap.
-  struct Span {
-    float x0, x1, z0, z1;
-  };
-  std::vector<Span> walls;
+  return parts;
+}
+
+// The parts at the height of `b`, as one span (left > right when none is).
+BodyPart BodyAtHeightOf(const std::vector<BodyPart>& parts, const engine::Bounds& b) {
+  BodyPart body{1e9f, -1e9f, 0, 0, 1e9f, -1e9f};
+  for (const BodyPart& p : parts)
+    if (p.high > b.min().y && p.low < b.max().y) {
+      body.left = std::min(body.left, p.left);
+      body.right = std::max(body.right, p.right);
+      body.back = std::min(body.back, p.back);
+      body.front = std::max(body.front, p.front);
+    }
+  return body;
+}
+
+// Whether a limb that comes off at `x` falls where no red wall soon sweeps
+// over it: a red wall that touches a lost limb ends the level as the body would.
+bool FallsSafely(const std::vector<WallSpan>& walls, float x, float after) {
+  for (const WallSpan& w : walls)
+    if (w.z0 > after && w.z0 < after + kFallenReach && x > w.x0 - kFallenMargin &&
+        x < w.x1 + kFallenMargin)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+std::vector<AutoPlayer::WallSpan> AutoPlayer::RedWalls() const {
+  std::vector<WallSpan> walls;
   for (const Obstacle& o : obstacles_)
     if (auto* collider = o.collider.get(); collider && o.fails) {
       const engine::Bounds b = collider->bounds();
@@ -302,102 +296,107 @@ void AutoPlayer::MarkCourse(const engine::Transform& runner) {
       else
         walls.push_back({b.min().x, b.max().x, b.min().z, b.max().z});
     }
-  auto fallsSafely = [&](float x, float after) {
-    for (const Span& w : walls)
-      if (w.z0 > after && w.z0 < after + kFallenReach && x > w.x0 - kFallenMargin &&
-          x < w.x1 + kFallenMargin)
-        return false;
-    return true;
-  };
+  return walls;
+}
+
+void AutoPlayer::MarkCourse(const engine::Transform& runner) {
+  LanePlanner& plan = *planner_;
+  plan.Clear();
+  const std::vector<BodyPart> parts = BodyPartsOf(runner);
+  if (parts.empty()) return;
+  // A limb knocked off lies on the course and falls behind, where the red
+  // walls that come past next may sweep over it.
+  const std::vector<WallSpan> walls = RedWalls();
   const float step = courseStep_ > 0 ? courseStep_ : kUnknownCourseStep;
   const float reach = step * static_cast<float>(kFramesPerStep * (kSteps + 1)) + 3;
-  const double now = engine_.clock().time();
-  const double frame = engine_.clock().deltaTime() > 0 ? engine_.clock().deltaTime() : 1.0 / 60;
   for (Obstacle& o : obstacles_) {
     engine::Collider* collider = o.collider.get();
     if (!collider || !collider->enabled()) continue;
     const engine::Bounds b = collider->bounds();
-    // The parts at the obstacle's height meet it.
-    Part body{1e9f, -1e9f, 0, 0, 1e9f, -1e9f};
-    for (const Part& p : parts)
-      if (p.high > b.min().y && p.low < b.max().y) {
-        body.left = std::min(body.left, p.left);
-        body.right = std::max(body.right, p.right);
-        body.back = std::min(body.back, p.back);
-        body.front = std::max(body.front, p.front);
-      }
+    const BodyPart body = BodyAtHeightOf(parts, b);
     if (body.left > body.right) continue;
     if (b.max().z < body.back - 1 || b.min().z > body.front + reach) continue;
-    float radius = 0;
-    engine::Vec3 pivot;
-    if (auto* about = o.spinsAbout.get()) {
-      const engine::Vec3 half = collider->WorldGeometry().halfExtents;
-      radius = std::sqrt(half.x * half.x + half.z * half.z);
-      pivot = about->position();
-    }
-    const float cost = o.fails ? LanePlanner::kBlocked : kLimbCost;
-    for (int s = 1; s <= plan.steps(); ++s) {
-      // Where it will be while the runner moves for this step (the physics
-      // meets them a frame after they are seen): the span it sweeps.
-      const int first = (s - 1) * kFramesPerStep + 2, last = s * kFramesPerStep + 1;
-      const float nearest = step * static_cast<float>(first),
-                  farthest = step * static_cast<float>(last);
-      float x0, x1;
-      if (radius > 0) {
-        const float z0 = pivot.z - farthest, z1 = pivot.z - nearest;
-        const float off =
-            std::max({0.0f, body.back - kDepthMargin - z1, z0 - body.front - kDepthMargin});
-        if (off >= radius) continue;
-        const float half = std::sqrt(radius * radius - off * off);
-        x0 = pivot.x - half, x1 = pivot.x + half;
-      } else {
-        if (b.min().z - farthest > body.front + kDepthMargin ||
-            b.max().z - nearest < body.back - kDepthMargin)
-          continue;
-        x0 = b.min().x, x1 = b.max().x;
-        if (o.slides) {
-          const float half = b.extents.x;
-          if (o.swing.known()) {
-            const float c0 = o.swing.At(now + frame * first), c1 = o.swing.At(now + frame * last);
-            x0 = std::min(c0, c1) - half, x1 = std::max(c0, c1) + half;
-          } else {
-            x0 = o.swing.lowest - half, x1 = o.swing.highest + half;
-          }
-        }
-      }
-      // Runner positions at which the body's width touches it.
-      const float lo = x0 - body.right - kWidthMargin, hi = x1 - body.left + kWidthMargin;
-      if (o.fails) {
-        plan.Mark(s, lo, hi, cost);
-        plan.Ramp(s, lo, lo - kNearWall, kNearWallCost);
-        plan.Ramp(s, hi, hi + kNearWall, kNearWallCost);
-        continue;
-      }
-      // A grey one: what comes off where the runner meets it, and where it falls.
-      for (int c = 0; c < plan.cells(); ++c) {
-        const float x = plan.XOf(c);
-        if (x <= lo || x >= hi) continue;
-        float lost = 0;
-        for (const Part& p : parts) {
-          if (!p.comesOff || p.high <= b.min().y || p.low >= b.max().y) continue;
-          if (x + p.right <= x0 - kWidthMargin || x + p.left >= x1 + kWidthMargin) continue;
-          lost += kLimbCost;
-          if (!fallsSafely(x + 0.5f * (p.left + p.right), b.max().z)) lost += kFallenCost;
-        }
-        plan.Add(s, c, lost > 0 ? lost : kLimbCost);
-      }
-    }
+    for (int s = 1; s <= plan.steps(); ++s) MarkObstacleStep(o, s, body, parts, walls);
   }
-  // The finger stays on the screen: x beyond where it can drag the runner
-  // are out of reach.
+  MarkReach(runner.position().x);
+  plan.PreferMiddle(0, kMiddleWeight);
+}
+
+std::optional<std::pair<float, float>> AutoPlayer::SweptSpan(const Obstacle& o, int s,
+                                                             const BodyPart& body) const {
+  const engine::Collider& collider = *o.collider.get();
+  const engine::Bounds b = collider.bounds();
+  const float step = courseStep_ > 0 ? courseStep_ : kUnknownCourseStep;
+  // Where it will be while the runner moves for this step (the physics
+  // meets them a frame after they are seen): the span it sweeps.
+  const int first = (s - 1) * kFramesPerStep + 2, last = s * kFramesPerStep + 1;
+  const float nearest = step * static_cast<float>(first),
+              farthest = step * static_cast<float>(last);
+  if (auto* about = o.spinsAbout.get()) {
+    const engine::Vec3 half = collider.WorldGeometry().halfExtents;
+    const float radius = std::sqrt(half.x * half.x + half.z * half.z);
+    const engine::Vec3 pivot = about->position();
+    const float z0 = pivot.z - farthest, z1 = pivot.z - nearest;
+    const float off =
+        std::max({0.0f, body.back - kDepthMargin - z1, z0 - body.front - kDepthMargin});
+    if (off >= radius) return std::nullopt;
+    const float across = std::sqrt(radius * radius - off * off);
+    return std::pair{pivot.x - across, pivot.x + across};
+  }
+  if (b.min().z - farthest > body.front + kDepthMargin ||
+      b.max().z - nearest < body.back - kDepthMargin)
+    return std::nullopt;
+  if (!o.slides) return std::pair{b.min().x, b.max().x};
+  const float half = b.extents.x;
+  if (!o.swing.known()) return std::pair{o.swing.lowest - half, o.swing.highest + half};
+  const double now = engine_.clock().time();
+  const double frame = engine_.clock().deltaTime() > 0 ? engine_.clock().deltaTime() : 1.0 / 60;
+  const float c0 = o.swing.At(now + frame * first), c1 = o.swing.At(now + frame * last);
+  return std::pair{std::min(c0, c1) - half, std::max(c0, c1) + half};
+}
+
+void AutoPlayer::MarkObstacleStep(const Obstacle& o, int s, const BodyPart& body,
+                                  const std::vector<BodyPart>& parts,
+                                  const std::vector<WallSpan>& walls) {
+  LanePlanner& plan = *planner_;
+  const auto swept = SweptSpan(o, s, body);
+  if (!swept) return;
+  const auto [x0, x1] = *swept;
+  // Runner positions at which the body's width touches it.
+  const float lo = x0 - body.right - kWidthMargin, hi = x1 - body.left + kWidthMargin;
+  if (o.fails) {
+    plan.Mark(s, lo, hi, LanePlanner::kBlocked);
+    plan.Ramp(s, lo, lo - kNearWall, kNearWallCost);
+    plan.Ramp(s, hi, hi + kNearWall, kNearWallCost);
+    return;
+  }
+  // A grey one: what comes off where the runner meets it, and where it falls.
+  const engine::Bounds b = o.collider.get()->bounds();
+  for (int c = 0; c < plan.cells(); ++c) {
+    const float x = plan.XOf(c);
+    if (x <= lo || x >= hi) continue;
+    float lost = 0;
+    for (const BodyPart& p : parts) {
+      if (!p.comesOff || p.high <= b.min().y || p.low >= b.max().y) continue;
+      if (x + p.right <= x0 - kWidthMargin || x + p.left >= x1 + kWidthMargin) continue;
+      lost += kLimbCost;
+      if (!FallsSafely(walls, x + 0.5f * (p.left + p.right), b.max().z)) lost += kFallenCost;
+    }
+    plan.Add(s, c, lost > 0 ? lost : kLimbCost);
+  }
+}
+
+// The finger stays on the screen: x beyond where it can drag the runner are
+// out of reach.
+void AutoPlayer::MarkReach(float runnerX) {
+  LanePlanner& plan = *planner_;
   const float upp = unitsPerPixel_ * kReachShare;
-  const float lowest = at.x - (pointerX_ - kEdge) * upp;
-  const float highest = at.x + (kReferenceWidth - kEdge - pointerX_) * upp;
+  const float lowest = runnerX - (pointerX_ - kEdge) * upp;
+  const float highest = runnerX + (kReferenceWidth - kEdge - pointerX_) * upp;
   for (int s = 1; s <= plan.steps(); ++s) {
     plan.Mark(s, -1e9f, lowest, kOutOfReachCost);
     plan.Mark(s, highest, 1e9f, kOutOfReachCost);
   }
-  plan.PreferMiddle(0, kMiddleWeight);
 }
 
 void AutoPlayer::Steer() {

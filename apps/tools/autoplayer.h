@@ -9,14 +9,14 @@
 // be over the next two seconds to keep its whole width clear, moving the
 // finger no faster than a quick drag and keeping it on the screen. When the
 // level ends it lets go and taps the result screen's continue or try-again
-// button, after buying what upgrades it can afford. LevelWatch counts the
-// levels that ended (completed or failed), for --levels. Both are found
+// button, after buying what upgrades it can afford. It finds all of it
 // through the content: the UI handler's events, the live level's movement
 // components and obstacles.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "apps/tools/lane_planner.h"
@@ -31,40 +31,6 @@
 
 namespace runner {
 
-class LevelWatch : public engine::Object {
- public:
-  // Listens to the level-complete and level-failed events of the first UI
-  // handler in the scene; counts nothing when there is none.
-  explicit LevelWatch(engine::Scene& scene);
-  ~LevelWatch() override;
-  // Listens to the UI handler of `scene` instead (after a reload made the
-  // scene again); the counts go on.
-  void Listen(engine::Scene& scene);
-
-  int levelsEnded() const { return completed_ + failed_; }
-  int completed() const { return completed_; }
-  int failed() const { return failed_; }
-  bool hasLevels() const { return hasLevels_; }
-
- private:
-  // A level ends once, at its first outcome: several body parts entering the
-  // finish, or touching walls, raise the event again.
-  void OnStarted() { ended_ = false; }
-  void OnComplete() { End(completed_); }
-  void OnFailed() { End(failed_); }
-  void End(int& count) {
-    if (ended_) return;
-    ended_ = true;
-    ++count;
-  }
-
-  engine::Subscriptions subscriptions_;
-  bool hasLevels_ = false;
-  int completed_ = 0;
-  int failed_ = 0;
-  bool ended_ = false;
-};
-
 class AutoPlayer : public engine::Object {
  public:
   AutoPlayer(engine::Engine& engine, engine::ui::PointerDriver& pointer);
@@ -72,6 +38,17 @@ class AutoPlayer : public engine::Object {
 
   // One decision per frame; call in the input stage.
   void Frame();
+
+  // What the planner is told of the body and the course.
+  // A part of the body still on the runner, relative to it.
+  struct BodyPart {
+    float left, right, low, high, back, front;
+    bool comesOff = false;  // a limb a grey obstacle knocks off
+  };
+  // Where a red wall stands, across and along the course.
+  struct WallSpan {
+    float x0, x1, z0, z1;
+  };
 
  private:
   enum class Phase { WaitingForLevel, AboutToRun, Running, Result };
@@ -85,6 +62,7 @@ class AutoPlayer : public engine::Object {
   // Marks the planner with where the runner must not be, and what a place
   // costs, over the steps ahead.
   void MarkCourse(const engine::Transform& runner);
+
   bool TapResultButton();
   // Taps the index-th upgrade button of the open screen whose next level it
   // can pay for, if there is one.
@@ -112,6 +90,14 @@ class AutoPlayer : public engine::Object {
     bool slides = false;
     Swing swing;  // the centre's x, when it slides
   };
+  std::vector<WallSpan> RedWalls() const;
+  // Where obstacle `o` is across the course during plan step `s`, when it
+  // meets `body` then.
+  std::optional<std::pair<float, float>> SweptSpan(const Obstacle& o, int s,
+                                                   const BodyPart& body) const;
+  void MarkObstacleStep(const Obstacle& o, int s, const BodyPart& body,
+                        const std::vector<BodyPart>& parts, const std::vector<WallSpan>& walls);
+  void MarkReach(float runnerX);
 
   engine::Engine& engine_;
   engine::ui::PointerDriver& pointer_;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "apps/tools/number_text.h"
 #include "platform/io/files.h"
 
 namespace runner {
@@ -30,16 +31,6 @@ std::vector<std::string_view> Words(std::string_view line) {
     if (i > start) words.push_back(line.substr(start, i - start));
   }
   return words;
-}
-
-bool ParseU64(std::string_view text, uint64_t& out) {
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return !text.empty() && ec == std::errc() && p == text.data() + text.size();
-}
-
-bool ParseFloat(std::string_view text, float& out) {
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return !text.empty() && ec == std::errc() && p == text.data() + text.size() && std::isfinite(out);
 }
 
 std::string FloatText(float value) {
@@ -103,7 +94,7 @@ bool ParseInput(const std::vector<std::string_view>& w, Recording::Input& out, s
                  : "a press or release is \"FRAME down|up X Y BUTTON\"";
     return false;
   }
-  if (!ParseU64(w[0], out.frame) || out.frame == 0) {
+  if (!ParseWholeNumber(w[0], out.frame) || out.frame == 0) {
     error = "the frame must be a whole number from 1, got \"" + std::string(w[0]) + "\"";
     return false;
   }
@@ -112,7 +103,8 @@ bool ParseInput(const std::vector<std::string_view>& w, Recording::Input& out, s
     out.beforeFrame = w.size() == 3;
     return true;
   }
-  if (!ParseFloat(w[2], out.input.position.x) || !ParseFloat(w[3], out.input.position.y)) {
+  if (!ParseFiniteNumber(w[2], out.input.position.x) ||
+      !ParseFiniteNumber(w[3], out.input.position.y)) {
     error = "X and Y must be numbers";
     return false;
   }
@@ -152,28 +144,34 @@ std::optional<Recording> ParseRecording(const std::string& text, std::string& er
     if (recording.endFrame) return fail("nothing may follow the end line");
     if (w[0] == "seed") {
       if (haveSeed) return fail("a second seed line");
-      if (w.size() != 2 || !ParseU64(w[1], recording.seed))
+      if (w.size() != 2 || !ParseWholeNumber(w[1], recording.seed))
         return fail("expected \"seed N\" with a whole number");
       haveSeed = true;
     } else if (w[0] == "screen") {
       engine::Vec2 size;
-      if (w.size() != 3 || !ParseFloat(w[1], size.x) || !ParseFloat(w[2], size.y) || size.x < 1 ||
-          size.y < 1)
+      if (w.size() != 3 || !ParseFiniteNumber(w[1], size.x) || !ParseFiniteNumber(w[2], size.y) ||
+          size.x < 1 || size.y < 1)
         return fail("expected \"screen W H\" with sizes of at least 1 pixel");
       screen = size;
     } else if (w[0] == "end") {
       uint64_t frame = 0;
-      if (w.size() != 3 || !ParseU64(w[1], frame) || w[2].size() != 16 ||
+      if (w.size() != 3 || !ParseWholeNumber(w[1], frame) || w[2].size() != 16 ||
           w[2].find_first_not_of("0123456789abcdef") != std::string_view::npos)
         return fail("expected \"end FRAME HASH\" with a 16-digit hexadecimal hash");
       if (!recording.inputs.empty() && frame < recording.inputs.back().frame)
         return fail("the run ends before its last input");
+      if (frame > kMaxReplayFrame)
+        return fail("the end frame " + std::to_string(frame) +
+                    " is beyond the last a replay plays (" + std::to_string(kMaxReplayFrame) + ")");
       recording.endFrame = frame;
       recording.endHash = std::string(w[2]);
     } else {
       Recording::Input input;
       std::string why;
       if (!ParseInput(w, input, why)) return fail(why);
+      if (input.frame > kMaxReplayFrame)
+        return fail("frame " + std::to_string(input.frame) +
+                    " is beyond the last a replay plays (" + std::to_string(kMaxReplayFrame) + ")");
       if (!haveSeed || (!screen && input.event == Event::Pointer))
         return fail("an input before the seed and screen lines");
       if (!recording.inputs.empty() && input.frame < recording.inputs.back().frame)
@@ -271,6 +269,11 @@ bool Recorder::Finish(uint64_t lastFrame, const std::string& hash, std::string& 
 }
 
 // Playback -------------------------------------------------------------------
+
+uint64_t Playback::LastFrameOf(const Recording& recording) {
+  if (recording.endFrame) return *recording.endFrame;
+  return recording.inputs.empty() ? 0 : recording.inputs.back().frame;
+}
 
 Playback::Playback(Recording recording, engine::ui::UiEventSystem& events, engine::Engine& engine)
     : recording_(std::move(recording)), events_(&events), engine_(engine) {}

@@ -21,6 +21,10 @@
 //                               before the frame (no frame runs while paused)
 //   end FRAME HASH            how the run ended: its last frame and state hash
 //
+// A recording ends with its end line; one without (what a run that crashed
+// leaves) plays to its last input. No frame beyond kMaxReplayFrame (about
+// 19 days of play at 60 frames per second) is played.
+//
 // Positions are the event system's pixels, origin bottom-left, written so
 // that they read back exactly. Frames never go down. The recording is written
 // as the run goes, so a run that crashes leaves every input up to the crash
@@ -39,6 +43,8 @@
 
 namespace runner {
 
+constexpr uint64_t kMaxReplayFrame = 100'000'000;
+
 struct Recording {
   struct Input {
     enum class Event : uint8_t { Pointer, Back, Pause, Resume };
@@ -50,8 +56,8 @@ struct Recording {
   };
   uint64_t seed = 0;
   std::vector<Input> inputs;
-  std::optional<uint64_t> endFrame;
-  std::string endHash;  // empty without an end line
+  std::optional<uint64_t> endFrame;  // none: the run that made it did not finish
+  std::string endHash;               // empty without an end line
 };
 
 // Parses a recording; on a bad file returns nothing and sets `error` (with
@@ -95,6 +101,9 @@ class Playback {
   // Feeds the inputs of the current frame; call in the input stage.
   void Frame();
   const Recording& recording() const { return recording_; }
+  // The frame a replay of `recording` ends at: its end line's, or else its
+  // last input's.
+  static uint64_t LastFrameOf(const Recording& recording);
 
  private:
   Recording recording_;

@@ -27,23 +27,35 @@ void InputArea::Validate(engine::ContentReport& report) const {
     report.Error(engine::ui::EntityPath(entity()), "InputArea needs its \"_customInput\"");
 }
 
+CustomInput* InputArea::Hub(const PointerEventData& eventData) const {
+  CustomInput* hub = _customInput.get();
+  if (hub) hub->pointerPosition = eventData.position;
+  return hub;
+}
+
 void InputArea::OnDrag(PointerEventData& eventData) {
-  if (CustomInput* hub = _customInput.get()) Fire(hub->onDrag, eventData);
+  if (CustomInput* hub = Hub(eventData)) Fire(hub->onDrag, eventData);
 }
-void InputArea::OnBeginDrag(PointerEventData&) {
-  if (CustomInput* hub = _customInput.get()) Fire(hub->onBeginDrag);
+void InputArea::OnBeginDrag(PointerEventData& eventData) {
+  if (CustomInput* hub = Hub(eventData)) Fire(hub->onBeginDrag);
 }
-void InputArea::OnEndDrag(PointerEventData&) {
-  if (CustomInput* hub = _customInput.get()) Fire(hub->onEndDrag);
+void InputArea::OnEndDrag(PointerEventData& eventData) {
+  if (CustomInput* hub = Hub(eventData)) Fire(hub->onEndDrag);
 }
-void InputArea::OnPointerUp(PointerEventData&) {
-  if (CustomInput* hub = _customInput.get()) Fire(hub->onPointerUp);
+void InputArea::OnPointerUp(PointerEventData& eventData) {
+  if (CustomInput* hub = Hub(eventData)) Fire(hub->onPointerUp);
 }
-void InputArea::OnPointerDown(PointerEventData&) {
-  if (CustomInput* hub = _customInput.get()) Fire(hub->onPointerDown);
+void InputArea::OnPointerDown(PointerEventData& eventData) {
+  if (CustomInput* hub = Hub(eventData)) Fire(hub->onPointerDown);
 }
-void InputArea::OnPointerClick(PointerEventData&) {
-  if (CustomInput* hub = _customInput.get()) Fire(hub->onClick);
+void InputArea::OnPointerClick(PointerEventData& eventData) {
+  if (CustomInput* hub = Hub(eventData)) Fire(hub->onClick);
+}
+void InputArea::OnExtraPointerDown(PointerEventData& eventData) {
+  if (CustomInput* hub = _customInput.get()) hub->ExtraTouchDown(eventData.position);
+}
+void InputArea::OnExtraPointerUp(PointerEventData& eventData) {
+  if (CustomInput* hub = _customInput.get()) hub->ExtraTouchUp(eventData.position);
 }
 
 }  // namespace MIRN::Systems::Input

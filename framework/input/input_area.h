@@ -1,9 +1,11 @@
 // InputArea: sits on a UI element that covers the whole screen and takes
 // pointer hits (a transparent image), and forwards every pointer notification
 // the UI sends it to the input hub: drag, drag start, drag end, release,
-// press and click fire the hub's matching list, with nothing added. When
-// created it asks the device for the game's settings: the screen never
-// sleeps, one pointer only (multi-touch off) and 60 frames per second.
+// press and click fire the hub's matching list, with nothing added but the
+// pointer's position, which the hub keeps; a finger that joins the pointer
+// is counted by the hub. When created it asks the device for the game's
+// settings: the screen never sleeps, one pointer drives the UI (multi-touch
+// off) and 60 frames per second.
 #pragma once
 
 #include "framework/input/custom_input.h"
@@ -19,7 +21,8 @@ class InputArea : public engine::Component,
                   public engine::ui::IEndDragHandler,
                   public engine::ui::IPointerUpHandler,
                   public engine::ui::IPointerDownHandler,
-                  public engine::ui::IPointerClickHandler {
+                  public engine::ui::IPointerClickHandler,
+                  public engine::ui::IExtraPointerHandler {
  public:
   static constexpr int kTargetFrameRate = 60;
   static void Describe(engine::TypeBuilder<InputArea>& t);
@@ -33,8 +36,14 @@ class InputArea : public engine::Component,
   virtual void OnPointerUp(engine::ui::PointerEventData& eventData) override;
   virtual void OnPointerDown(engine::ui::PointerEventData& eventData) override;
   virtual void OnPointerClick(engine::ui::PointerEventData& eventData) override;
+  void OnExtraPointerDown(engine::ui::PointerEventData& eventData) override;
+  void OnExtraPointerUp(engine::ui::PointerEventData& eventData) override;
 
   engine::Ref<CustomInput> _customInput;
+
+ private:
+  // The hub, told where the pointer is; null when none is set.
+  CustomInput* Hub(const engine::ui::PointerEventData& eventData) const;
 };
 
 }  // namespace MIRN::Systems::Input

@@ -43,6 +43,10 @@ void RequestContext(bool es) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 }
 
+bool OnThisWindow(const SDL_TouchFingerEvent& t, Uint32 window) {
+  return t.touchId != SDL_MOUSE_TOUCHID && (t.windowID == window || t.windowID == 0);
+}
+
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::string& whyNot) {
@@ -59,6 +63,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
     return nullptr;
   }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the app handles SIGINT and SIGTERM
+  // Fingers and the mouse are read each from their own events.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     whyNot = std::string("SDL video cannot start: ") + SDL_GetError();
     return nullptr;
@@ -131,11 +138,44 @@ void SdlWindow::ReadSizes() {
   renderer_->SetTargetSize(w, h);
 }
 
+int SdlWindow::FingerPointer(int64_t finger) const {
+  for (const Finger& f : fingers_)
+    if (f.sdlId == finger) return f.pointerId;
+  return 0;
+}
+
+int SdlWindow::PressFinger(int64_t finger) {
+  if (FingerPointer(finger) != 0) return 0;  // already down: a repeated press
+  int id = 1;
+  while (std::any_of(fingers_.begin(), fingers_.end(),
+                     [id](const Finger& f) { return f.pointerId == id; }))
+    ++id;
+  fingers_.push_back({finger, id});
+  return id;
+}
+
+int SdlWindow::ReleaseFinger(int64_t finger) {
+  for (auto it = fingers_.begin(); it != fingers_.end(); ++it)
+    if (it->sdlId == finger) {
+      int id = it->pointerId;
+      fingers_.erase(it);
+      return id;
+    }
+  return 0;
+}
+
 std::vector<WindowEvent> SdlWindow::PollEvents() {
   using Kind = WindowEvent::Kind;
   std::vector<WindowEvent> out;
   auto pointer = [&](Kind kind, int x, int y) {
     out.push_back(WindowEvent::Pointer(kind, {static_cast<float>(x), static_cast<float>(y)}));
+  };
+  // SDL gives a finger's place as fractions of the window.
+  auto finger = [&](Kind kind, const SDL_TouchFingerEvent& t, int pointerId) {
+    if (pointerId == 0) return;
+    Vec2 p{std::clamp(t.x, 0.0f, 1.0f) * windowSize_.x,
+           std::clamp(t.y, 0.0f, 1.0f) * windowSize_.y};
+    out.push_back(WindowEvent::Pointer(kind, p, pointerId));
   };
   const Uint32 id = windowId();
   SDL_Event e;
@@ -175,19 +215,42 @@ std::vector<WindowEvent> SdlWindow::PollEvents() {
         }
         if (bool active = focused_ && !minimised_; active != reportedActive_) {
           reportedActive_ = active;
+          // Fingers lifted while it is inactive are not heard: the receiver
+          // ends the presses, and the ids are free again.
+          if (!active) fingers_.clear();
           out.push_back(WindowEvent::Active(active));
         }
         break;
+      // Mouse events SDL made of a touch carry SDL_TOUCH_MOUSEID: the finger
+      // events have already told it.
       case SDL_MOUSEBUTTONDOWN:
-        if (e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT)
+        if (e.button.windowID == id && e.button.which != SDL_TOUCH_MOUSEID &&
+            e.button.button == SDL_BUTTON_LEFT)
           pointer(Kind::PointerDown, e.button.x, e.button.y);
         break;
       case SDL_MOUSEBUTTONUP:
-        if (e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT)
+        if (e.button.windowID == id && e.button.which != SDL_TOUCH_MOUSEID &&
+            e.button.button == SDL_BUTTON_LEFT)
           pointer(Kind::PointerUp, e.button.x, e.button.y);
         break;
       case SDL_MOUSEMOTION:
-        if (e.motion.windowID == id) pointer(Kind::PointerMove, e.motion.x, e.motion.y);
+        if (e.motion.windowID == id && e.motion.which != SDL_TOUCH_MOUSEID)
+          pointer(Kind::PointerMove, e.motion.x, e.motion.y);
+        break;
+      // Touches SDL made of the mouse carry SDL_MOUSE_TOUCHID: the mouse
+      // events tell it. A finger on no window of ours (the platform may not
+      // say which: 0) is taken as on this one, the only one.
+      case SDL_FINGERDOWN:
+        if (OnThisWindow(e.tfinger, id))
+          finger(Kind::PointerDown, e.tfinger, PressFinger(e.tfinger.fingerId));
+        break;
+      case SDL_FINGERMOTION:
+        if (OnThisWindow(e.tfinger, id))
+          finger(Kind::PointerMove, e.tfinger, FingerPointer(e.tfinger.fingerId));
+        break;
+      case SDL_FINGERUP:
+        if (OnThisWindow(e.tfinger, id))
+          finger(Kind::PointerUp, e.tfinger, ReleaseFinger(e.tfinger.fingerId));
         break;
       case SDL_KEYDOWN:
         if (e.key.windowID == id && !e.key.repeat &&
@@ -195,7 +258,7 @@ std::vector<WindowEvent> SdlWindow::PollEvents() {
           out.push_back(WindowEvent::BackPressed());
         break;
       default:
-        break;  // touches arrive as SDL's mouse events too
+        break;
     }
   }
   return out;
@@ -212,16 +275,6 @@ void SdlWindow::KeepScreenAwake(bool awake) {
     SDL_DisableScreenSaver();
   else
     SDL_EnableScreenSaver();
-}
-
-void SdlWindow::SetMultiTouch(bool multiTouch) {
-  if (multiTouch_ == static_cast<int>(multiTouch)) return;
-  multiTouch_ = multiTouch;
-  // Fingers come as the mouse: SDL turns the first finger into mouse events
-  // and leaves the others out, which is one pointer. With multi-touch asked
-  // for, the other fingers would need finger events, which this window does
-  // not read yet: it stays one pointer either way.
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
 }
 
 const char* SdlWindow::videoDriver() const {

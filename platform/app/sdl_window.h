@@ -10,10 +10,17 @@
 // and keeps its aspect when it must shrink. Swapping does not wait for the
 // display's refresh: the app paces its frames itself. Only SDL's video part
 // is started and stopped here; SDL's signal handlers are not installed.
+//
+// Fingers are read from SDL's finger events, whose positions are fractions
+// of the window, and the mouse from its mouse events; SDL is told not to
+// make mouse events of touches nor touches of the mouse, and any it makes
+// anyway are left out, so that one touch is never seen twice.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/app/window_backend.h"
 #include "platform/render/gl_render_backend.h"
@@ -45,7 +52,6 @@ class SdlWindow final : public WindowBackend {
   GlRenderBackend& renderer() override { return *renderer_; }
   void Present() override;
   void KeepScreenAwake(bool awake) override;
-  void SetMultiTouch(bool multiTouch) override;
 
   // SDL's name of the video driver in use ("x11", "wayland", "offscreen", ...).
   const char* videoDriver() const;
@@ -54,6 +60,11 @@ class SdlWindow final : public WindowBackend {
  private:
   SdlWindow() = default;
   void ReadSizes();
+  // The pointer id of a finger down, made for it at its press; 0 for a
+  // finger that is not down.
+  int PressFinger(int64_t finger);
+  int FingerPointer(int64_t finger) const;
+  int ReleaseFinger(int64_t finger);
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
@@ -64,7 +75,11 @@ class SdlWindow final : public WindowBackend {
   bool minimised_ = false;
   bool reportedActive_ = true;
   int screenAwake_ = -1;  // unknown until first set
-  int multiTouch_ = -1;
+  struct Finger {
+    int64_t sdlId;  // SDL_FingerId
+    int pointerId;
+  };
+  std::vector<Finger> fingers_;  // the fingers down, oldest first
 };
 
 }  // namespace engine

@@ -2,10 +2,14 @@
 //
 // A backend reports what happened since the last PollEvents, oldest first:
 // the user asked to close the window, the window became inactive (minimised
-// or lost the focus) or active again, it was resized, and the pointer (the
-// left mouse button, or a finger) went down, moved or went up, in window
-// coordinates with the origin at the top left, and the user pressed back
-// (the Escape key, or a phone's back key; held keys do not repeat it). It owns the render backend
+// or lost the focus) or active again, it was resized, and a pointer went
+// down, moved or went up, in window coordinates with the origin at the top
+// left, and the user pressed back (the Escape key, or a phone's back key;
+// held keys do not repeat it). Each finger on the screen is a pointer of its
+// own: its id is the smallest from 1 that no other finger down has, kept
+// from its press to its release; the mouse (its left button) is pointer 0,
+// one more finger. A window that stops being active forgets its fingers (it
+// will not hear them lifted): the receiver ends their presses. It owns the render backend
 // that draws into it; Present shows the frame just drawn. Sizes are the
 // window's (what pointer coordinates use) and the drawable's, in pixels
 // (what the renderer and the UI use); they differ on high-density screens.
@@ -33,6 +37,7 @@ struct WindowEvent {
   Kind kind = Kind::CloseRequested;
   bool active = true;  // ActiveChanged: the window is active now
   Vec2 position;       // pointer events: window coordinates, origin top left
+  int pointerId = 0;   // pointer events: which finger (the mouse is 0)
   Vec2 windowSize;     // Resized: the new sizes
   Vec2 drawableSize;
 
@@ -49,9 +54,11 @@ struct WindowEvent {
     e.drawableSize = drawableSize;
     return e;
   }
-  static WindowEvent Pointer(Kind kind, Vec2 position) {
+  static constexpr int kMousePointer = 0;
+  static WindowEvent Pointer(Kind kind, Vec2 position, int pointerId = kMousePointer) {
     WindowEvent e = Of(kind);
     e.position = position;
+    e.pointerId = pointerId;
     return e;
   }
   bool isPointer() const {
@@ -81,9 +88,12 @@ class WindowBackend {
   virtual void Present() = 0;
   // Whether the screen may blank and the machine sleep while the game runs.
   virtual void KeepScreenAwake(bool /*awake*/) {}
-  // Whether several fingers are read at once. The pointer events above are
-  // one pointer (the first finger, or the mouse), which is what the game asks
-  // for; the SDL window reads one pointer either way.
+  // Whether several fingers may drive the UI at once. The UI has one driving
+  // pointer (the first finger down, or the mouse), which is what "off" asks
+  // for; the fingers that join it are still reported, each with its own id,
+  // so that they can be counted, and press nothing (see UiEventSystem). A
+  // backend whose platform must be asked for more than one touch asks here;
+  // the SDL window reads every finger either way.
   virtual void SetMultiTouch(bool /*multiTouch*/) {}
 };
 

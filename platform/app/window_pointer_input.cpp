@@ -33,16 +33,21 @@ void WindowPointerInput::Handle(const WindowEvent& event) {
   ui::UiEventSystem* events = events_.get();
   if (!events) return;
   Vec2 p = ToPixels(event.position);
+  const int finger = event.pointerId;
   switch (event.kind) {
     case Kind::PointerDown:
-      driver_.Press(p.x, p.y);
+      // Held already: its release was not passed on (it came while the app
+      // was paused), so that press ends first, where it was.
+      driver_.Release(finger);
+      driver_.Press(p.x, p.y, finger);
       break;
     case Kind::PointerMove:
-      driver_.MoveTo(p.x, p.y);
+      driver_.Move(p.x, p.y, finger);
       break;
     case Kind::PointerUp:
-      driver_.MoveTo(p.x, p.y);
-      driver_.Release();
+      if (!driver_.pressed(finger)) break;
+      driver_.Move(p.x, p.y, finger);
+      driver_.Release(finger);
       break;
     case Kind::Resized:
       Resize(event.windowSize, event.drawableSize);
@@ -51,12 +56,12 @@ void WindowPointerInput::Handle(const WindowEvent& event) {
       events->PressBack();
       break;
     case Kind::ActiveChanged:
-      if (!event.active && driver_.pressed()) {
-        if (events->enabled() && events->isPointerDown()) {
-          events->SetEnabled(false);  // ends the press without a click
+      if (!event.active && driver_.fingersDown() > 0) {
+        if (events->enabled() && events->pointersDown() > 0) {
+          events->SetEnabled(false);  // ends every press without a click
           events->SetEnabled(true);
         }
-        driver_.Release();  // the event system is no longer down: nothing is sent
+        driver_.ForgetAll();  // the event system has ended them
       }
       break;
     case Kind::CloseRequested:

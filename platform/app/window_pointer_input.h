@@ -1,12 +1,16 @@
-// WindowPointerInput: plays the UI with a window's pointer, as a finger.
+// WindowPointerInput: plays the UI with a window's fingers and its mouse.
 //
-// The pointer's down, move and up (window coordinates, origin top left) go to
-// a PointerDriver, converted to the drawable's pixels; a resize gives the
+// Each pointer's down, move and up (window coordinates, origin top left) go
+// to a PointerDriver as the finger of the same id, converted to the
+// drawable's pixels; a resize gives the
 // event system (and through it every canvas) and the cameras the drawable's
 // new size. Back goes to the event system's PressBack. It starts with the
 // window's sizes at construction. The window
-// going inactive in the middle of a press cancels the press the way the event
-// system ends one when it is disabled: pointer up and end of drag, no click.
+// going inactive while fingers are down cancels their presses the way the
+// event system ends them when it is disabled: pointer up and end of drag, no
+// click; a release heard later for one of them is ignored. A press of a
+// finger that is held ends that press first: its release was lost (the app
+// hears no pointer while it is paused).
 // Events for an event system that is gone are ignored. Main thread only.
 #pragma once
 

@@ -62,7 +62,7 @@ enum class FrameStage : uint8_t { Start, Input, Physics, Render };
 struct DeviceSettings {
   int targetFrameRate = -1;  // -1: the platform's default
   bool neverSleep = false;   // keep the screen awake
-  bool multiTouch = true;
+  bool multiTouch = true;    // several fingers may drive the UI (see WindowBackend)
 };
 
 // How much the game may move for the player's comfort, read by everything

@@ -1,5 +1,7 @@
 #include "platform/ui/pointer_driver.h"
 
+#include <algorithm>
+
 namespace engine::ui {
 
 PointerDriver::PointerDriver(UiEventSystem& events, Vec2 screenSize, ScreenOrigin origin)
@@ -7,7 +9,7 @@ PointerDriver::PointerDriver(UiEventSystem& events, Vec2 screenSize, ScreenOrigi
 
 void PointerDriver::Retarget(UiEventSystem& events) {
   events_ = &events;
-  pressed_ = false;
+  down_.clear();
 }
 
 Vec2 PointerDriver::screenSize() const {
@@ -24,29 +26,47 @@ Vec2 PointerDriver::ToEventPixels(Vec2 point) const {
   return {point.x * target.x / own.x, point.y * target.y / own.y};
 }
 
-void PointerDriver::Press(float x, float y) {
+PointerDriver::Finger& PointerDriver::Known(int finger) {
+  for (Finger& f : known_)
+    if (f.id == finger) return f;
+  return known_.emplace_back(Finger{finger, {}});
+}
+
+bool PointerDriver::pressed(int finger) const {
+  return std::find(down_.begin(), down_.end(), finger) != down_.end();
+}
+
+Vec2 PointerDriver::position(int finger) const {
+  for (const Finger& f : known_)
+    if (f.id == finger) return f.position;
+  return {};
+}
+
+void PointerDriver::Press(float x, float y, int finger) {
   UiEventSystem* events = events_.get();
-  if (!events || pressed_) return;
-  position_ = {x, y};
-  pressed_ = true;
-  events->PointerDown(ToEventPixels(position_));
+  if (!events || pressed(finger)) return;
+  Known(finger).position = {x, y};
+  down_.push_back(finger);
+  events->PointerDown(ToEventPixels({x, y}), PointerButton::Left, finger);
 }
 
-void PointerDriver::MoveTo(float x, float y) {
-  position_ = {x, y};
-  if (UiEventSystem* events = events_.get()) events->PointerMove(ToEventPixels(position_));
+void PointerDriver::Move(float x, float y, int finger) {
+  Known(finger).position = {x, y};
+  if (UiEventSystem* events = events_.get()) events->PointerMove(ToEventPixels({x, y}), finger);
 }
 
-void PointerDriver::Release() {
-  if (!pressed_) return;
-  pressed_ = false;
-  if (UiEventSystem* events = events_.get()) events->PointerUp(ToEventPixels(position_));
+void PointerDriver::Release(int finger) {
+  auto it = std::find(down_.begin(), down_.end(), finger);
+  if (it == down_.end()) return;
+  down_.erase(it);
+  if (UiEventSystem* events = events_.get())
+    events->PointerUp(ToEventPixels(Known(finger).position), PointerButton::Left, finger);
 }
 
-void PointerDriver::Tap(float x, float y) {
-  if (pressed_) Release();
-  Press(x, y);
-  Release();
+void PointerDriver::Tap(float x, float y, int finger) {
+  if (pressed(finger)) Release(finger);
+  Press(x, y, finger);
+  Release(finger);
 }
 
 }  // namespace engine::ui

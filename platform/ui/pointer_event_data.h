@@ -1,8 +1,9 @@
-// PointerEventData: what a pointer notification carries. One pointer at a
-// time (multi-touch is off), in screen pixels with the origin at the
-// bottom-left and y up. The same record travels from press to release; a
-// press handler may clear useDragThreshold so that a drag starts with the
-// first movement.
+// PointerEventData: what a pointer notification carries, in screen pixels
+// with the origin at the bottom-left and y up. One pointer drives the UI at a
+// time (the first finger down, or the mouse); fingers that join it have a
+// record of their own (see IExtraPointerHandler). The same record travels
+// from press to release; a press handler may clear useDragThreshold so that a
+// drag starts with the first movement.
 #pragma once
 
 #include "platform/core/math.h"
@@ -17,7 +18,7 @@ namespace engine::ui {
 enum class PointerButton { Left, Right, Middle };
 
 struct PointerEventData {
-  int pointerId = 0;  // the finger or the mouse; always 0 while multi-touch is off
+  int pointerId = 0;  // which finger (the mouse is 0)
   PointerButton button = PointerButton::Left;
   Vec2 position;                      // now
   Vec2 delta;                         // since the previous pointer event

@@ -45,4 +45,15 @@ class IEndDragHandler {
   virtual void OnEndDrag(PointerEventData& eventData) = 0;
 };
 
+// A finger that goes down while another one drives the pointer: it presses,
+// drags and clicks nothing, and is told only when it goes down (to the
+// element under it) and up again (to the same entity), so that fingers can
+// be counted.
+class IExtraPointerHandler {
+ public:
+  virtual ~IExtraPointerHandler() = default;
+  virtual void OnExtraPointerDown(PointerEventData& eventData) = 0;
+  virtual void OnExtraPointerUp(PointerEventData& eventData) = 0;
+};
+
 }  // namespace engine::ui

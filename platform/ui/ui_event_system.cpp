@@ -108,14 +108,16 @@ Entity* RaycastResult::entity() const {
   return g ? &g->entity() : nullptr;
 }
 
-// Marks a dispatch in progress for its scope, also when a handler throws.
+// Marks a dispatch in progress for its scope, also when a handler throws; a
+// scope inside a running dispatch leaves it marked.
 class UiEventSystem::DispatchScope {
  public:
-  explicit DispatchScope(UiEventSystem& s) : s_(s) { s_.dispatching_ = true; }
-  ~DispatchScope() { s_.dispatching_ = false; }
+  explicit DispatchScope(UiEventSystem& s) : s_(s), was_(s.dispatching_) { s_.dispatching_ = true; }
+  ~DispatchScope() { s_.dispatching_ = was_; }
 
  private:
   UiEventSystem& s_;
+  bool was_;
 };
 
 void UiEventSystem::Describe(TypeBuilder<UiEventSystem>& t) {
@@ -138,13 +140,14 @@ void UiEventSystem::OnEnabled() {
 }
 
 void UiEventSystem::OnDisabled() {
-  if (!down_) return;
-  if (dispatching_) {
+  if (down_ && dispatching_) {
     down_ = false;  // disabled by a handler: the running dispatch is the last
-    return;
+  } else if (down_) {
+    DispatchScope scope(*this);
+    Release(false);
   }
-  DispatchScope scope(*this);
-  Release(false);
+  // Their records are apart from the running dispatch's, so they can end now.
+  EndExtras();
 }
 
 void UiEventSystem::CollectHits(Vec2 screenPoint, bool topmostOnly,
@@ -183,12 +186,17 @@ bool UiEventSystem::RefuseNested(const char* what) const {
   return true;
 }
 
-void UiEventSystem::PointerDown(Vec2 position, PointerButton button) {
+void UiEventSystem::PointerDown(Vec2 position, PointerButton button, int pointerId) {
   if (RefuseNested("a press")) return;
-  if (observer_) observer_({PointerInput::Kind::Down, position, button});
-  if (!IsActiveAndEnabled() || down_) return;
+  if (observer_) observer_({PointerInput::Kind::Down, position, button, pointerId});
+  if (!IsActiveAndEnabled() || FindExtra(pointerId) < extras_.size()) return;
+  if (down_) {
+    if (pointerId != data_.pointerId) ExtraDown(position, pointerId);
+    return;
+  }
   DispatchScope scope(*this);
   data_ = {};
+  data_.pointerId = pointerId;
   data_.button = button;
   data_.position = data_.pressPosition = position;
   Entity* hit = Raycast(position).entity();
@@ -202,10 +210,17 @@ void UiEventSystem::PointerDown(Vec2 position, PointerButton button) {
   Send<IPointerDownHandler>(pressTarget, [&](IPointerDownHandler& h) { h.OnPointerDown(data_); });
 }
 
-void UiEventSystem::PointerMove(Vec2 position) {
+void UiEventSystem::PointerMove(Vec2 position, int pointerId) {
   if (RefuseNested("a movement")) return;
-  if (observer_) observer_({PointerInput::Kind::Move, position, PointerButton::Left});
+  if (observer_) observer_({PointerInput::Kind::Move, position, PointerButton::Left, pointerId});
   if (!IsActiveAndEnabled()) return;
+  if (size_t i = FindExtra(pointerId); i < extras_.size()) {
+    extras_[i].delta = position - extras_[i].position;
+    extras_[i].position = position;
+    return;
+  }
+  if (down_ && pointerId != data_.pointerId) return;  // a pointer that is not held
+  if (!down_) data_.pointerId = pointerId;            // hovering
   DispatchScope scope(*this);
   Move(position);
 }
@@ -233,10 +248,16 @@ bool UiEventSystem::PressBack() {
   return press.handled;
 }
 
-void UiEventSystem::PointerUp(Vec2 position, PointerButton button) {
+void UiEventSystem::PointerUp(Vec2 position, PointerButton button, int pointerId) {
   if (RefuseNested("a release")) return;
-  if (observer_) observer_({PointerInput::Kind::Up, position, button});
-  if (!IsActiveAndEnabled() || !down_ || button != data_.button) return;
+  if (observer_) observer_({PointerInput::Kind::Up, position, button, pointerId});
+  if (!IsActiveAndEnabled()) return;
+  if (size_t i = FindExtra(pointerId); i < extras_.size()) {
+    DispatchScope scope(*this);
+    ExtraUp(i, position);
+    return;
+  }
+  if (!down_ || pointerId != data_.pointerId || button != data_.button) return;
   DispatchScope scope(*this);
   if (position != data_.position) Move(position);
   if (!down_) return;  // a drag handler disabled the system
@@ -248,13 +269,13 @@ void UiEventSystem::PointerUp(Vec2 position, PointerButton button) {
 void UiEventSystem::Feed(const PointerInput& input) {
   switch (input.kind) {
     case PointerInput::Kind::Down:
-      PointerDown(input.position, input.button);
+      PointerDown(input.position, input.button, input.pointerId);
       break;
     case PointerInput::Kind::Move:
-      PointerMove(input.position);
+      PointerMove(input.position, input.pointerId);
       break;
     case PointerInput::Kind::Up:
-      PointerUp(input.position, input.button);
+      PointerUp(input.position, input.button, input.pointerId);
       break;
   }
 }
@@ -277,6 +298,53 @@ void UiEventSystem::Release(bool allowClick) {
   data_.pointerPress = nullptr;
   data_.pointerDrag = nullptr;
   clickTarget_ = nullptr;
+}
+
+const PointerEventData* UiEventSystem::extraPointerData(int pointerId) const {
+  size_t i = FindExtra(pointerId);
+  return i < extras_.size() ? &extras_[i] : nullptr;
+}
+
+size_t UiEventSystem::FindExtra(int pointerId) const {
+  size_t i = 0;
+  while (i < extras_.size() && extras_[i].pointerId != pointerId) ++i;
+  return i;
+}
+
+void UiEventSystem::ExtraDown(Vec2 position, int pointerId) {
+  DispatchScope scope(*this);
+  PointerEventData data;
+  data.pointerId = pointerId;
+  data.position = data.pressPosition = position;
+  Entity* hit = Raycast(position).entity();
+  data.pointerPressRaycast = data.pointerCurrentRaycast = hit;
+  data.pointerPress = HandlerEntity<IExtraPointerHandler>(hit);
+  // Held before it is told, so that a handler disabling the system ends it;
+  // the handlers get a copy, which that leaves alone.
+  extras_.push_back(data);
+  Send<IExtraPointerHandler>(data.pointerPress.get(),
+                             [&](IExtraPointerHandler& h) { h.OnExtraPointerDown(data); });
+}
+
+void UiEventSystem::ExtraUp(size_t index, Vec2 position) {
+  PointerEventData data = std::move(extras_[index]);
+  extras_.erase(extras_.begin() + static_cast<std::ptrdiff_t>(index));
+  data.delta = position - data.position;
+  data.position = position;
+  data.pointerCurrentRaycast = Raycast(position).entity();
+  Send<IExtraPointerHandler>(data.pointerPress.get(),
+                             [&](IExtraPointerHandler& h) { h.OnExtraPointerUp(data); });
+}
+
+void UiEventSystem::EndExtras() {
+  DispatchScope scope(*this);
+  while (!extras_.empty()) {
+    PointerEventData data = std::move(extras_.front());
+    extras_.erase(extras_.begin());
+    data.delta = {};
+    Send<IExtraPointerHandler>(data.pointerPress.get(),
+                               [&](IExtraPointerHandler& h) { h.OnExtraPointerUp(data); });
+  }
 }
 
 }  // namespace engine::ui

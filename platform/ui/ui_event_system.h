@@ -6,7 +6,15 @@
 // size is its scene's display (see Display), which every canvas takes. Input comes
 // through PointerDown / PointerMove / PointerUp (from a PointerDriver or the
 // window backend) in screen pixels, origin bottom-left, and is dispatched
-// inside the call, in the frame's input phase. One pointer at a time.
+// inside the call, in the frame's input phase.
+//
+// Pointers have ids (a finger each; the mouse is 0). The first pointer to go
+// down while none is down drives the UI: everything below is about it, and
+// pointerData() is its record. A pointer that goes down while another one
+// drives the UI is an extra one: it is told to the IExtraPointerHandler under it at its press
+// and again at its release, and presses, drags and clicks nothing; its
+// movements are only noted. It stays extra until it is released, even after
+// the driving pointer is.
 //
 // Hit-testing: root canvases topmost first (see Canvas), in each the elements
 // in reverse drawing order (later siblings over earlier ones, children over
@@ -24,9 +32,10 @@
 //            drag started and the element under the pointer leads to the same
 //            click handler as the pressed one; then OnEndDrag if dragging.
 // Release and drag events go to the pressed element even after the pointer
-// left it. A press while the pointer is down, and a release of another
+// left it. A press of a pointer that is down, and a release of another
 // button than the pressing one, are ignored. Disabling the system
-// ends a press in progress with OnPointerUp and OnEndDrag, without a click.
+// ends a press in progress with OnPointerUp and OnEndDrag, without a click,
+// and every extra pointer with OnExtraPointerUp.
 // Pointer input fed from inside a handler is refused with a warning.
 //
 // Back (the Escape key, a phone's back key) is not aimed at an element:
@@ -72,6 +81,7 @@ struct PointerInput {
   Kind kind = Kind::Down;
   Vec2 position;  // screen pixels, origin bottom-left
   PointerButton button = PointerButton::Left;
+  int pointerId = 0;  // which finger (the mouse is 0)
 };
 
 class UiEventSystem : public Component {
@@ -86,19 +96,24 @@ class UiEventSystem : public Component {
   float dragThreshold() const { return dragThreshold_; }
   void SetDragThreshold(float pixels) { dragThreshold_ = pixels; }
 
-  void PointerDown(Vec2 position, PointerButton button = PointerButton::Left);
-  void PointerMove(Vec2 position);
+  void PointerDown(Vec2 position, PointerButton button = PointerButton::Left, int pointerId = 0);
+  void PointerMove(Vec2 position, int pointerId = 0);
   // Ends the press if `button` is the one that pressed.
-  void PointerUp(Vec2 position, PointerButton button = PointerButton::Left);
+  void PointerUp(Vec2 position, PointerButton button = PointerButton::Left, int pointerId = 0);
+  // Whether the pointer that drives the UI is down.
   bool isPointerDown() const { return down_; }
+  // Every pointer held: the driving one and the extra ones.
+  int pointersDown() const { return (down_ ? 1 : 0) + static_cast<int>(extras_.size()); }
   // Feeds one recorded input through the call its kind names.
   void Feed(const PointerInput& input);
   // Sees every input taken, before it is dispatched; an empty function removes it.
   void SetInputObserver(std::function<void(const PointerInput&)> observer) {
     observer_ = std::move(observer);
   }
-  // The record of the current (or last) press.
+  // The record of the driving pointer's current (or last) press.
   const PointerEventData& pointerData() const { return data_; }
+  // The record of an extra pointer held now; null when `pointerId` is not one.
+  const PointerEventData* extraPointerData(int pointerId) const;
 
   // Fires onBack; true when a listener handled the press.
   bool PressBack();
@@ -116,11 +131,16 @@ class UiEventSystem : public Component {
   bool RefuseNested(const char* what) const;
   void Move(Vec2 position);
   void Release(bool allowClick);
+  void ExtraDown(Vec2 position, int pointerId);
+  void ExtraUp(size_t index, Vec2 position);
+  void EndExtras();
+  size_t FindExtra(int pointerId) const;  // extras_.size() when it is not one
   void CollectHits(Vec2 screenPoint, bool topmostOnly, std::vector<RaycastResult>& out) const;
 
   float dragThreshold_ = 10;
   PointerEventData data_;
-  Ref<Entity> clickTarget_;  // the pressed element's click handler entity
+  Ref<Entity> clickTarget_;               // the pressed element's click handler entity
+  std::vector<PointerEventData> extras_;  // the extra pointers held, oldest first
   bool down_ = false;
   bool dispatching_ = false;
   std::function<void(const PointerInput&)> observer_;

@@ -115,6 +115,30 @@ TEST_F(ShippedGame, StartsOnTheFirstLevelWithThePromptAndAPressRuns) {
   EXPECT_FLOAT_EQ(course->transform().position().z, stoppedZ) << "releasing stops the run";
 }
 
+TEST_F(ShippedGame, ASecondFingerWhileRunningNeitherStopsNorFailsTheRun) {
+  Raise("LevelCompleteEvent");
+  engine.Tick(40);
+  Tap(540, 1360);  // Continue: the second level fails when the finger is lifted
+  ASSERT_EQ(Level()->name(), "Level2");
+  auto* course =
+      Level()
+          ->GetComponentInChildren<mirn_project_base::mirn_game::Scripts::Movement::ForwardMove>();
+  ASSERT_NE(course, nullptr);
+  finger->Press(540, 1200);
+  engine.Tick(10);
+  finger->Press(300, 1600, 1);
+  engine.Tick(10);
+  finger->Move(900, 1000, 1);
+  finger->Release(1);
+  const float z = course->transform().position().z;
+  engine.Tick(10);
+  EXPECT_LT(course->transform().position().z, z - 0.5f) << "still running";
+  EXPECT_EQ(Current(), "Gameplay");
+  finger->Release();
+  engine.Tick(40);
+  EXPECT_EQ(Current(), "LevelFailed") << "lifting the first finger fails the level";
+}
+
 TEST_F(ShippedGame, ContinueMovesOnAndSavesTryAgainRepeatsTheLevel) {
   Raise("LevelCompleteEvent");
   engine.Tick(40);

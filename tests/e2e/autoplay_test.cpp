@@ -3,7 +3,9 @@
 // ends the run, the progress it made is saved and the next run goes on from it.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/run_runner.h"
 
@@ -41,6 +43,19 @@ TEST(Autoplay, PlaysLevelsThroughThePointerAndKeepsItsProgress) {
                        std::to_string(retried) + " failed"),
             std::string::npos)
       << r.out;
+  // One line per level, in play order, before the summary: the first level
+  // of a fresh save is level 1, made from the first template.
+  std::vector<std::string> levelLines;
+  for (const auto& line : r.outLines())
+    if (line.rfind("runner: level ", 0) == 0) levelLines.push_back(line);
+  ASSERT_EQ(levelLines.size(), 3u) << r.out;
+  EXPECT_EQ(levelLines[0].rfind("runner: level 1 (template Level1): ", 0), 0u) << levelLines[0];
+  for (const auto& line : levelLines)
+    EXPECT_TRUE(std::regex_match(
+        line,
+        std::regex(
+            R"(runner: level \d+ \(template \w+\): (complete|failed) in \d+\.\d s, limbs lost \d+)")))
+        << line;
   // Each continue raised the counter and asked for a save.
   EXPECT_EQ(SavedLevel(data), continued);
 

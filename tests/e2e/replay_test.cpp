@@ -121,6 +121,21 @@ TEST(Replay, ARecordingWhoseInputsWereChangedEndsElsewhereAndFails) {
       << replayed.err;
 }
 
+// What a run that crashed leaves: its inputs without the end line. The
+// replay plays to the last input, says so, and stops.
+TEST(Replay, ARecordingWithoutItsEndPlaysToItsLastInputAndStops) {
+  TempDir files;
+  files.Write("cut",
+              "runner-replay 1\nseed 2\nscreen 1080 1920\n40 down 540 400 left\n"
+              "45 up 540 400 left\n");
+  auto r = RunRunner(
+      {"--headless", "--trace", "--data-dir", files.File("data"), "--replay", files.File("cut")});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("has no end line"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("[frame 45] "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("[frame 46] "), std::string::npos) << r.err;
+}
+
 TEST(Replay, BadRecordingsAndCombinationsAreRefusedWithStatus2) {
   TempDir files;
   struct Case {
@@ -140,8 +155,12 @@ TEST(Replay, BadRecordingsAndCombinationsAreRefusedWithStatus2) {
       {head + "5 down 10 10 thumb\n", {}, "line 4: the button must be left, right or middle"},
       {head + "end 9 0123\n", {}, "line 4: expected \"end FRAME HASH\""},
       {"runner-replay 1\n5 move 1 1\n", {}, "line 2: an input before the seed and screen lines"},
-      {head, {"--autoplay"}, "it takes no --seed, --autoplay or --tap-at-frame"},
+      {head, {"--autoplay"}, "it takes no --seed, --autoplay, --tap-at-frame or gestures"},
       {head, {"--record", files.File("again")}, "--record and --replay cannot be used together"},
+      {head + "end 18446744073709551615 0123456789abcdef\n",
+       {},
+       "line 4: the end frame 18446744073709551615 is beyond the last a replay plays"},
+      {head + "200000000 move 1 1\n", {}, "line 4: frame 200000000 is beyond the last"},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     const std::string name = "case" + std::to_string(i);

@@ -63,8 +63,11 @@ TEST(Startup, PauseAndResumeFromTheCommandLine) {
 
 TEST(Startup, TraceWritesRaisedEventsWithTheirFrame) {
   TempDir data;
-  auto r = RunRunner({"--headless", "--frames", "3", "--trace", "--data-dir", data.path()});
+  // Values may follow their options after '=' too.
+  auto r = RunRunner({"--headless", "--frames=3", "--trace", "--data-dir=" + data.path()});
   ASSERT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.err.find("[frame 3] "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("[frame 4] "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("[frame 1] event AppStart ("), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("event AllSystemsHandled ("), std::string::npos) << r.err;
 }
@@ -176,6 +179,16 @@ TEST(CommandLine, BadOptionsAreRefusedWithAReason) {
       {{"--screenshot", "/no/such/folder/shot.png"},
        "--screenshot: there is no folder \"/no/such/folder\""},
       {{"--key-at-frame", "3", "space"}, "--key-at-frame knows the key \"escape\", got \"space\""},
+      // An option where a value belongs is refused, not taken as the value.
+      {{"--data-dir", "--headless"}, "--data-dir needs a value, got the option \"--headless\""},
+      {{"--data-dir=--headless"}, "--data-dir needs a value, got the option \"--headless\""},
+      {{"--frames=ten"}, "--frames expects a whole number, got \"ten\""},
+      {{"--levles", "3"}, "unknown option \"--levles\" (did you mean \"--levels\"?)"},
+      {{"--content", "README.md"}, "\"README.md\" is a file"},
+      {{"--headless", "stray"}, "unexpected argument \"stray\""},
+      {{"--press-at-frame", "1", "2"}, "--press-at-frame needs 3 values"},
+      {{"--release-at-frame", "3", "12"}, "a FINGER is 0 to 9, got 12"},
+      {{"--replay", "r.txt", "--press-at-frame", "1", "2", "3"}, "it takes no --seed"},
   };
   for (auto& c : cases) {
     auto r = RunRunner(c.args);

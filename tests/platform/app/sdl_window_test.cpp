@@ -274,5 +274,80 @@ TEST_F(SdlWindowTest, SdlEventsBecomeWindowEvents) {
                                             "active", "back", "back", "close"}));
 }
 
+// A finger event as SDL delivers it: its place in fractions of the window.
+void PushFinger(Uint32 type, Uint32 window, SDL_FingerID finger, float x, float y,
+                SDL_TouchID device = 1) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.touchId = device;
+  e.tfinger.fingerId = finger;
+  e.tfinger.windowID = window;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+// "down 1 50,100": the pointer events, with their ids, in window coordinates.
+std::vector<std::string> PointerLines(const std::vector<WindowEvent>& events) {
+  std::vector<std::string> lines;
+  for (const WindowEvent& e : events) {
+    if (!e.isPointer()) {
+      if (e.kind == Kind::ActiveChanged) lines.push_back(e.active ? "active" : "inactive");
+      continue;
+    }
+    lines.push_back(std::string(e.kind == Kind::PointerDown   ? "down "
+                                : e.kind == Kind::PointerMove ? "move "
+                                                              : "up ") +
+                    std::to_string(e.pointerId) + " " +
+                    std::to_string(static_cast<int>(e.position.x)) + "," +
+                    std::to_string(static_cast<int>(e.position.y)));
+  }
+  return lines;
+}
+
+TEST_F(SdlWindowTest, FingersBecomePointersWithIdsOfTheirOwnAndATouchIsSeenOnce) {
+  window->PollEvents();
+  const Uint32 id = window->windowId();
+  PushFinger(SDL_FINGERDOWN, id, 501, 0.25f, 0.5f);
+  PushFinger(SDL_FINGERDOWN, id, 502, 0.75f, 0.5f);
+  // The mouse events SDL would make of the first touch, and a touch it would
+  // make of the mouse: both already told.
+  SDL_Event mouse{};
+  mouse.type = SDL_MOUSEBUTTONDOWN;
+  mouse.button.windowID = id;
+  mouse.button.which = SDL_TOUCH_MOUSEID;
+  mouse.button.button = SDL_BUTTON_LEFT;
+  ASSERT_EQ(SDL_PushEvent(&mouse), 1);
+  mouse.type = SDL_MOUSEMOTION;
+  mouse.motion.windowID = id;
+  mouse.motion.which = SDL_TOUCH_MOUSEID;
+  ASSERT_EQ(SDL_PushEvent(&mouse), 1);
+  PushFinger(SDL_FINGERDOWN, id, 503, 0.5f, 0.5f, SDL_MOUSE_TOUCHID);
+  PushFinger(SDL_FINGERDOWN, id + 1, 504, 0.5f, 0.5f);  // on another window
+  PushFinger(SDL_FINGERMOTION, id, 501, 0.3f, 0.6f);
+  PushFinger(SDL_FINGERMOTION, id, 509, 0.3f, 0.6f);  // never pressed
+  PushFinger(SDL_FINGERUP, id, 501, 0.3f, 0.6f);
+  PushFinger(SDL_FINGERDOWN, id, 505, 1.5f, -0.5f);  // the smallest free id; kept on the window
+  PushFinger(SDL_FINGERUP, id, 501, 0.3f, 0.6f);     // lifted already
+  PushFinger(SDL_FINGERDOWN, 0, 506, 0.1f, 0.1f);    // the platform names no window
+  EXPECT_EQ(PointerLines(window->PollEvents()),
+            (std::vector<std::string>{"down 1 50,100", "down 2 150,100", "move 1 60,120",
+                                      "up 1 60,120", "down 1 200,0", "down 3 20,20"}));
+
+  // The window going inactive forgets its fingers: their ids are free again.
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.windowID = id;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  ASSERT_EQ(SDL_PushEvent(&focus), 1);
+  PushFinger(SDL_FINGERUP, id, 502, 0.75f, 0.5f);
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  ASSERT_EQ(SDL_PushEvent(&focus), 1);
+  PushFinger(SDL_FINGERDOWN, id, 507, 0.5f, 0.25f);
+  PushFinger(SDL_FINGERUP, id, 507, 0.5f, 0.25f);
+  EXPECT_EQ(PointerLines(window->PollEvents()),
+            (std::vector<std::string>{"inactive", "active", "down 1 100,50", "up 1 100,50"}));
+}
+
 }  // namespace
 }  // namespace engine

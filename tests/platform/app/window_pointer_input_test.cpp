@@ -30,8 +30,11 @@ struct PointerSpy : Component,
                     ui::IPointerClickHandler,
                     ui::IBeginDragHandler,
                     ui::IDragHandler,
-                    ui::IEndDragHandler {
+                    ui::IEndDragHandler,
+                    ui::IExtraPointerHandler {
   Log* log = nullptr;
+  void OnExtraPointerDown(ui::PointerEventData&) override { log->push_back("ExtraDown"); }
+  void OnExtraPointerUp(ui::PointerEventData&) override { log->push_back("ExtraUp"); }
   void OnPointerDown(ui::PointerEventData&) override { log->push_back("Down"); }
   void OnPointerUp(ui::PointerEventData&) override { log->push_back("Up"); }
   void OnPointerClick(ui::PointerEventData&) override { log->push_back("Click"); }
@@ -63,7 +66,9 @@ class WindowPointerInputTest : public ::testing::Test {
   static Vec2 InWindow(Vec2 reference, Vec2 windowSize) {
     return {reference.x * windowSize.x / 1080, reference.y * windowSize.y / 1920};
   }
-  static WindowEvent At(Kind kind, Vec2 position) { return WindowEvent::Pointer(kind, position); }
+  static WindowEvent At(Kind kind, Vec2 position, int pointer = WindowEvent::kMousePointer) {
+    return WindowEvent::Pointer(kind, position, pointer);
+  }
 
   Log log;
   ui::Display display;
@@ -123,6 +128,32 @@ TEST_F(WindowPointerInputTest, TheWindowGoingInactiveMidPressCancelsItWithoutACl
   input.Handle(At(Kind::PointerDown, p));
   input.Handle(At(Kind::PointerUp, p));
   EXPECT_EQ(log, (Log{"Down", "Up", "Click"}));
+}
+
+TEST_F(WindowPointerInputTest, EachFingerIsItsOwnPointerAndGoingInactiveEndsThemAll) {
+  WindowPointerInput input(*events, {540, 960}, {540, 960});
+  Vec2 p = InWindow({540, 1460}, {540, 960});
+  input.Handle(At(Kind::PointerDown, p, 1));
+  input.Handle(At(Kind::PointerDown, p, 2));
+  input.Handle(At(Kind::PointerUp, p, 2));
+  input.Handle(At(Kind::PointerDown, p, 2));
+  EXPECT_EQ(events->pointersDown(), 2);
+  input.Handle(WindowEvent::Active(false));
+  EXPECT_EQ(events->pointersDown(), 0);
+  EXPECT_EQ(input.driver().fingersDown(), 0);
+  input.Handle(At(Kind::PointerUp, p, 1));  // heard after the window came back
+  EXPECT_EQ(log, (Log{"Down", "ExtraDown", "ExtraUp", "ExtraDown", "Up", "ExtraUp"}));
+}
+
+TEST_F(WindowPointerInputTest, APressOfAFingerHeldEndsItsLostReleaseFirst) {
+  WindowPointerInput input(*events, {540, 960}, {540, 960});
+  Vec2 p = InWindow({540, 1460}, {540, 960});
+  input.Handle(At(Kind::PointerDown, p, 1));
+  // Its release came while the app was paused and was not passed on.
+  input.Handle(At(Kind::PointerDown, p, 1));
+  input.Handle(At(Kind::PointerUp, p, 1));
+  EXPECT_EQ(log, (Log{"Down", "Up", "Click", "Down", "Up", "Click"}));
+  EXPECT_EQ(events->pointersDown(), 0);
 }
 
 }  // namespace

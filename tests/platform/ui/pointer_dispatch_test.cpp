@@ -42,6 +42,15 @@ struct PointerSpy : Component,
   void OnEndDrag(PointerEventData&) override { Record("EndDrag"); }
 };
 
+// Hears the fingers that join the one driving the pointer.
+struct ExtraSpy : Component, IExtraPointerHandler {
+  void Record(const char* what, const PointerEventData& e) {
+    g_log.push_back(entity().name() + "." + what + " " + std::to_string(e.pointerId));
+  }
+  void OnExtraPointerDown(PointerEventData& e) override { Record("ExtraDown", e); }
+  void OnExtraPointerUp(PointerEventData& e) override { Record("ExtraUp", e); }
+};
+
 // Takes presses and clicks only: drags pass it by.
 struct ClickSpy : Component, IPointerDownHandler, IPointerUpHandler, IPointerClickHandler {
   void Record(const char* what) { g_log.push_back(entity().name() + "." + what); }
@@ -277,6 +286,72 @@ TEST_F(PointerDispatchTest, TheObserverSeesEveryTakenInputAndFeedingItBackPlaysT
   events->SetInputObserver({});
   for (const PointerInput& input : seen) events->Feed(input);
   EXPECT_EQ(TakeLog(), played);
+}
+
+TEST_F(PointerDispatchTest, FingersThatJoinTheDrivingOnePressDragAndClickNothing) {
+  Entity* area = ImageBox("Area", canvas, {0, 0}, {1080, 1920});
+  area->AddComponent<PointerSpy>();
+  area->AddComponent<ExtraSpy>();
+  ImageBox("Button", area, {300, 0}, {200, 200})->AddComponent<ClickSpy>();
+  auto press = [&](Vec2 p, int finger) { driver->Press(Screen(p).x, Screen(p).y, finger); };
+  auto move = [&](Vec2 p, int finger) { driver->Move(Screen(p).x, Screen(p).y, finger); };
+
+  press({0, 0}, 1);
+  press({300, 0}, 2);   // on the button: told to the area above it, no press
+  press({300, 0}, 2);   // already down
+  move({300, 300}, 2);  // no drag
+  EXPECT_EQ(events->pointersDown(), 2);
+  ASSERT_NE(events->extraPointerData(2), nullptr);
+  EXPECT_TRUE(Near(events->extraPointerData(2)->position, Screen({300, 300})));
+  move({300, 0}, 2);
+  driver->Release(2);  // back on the button: no click
+  EXPECT_EQ(TakeLog(), (Log{"Area.Down", "Area.ExtraDown 2", "Area.ExtraUp 2"}));
+  EXPECT_EQ(events->pointerData().pointerId, 1);
+
+  move({0, 100}, 1);
+  press({300, 0}, 3);
+  driver->Release(1);  // the driving finger lifted: the third stays extra
+  press({300, 0}, 4);  // none drives now: this one presses
+  driver->Release(3);
+  driver->Release(4);
+  EXPECT_EQ(TakeLog(),
+            (Log{"Area.BeginDrag", "Area.Drag", "Area.ExtraDown 3", "Area.Up", "Area.EndDrag",
+                 "Button.Down", "Area.ExtraUp 3", "Button.Up", "Button.Click"}));
+  EXPECT_EQ(events->pointersDown(), 0);
+
+  // Disabling ends every finger; the driver is told to forget them.
+  press({0, 0}, 0);
+  press({0, 0}, 5);
+  events->SetEnabled(false);
+  driver->ForgetAll();
+  events->SetEnabled(true);
+  EXPECT_EQ(TakeLog(), (Log{"Area.Down", "Area.ExtraDown 5", "Area.Up", "Area.ExtraUp 5"}));
+  EXPECT_EQ(events->pointersDown(), 0);
+  EXPECT_EQ(events->extraPointerData(5), nullptr);
+}
+
+TEST_F(PointerDispatchTest, FingersKeepTheirIdsThroughTheObserverAndFeed) {
+  Entity* area = ImageBox("Area", canvas, {0, 0}, {1080, 1920});
+  area->AddComponent<PointerSpy>();
+  area->AddComponent<ExtraSpy>();
+  std::vector<PointerInput> seen;
+  events->SetInputObserver([&](const PointerInput& input) { seen.push_back(input); });
+  driver->Press(540, 960, 2);
+  driver->Press(600, 960, 7);
+  driver->Move(700, 960, 2);
+  driver->Release(7);
+  driver->Release(2);
+  const Log played = TakeLog();
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[1].pointerId, 7);
+  EXPECT_EQ(seen[2].pointerId, 2);
+  EXPECT_TRUE(Near(seen[3].position, {600, 960})) << "each finger lifts where it was";
+  EXPECT_TRUE(Near(seen[4].position, {700, 960}));
+  events->SetInputObserver({});
+  for (const PointerInput& input : seen) events->Feed(input);
+  EXPECT_EQ(TakeLog(), played);
+  EXPECT_EQ(played, (Log{"Area.Down", "Area.ExtraDown 7", "Area.BeginDrag", "Area.Drag",
+                         "Area.ExtraUp 7", "Area.Up", "Area.EndDrag"}));
 }
 
 TEST_F(PointerDispatchTest, DriverScalesItsScreenAndFlipsTopLeftCoordinates) {
