@@ -4,7 +4,7 @@
 #   - SDL2, Bullet, libsndfile and utf8proc: Debian's source packages built
 #     for WebAssembly by scripts/web-deps; RUNNER_WEB_PREFIXES lists the
 #     folders it printed;
-#   - nlohmann-json, fmt (header-only mode) and stb: the headers of Debian's
+#   - nlohmann-json, fmt (header-only mode), stb and CLI11: the headers of Debian's
 #     -dev packages, seen through a folder that holds only them, so that no
 #     other header of the host's /usr/include is reachable;
 #   - OpenAL and OpenGL ES 3 (WebGL 2): Emscripten's own;
@@ -74,7 +74,7 @@ add_library(PkgConfig::FONTCONFIG INTERFACE IMPORTED GLOBAL)
 # The header-only libraries, through a folder of links to their folders only.
 set(_web_headers ${CMAKE_BINARY_DIR}/web-headers)
 file(MAKE_DIRECTORY ${_web_headers})
-foreach(folder nlohmann fmt stb)
+foreach(folder nlohmann fmt stb CLI)
   if(NOT EXISTS /usr/include/${folder})
     message(FATAL_ERROR "/usr/include/${folder} is missing: run scripts/setup --web")
   endif()
@@ -83,6 +83,8 @@ endforeach()
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
                       INTERFACE_INCLUDE_DIRECTORIES ${_web_headers})
+add_library(CLI11::CLI11 INTERFACE IMPORTED GLOBAL)
+set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${_web_headers})
 add_library(fmt::fmt INTERFACE IMPORTED GLOBAL)
 set_target_properties(fmt::fmt PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${_web_headers}
                       INTERFACE_COMPILE_DEFINITIONS FMT_HEADER_ONLY)

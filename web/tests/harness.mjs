@@ -71,13 +71,44 @@ export async function launchBrowser() {
 // the console's lines ({type, text}), `page.errors` the page's exceptions.
 export async function openGame(browser, url, query = '', { timeout = 30000 } = {}) {
   const page = await browser.newPage();
+  return loadGame(page, url, query, { timeout });
+}
+
+// A browser context of its own: storage (the save's IndexedDB), caches and
+// service workers apart from every other test's.
+export async function openGameInNewContext(browser, url, query = '', options) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  return loadGame(page, url, query, options);
+}
+
+export async function loadGame(page, url, query = '', { timeout = 30000 } = {}) {
   await page.emulate({ viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile runner-web-test' });
   page.lines = [];
   page.errors = [];
-  page.on('console', (m) => page.lines.push({ type: m.type(), text: m.text() }));
-  page.on('pageerror', (e) => page.errors.push(String(e)));
+  if (!page.listening) {
+    page.listening = true;
+    page.on('console', (m) => page.lines.push({ type: m.type(), text: m.text() }));
+    page.on('pageerror', (e) => page.errors.push(String(e)));
+  }
   await page.goto(url + query, { waitUntil: 'load', timeout });
   return page;
+}
+
+// Fingers through the browser's own touch events (as a phone's screen
+// sends them): `points` are all the fingers down after the event, in CSS
+// pixels of the page, each {x, y, id}.
+export async function touch(page, type, points) {
+  if (!page.cdp) page.cdp = await page.createCDPSession();
+  await page.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+}
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Waits for the end of the run; returns its exit status.
+export async function waitForEnd(page, timeout = 120000) {
+  await page.waitForFunction(() => window.runnerPage && window.runnerPage.ended !== null, { timeout, polling: 100 });
+  return page.evaluate(() => window.runnerPage.ended);
 }
 
 export async function waitForFirstFrame(page, timeout = 30000) {
