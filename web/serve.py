@@ -16,6 +16,7 @@ Usage: serve.py [--host ADDRESS] [--port N] FOLDER
 
 import argparse
 import gzip
+import hashlib
 import http.server
 import os
 import socket
@@ -63,25 +64,34 @@ class Files:
         return full
 
     def read(self, full, compressed):
+        """The body to send and its entity tag (a hash of the file's bytes)."""
         stat = os.stat(full)
         key = (full, compressed)
         with self.lock:
             hit = self.cache.get(key)
             if hit and hit[0] == (stat.st_mtime_ns, stat.st_size):
-                return hit[1]
+                return hit[1], hit[2]
         with open(full, "rb") as f:
             body = f.read()
+        tag = '"%s%s"' % (hashlib.sha256(body).hexdigest()[:32], "-gz" if compressed else "")
         if compressed:
             body = gzip.compress(body, compresslevel=9, mtime=0)
         with self.lock:
-            self.cache[key] = ((stat.st_mtime_ns, stat.st_size), body)
-        return body
+            self.cache[key] = ((stat.st_mtime_ns, stat.st_size), body, tag)
+        return body, tag
 
 
 def make_handler(files):
     class Handler(http.server.BaseHTTPRequestHandler):
         server_version = "runner-web"
         sys_version = ""
+
+        # As the base class's, with the body's size in the request's log line.
+        def send_response(self, code, message=None, size="-"):
+            self.log_request(code, size)
+            self.send_response_only(code, message)
+            self.send_header("Server", self.version_string())
+            self.send_header("Date", self.date_time_string())
 
         def do_GET(self):
             self.answer(send_body=True)
@@ -98,16 +108,24 @@ def make_handler(files):
             accepts_gzip = "gzip" in self.headers.get("Accept-Encoding", "")
             compressed = accepts_gzip and extension in COMPRESSIBLE
             try:
-                body = files.read(full, compressed)
+                body, tag = files.read(full, compressed)
             except OSError:
                 self.send_error(404, "Not Found")
                 return
-            self.send_response(200)
+            # The browser has this build's file already.
+            if tag in [t.strip() for t in self.headers.get("If-None-Match", "").split(",")]:
+                self.send_response(304, size=0)
+                self.send_header("ETag", tag)
+                self.send_header("Cache-Control", "no-cache")
+                self.end_headers()
+                return
+            self.send_response(200, size=len(body))
             self.send_header("Content-Type", TYPES.get(extension, "application/octet-stream"))
             self.send_header("Content-Length", str(len(body)))
             if compressed:
                 self.send_header("Content-Encoding", "gzip")
             self.send_header("Vary", "Accept-Encoding")
+            self.send_header("ETag", tag)
             # The service worker keeps the offline copy; the browser asks
             # again each time so that a new build shows at once.
             self.send_header("Cache-Control", "no-cache")

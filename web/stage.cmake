@@ -1,6 +1,6 @@
 # Lays out the page in OUT next to the WebAssembly the build wrote there: the
 # page's files from web/page, the icon, files.json (the byte size of each
-# file the loading bar waits for) and sw.js with a build id made of the
+# file the loading bar waits for, and the build id) and sw.js with a build id made of the
 # files' hashes, so that a new build replaces the offline copy.
 #   cmake -DPAGE=web/page -DICON=apps/runner/install/runner.svg -DOUT=build-web/web -P web/stage.cmake
 file(GLOB page_files ${PAGE}/*)
@@ -19,8 +19,8 @@ foreach(name runner.js runner.wasm runner.data index.html page.js style.css mani
   list(APPEND sizes "\"${name}\": ${size}")
   string(APPEND hashes ${hash})
 endforeach()
-list(JOIN sizes ", " body)
-file(WRITE ${OUT}/files.json "{${body}}\n")
 string(SHA256 build_id "${hashes}")
 string(SUBSTRING ${build_id} 0 16 BUILD_ID)
+list(JOIN sizes ", " body)
+file(WRITE ${OUT}/files.json "{\"build\": \"${BUILD_ID}\", ${body}}\n")
 configure_file(${PAGE}/sw.js.in ${OUT}/sw.js @ONLY)

@@ -171,11 +171,15 @@
     },
     onAbort: (what) => showError('The game stopped: ' + what + '\n' + stderrLines.slice(-10).join('\n')),
     runnerFirstFrame: () => {
-      state.firstFrameMs = performance.now() - loadStart;
+      // From the start of the page's load (the navigation).
+      state.firstFrameMs = performance.now();
       overlay.classList.add('done');
       canvas.focus();
+      registerServiceWorker();
     },
-    runnerEnded: (status) => {
+    runnerEnded: (status, frames) => {
+      state.frames = frames || 0;
+      state.runMs = state.firstFrameMs === null ? 0 : performance.now() - state.firstFrameMs;
       state.ended = status;
       if (status !== 0) showError('The game ended with status ' + status + '.\n' + stderrLines.slice(-20).join('\n'));
     },
@@ -195,6 +199,7 @@
       progress(arrived / total, 'Loading… ' + Math.round((100 * arrived) / total) + '%');
     };
     const [wasm, data] = await Promise.all([fetchBytes('runner.wasm', onBytes), fetchBytes('runner.data', onBytes)]);
+    downloaded = { build: sizes.build, files: { 'runner.wasm': wasm, 'runner.data': data } };
     window.Module.wasmBinary = wasm;
     window.Module.getPreloadedPackage = () => data;
     const script = document.createElement('script');
@@ -206,7 +211,23 @@
   }
   start().catch((e) => showError(String(e && e.message || e)));
 
-  if ('serviceWorker' in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('no offline play: ' + e));
+  // Registered once the game draws: its copy of the files then comes from
+  // the browser's cache (a revalidation each), not from a second download
+  // that would compete with the first.
+  // The page hands the worker the large files it has already downloaded.
+  let downloaded = null; // {build, files: {name: bytes}}
+  async function registerServiceWorker() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    try {
+      if (downloaded && window.caches) {
+        const cache = await caches.open('runner-' + downloaded.build);
+        for (const [name, type] of [['runner.wasm', 'application/wasm'], ['runner.data', 'application/octet-stream']])
+          await cache.put(name, new Response(downloaded.files[name], { headers: { 'Content-Type': type } }));
+      }
+      downloaded = null;
+      await navigator.serviceWorker.register('sw.js');
+    } catch (e) {
+      console.warn('no offline play: ' + e);
+    }
   }
 })();

@@ -195,3 +195,19 @@ test('autoplay completes three levels with the same per-level lines as the nativ
     rmSync(data, { recursive: true, force: true });
   }
 });
+
+test('after the first visit the game plays offline from the service worker', async () => {
+  const page = await h.openGameInNewContext(browser, server.url, '');
+  await h.waitForFirstFrame(page);
+  await page.waitForFunction(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    return !!(registration && registration.active && navigator.serviceWorker.controller);
+  }, { timeout: 20000, polling: 200 });
+  await page.setOfflineMode(true);
+  await h.loadGame(page, server.url, '?trace');
+  await h.waitForFirstFrame(page);
+  await h.waitForLine(page, /screen Gameplay opened/);
+  assert.deepEqual(consoleErrors(page), []);
+  await page.setOfflineMode(false);
+  await page.browserContext().close();
+});

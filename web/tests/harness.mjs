@@ -27,19 +27,29 @@ export function findChromium() {
   throw new Error('no chromium on PATH (scripts/setup --web installs Debian\'s), or set CHROMIUM');
 }
 
-// Starts web/serve.py on a free port; resolves to { url, stop }.
-export function startServer() {
+// Starts web/serve.py on a free port; resolves to { url, stop, log }, where
+// `log` gets the server's request lines when `withLog` is set.
+export function startServer({ withLog = false } = {}) {
   if (!existsSync(path.join(pageDir, 'index.html'))) throw new Error(`${pageDir} has no page: run scripts/web --build-only`);
   const server = spawn('python3', [path.join(repo, 'web/serve.py'), '--port', '0', pageDir], {
-    env: { ...process.env, RUNNER_WEB_QUIET: '1' },
-    stdio: ['ignore', 'pipe', 'inherit'],
+    env: withLog ? process.env : { ...process.env, RUNNER_WEB_QUIET: '1' },
+    stdio: ['ignore', 'pipe', withLog ? 'pipe' : 'inherit'],
   });
+  const log = [];
+  if (withLog) {
+    let partial = '';
+    server.stderr.on('data', (chunk) => {
+      const lines = (partial + chunk).split('\n');
+      partial = lines.pop();
+      log.push(...lines);
+    });
+  }
   return new Promise((resolve, reject) => {
     let text = '';
     server.stdout.on('data', (chunk) => {
       text += chunk;
       const match = /the game is at (http:\/\/\S+)/.exec(text);
-      if (match) resolve({ url: match[1], stop: () => server.kill() });
+      if (match) resolve({ url: match[1], stop: () => server.kill(), log });
     });
     server.on('exit', (code) => reject(new Error(`the server ended (${code}) before serving`)));
   });
@@ -69,9 +79,9 @@ export async function launchBrowser() {
 
 // Opens the page with `query` in a phone's viewport; `page.lines` collects
 // the console's lines ({type, text}), `page.errors` the page's exceptions.
-export async function openGame(browser, url, query = '', { timeout = 30000 } = {}) {
+export async function openGame(browser, url, query = '', options) {
   const page = await browser.newPage();
-  return loadGame(page, url, query, { timeout });
+  return loadGame(page, url, query, options);
 }
 
 // A browser context of its own: storage (the save's IndexedDB), caches and
@@ -82,8 +92,8 @@ export async function openGameInNewContext(browser, url, query = '', options) {
   return loadGame(page, url, query, options);
 }
 
-export async function loadGame(page, url, query = '', { timeout = 30000 } = {}) {
-  await page.emulate({ viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile runner-web-test' });
+export async function loadGame(page, url, query = '', { timeout = 30000, viewport = phone } = {}) {
+  await page.emulate({ viewport, userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile runner-web-test' });
   page.lines = [];
   page.errors = [];
   if (!page.listening) {

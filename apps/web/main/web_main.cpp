@@ -1,7 +1,7 @@
 // runner in a web page: the page (web/page) passes its address's query as the
-// one argument; the session runs one frame per animation frame of the
-// browser, 60 game frames per second of the page's time whatever the
-// display's rate. The page is told of the first drawn frame and of the end of
+// one argument; the session runs at the browser's animation frames, 60 game
+// frames per second of the page's time whatever the display's rate (or, with
+// "unpaced", one frame after the other as fast as the page may run). The page is told of the first drawn frame and of the end of
 // the run through Module.runnerFirstFrame and Module.runnerEnded, and asked to
 // copy the save folder to IndexedDB (Module.runnerPersist) every half second
 // of frames and at the end: IDBFS writes it in one transaction, so a copy
@@ -24,7 +24,6 @@ namespace {
 
 constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr int kMostFramesPerCall = 4;  // a slow display catches up this far, then drops time
-constexpr double kUnpacedBudgetMs = 12.0;
 constexpr uint64_t kPersistEvery = 30;
 // The save folder, an IndexedDB file system the page mounts before main.
 constexpr const char* kSaveFolder = "/save";
@@ -52,7 +51,8 @@ void End(int status) {
   std::fflush(stdout);
   std::fflush(stderr);
   Persist();
-  EM_ASM({ if (Module.runnerEnded) Module.runnerEnded($0); }, status);
+  EM_ASM({ if (Module.runnerEnded) Module.runnerEnded($0, $1); }, status,
+         static_cast<double>(g_run->frames));
 }
 
 // One step of the session; false once it has ended.
@@ -68,12 +68,11 @@ bool StepOnce() {
 
 void Frame() {
   if (g_run->ended) return;
-  const double now = emscripten_get_now();
   if (g_run->switches.unpaced) {
-    while (StepOnce() && emscripten_get_now() - now < kUnpacedBudgetMs) {
-    }
+    StepOnce();
     return;
   }
+  const double now = emscripten_get_now();
   if (g_run->frames == 0) {
     g_run->lastMs = now - kFrameMs;
   }
@@ -119,5 +118,7 @@ int main(int argc, char** argv) {
   // The browser calls Frame at its animation frames; main returns now, and
   // the run lives on in `run`.
   emscripten_set_main_loop(Frame, 0, false);
+  // Unpaced: one frame after the other, as soon as the browser lets the page run.
+  if (run.switches.unpaced) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
   return 0;
 }
