@@ -8,8 +8,8 @@ namespace {
 
 // Options of the command line that a page cannot honour.
 constexpr std::array<std::string_view, 14> kDesktopOnly = {
-    "content", "no-shipped-content", "data-dir", "screenshot", "record", "replay",  "watch",
-    "headless", "realtime",          "check",    "types",      "schema", "help",    "version"};
+    "content",  "no-shipped-content", "data-dir", "screenshot", "record", "replay", "watch",
+    "headless", "realtime",           "check",    "types",      "schema", "help",   "version"};
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

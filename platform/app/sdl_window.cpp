@@ -210,6 +210,15 @@ std::vector<WindowEvent> SdlWindow::PollEvents() {
           case SDL_WINDOWEVENT_FOCUS_LOST:
             focused_ = false;
             break;
+#ifdef __EMSCRIPTEN__
+          // A page's hidden tab is a minimised window: the game pauses.
+          case SDL_WINDOWEVENT_HIDDEN:
+            minimised_ = true;
+            break;
+          case SDL_WINDOWEVENT_SHOWN:
+            minimised_ = false;
+            break;
+#endif
           default:
             break;
         }

@@ -15,7 +15,7 @@
 //                              thread; its window paces to 60 frames a
 //                              second, so its wall time would be the pace):
 //                              at most 2.0
-// Usage: node bench/web_bench.mjs   (the web build in build-web/web; the
+// Usage: web/bench/run   (the web build in build-web/web; the
 // native runner in build-ci/bin/runner, or RUNNER_BIN)
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';

@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <string>
 
 namespace web_compat {
@@ -32,7 +32,8 @@ void ShortestDigits(T value, std::string& digits, int& exponent) {
   for (char c : mantissa)
     if (c != '.') digits.push_back(c);
   // The exponent of the first digit of `digits` before leading zeros go.
-  exponent = static_cast<int>(point) - 1 + (e == std::string::npos ? 0 : std::atoi(s.c_str() + e + 1));
+  exponent =
+      static_cast<int>(point) - 1 + (e == std::string::npos ? 0 : std::atoi(s.c_str() + e + 1));
   const std::size_t leading = digits.find_first_not_of('0');
   digits.erase(0, leading);
   exponent -= static_cast<int>(leading);
@@ -49,8 +50,10 @@ std::string Scientific(const std::string& digits, int exponent) {
 
 std::string Fixed(const std::string& digits, int exponent) {
   const int count = static_cast<int>(digits.size());
-  if (exponent < 0) return "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-  if (count <= exponent + 1) return digits + std::string(static_cast<std::size_t>(exponent + 1 - count), '0');
+  if (exponent < 0)
+    return "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  if (count <= exponent + 1)
+    return digits + std::string(static_cast<std::size_t>(exponent + 1 - count), '0');
   return digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
          digits.substr(static_cast<std::size_t>(exponent + 1));
 }
@@ -62,7 +65,9 @@ std::pair<char*, bool> ToCharsOf(char* first, char* last, T value, Format format
   if (std::isinf(value)) return Put(first, last, sign + "inf");
   const double magnitude = std::fabs(static_cast<double>(value));
   if (precision >= 0) {
-    const char conversion = format == Format::Scientific ? 'e' : format == Format::Fixed ? 'f' : 'g';
+    const char conversion = format == Format::Scientific ? 'e'
+                            : format == Format::Fixed    ? 'f'
+                                                         : 'g';
     const char spec[] = {'%', '.', '*', conversion, '\0'};
     const int n = std::snprintf(nullptr, 0, spec, precision, magnitude);
     std::string text(static_cast<std::size_t>(n) + 1, '\0');
@@ -96,7 +101,8 @@ std::pair<char*, bool> ToCharsOf(char* first, char* last, T value, Format format
     case Format::General:
       // printf's %g choice with the shortest digits as the precision.
       return Put(first, last,
-                 sign + (exponent < -4 || exponent >= static_cast<int>(std::max<std::size_t>(digits.size(), 1))
+                 sign + (exponent < -4 || exponent >= static_cast<int>(
+                                                          std::max<std::size_t>(digits.size(), 1))
                              ? scientific
                              : fixed));
     case Format::Shortest:
@@ -145,8 +151,7 @@ std::pair<char*, bool> ToChars(char* first, char* last, double value, Format for
                                int precision) {
   return ToCharsOf(first, last, value, format, precision);
 }
-std::pair<char*, bool> ToChars(char* first, char* last, float value, Format format,
-                               int precision) {
+std::pair<char*, bool> ToChars(char* first, char* last, float value, Format format, int precision) {
   return ToCharsOf(first, last, value, format, precision);
 }
 std::pair<const char*, int> FromChars(const char* first, const char* last, double& value) {

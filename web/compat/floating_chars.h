@@ -26,10 +26,8 @@ constexpr Format FormatOf(ChartsFormat format) {
 // scientific, whichever is shorter; Scientific, Fixed, General: in that
 // notation) when precision < 0, else with that many digits (printf's).
 // Returns the end of the text, and false when it does not fit.
-std::pair<char*, bool> ToChars(char* first, char* last, double value, Format format,
-                               int precision);
-std::pair<char*, bool> ToChars(char* first, char* last, float value, Format format,
-                               int precision);
+std::pair<char*, bool> ToChars(char* first, char* last, double value, Format format, int precision);
+std::pair<char*, bool> ToChars(char* first, char* last, float value, Format format, int precision);
 // Reads a number as std::from_chars(chars_format::general) does. Status 0:
 // read; 1: no number there (value unchanged); 2: out of range (value unchanged).
 std::pair<const char*, int> FromChars(const char* first, const char* last, double& value);

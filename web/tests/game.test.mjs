@@ -211,3 +211,15 @@ test('after the first visit the game plays offline from the service worker', asy
   await page.setOfflineMode(false);
   await page.browserContext().close();
 });
+
+test('the game pauses when the page loses the focus and resumes when it comes back', async () => {
+  const page = await h.openGameInNewContext(browser, server.url, '?trace');
+  await h.waitForFirstFrame(page);
+  await h.waitForLine(page, /screen Gameplay opened/);
+  await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+  await h.waitForLine(page, /event AppPaused/);
+  await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
+  await h.waitForLine(page, /event AppResumed/);
+  assert.deepEqual(consoleErrors(page), []);
+  await page.browserContext().close();
+});

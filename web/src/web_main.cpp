@@ -1,11 +1,11 @@
 // runner in a web page: the page (web/page) passes its address's query as the
 // one argument; the session runs at the browser's animation frames, 60 game
 // frames per second of the page's time whatever the display's rate (or, with
-// "unpaced", one frame after the other as fast as the page may run). The page is told of the first drawn frame and of the end of
-// the run through Module.runnerFirstFrame and Module.runnerEnded, and asked to
-// copy the save folder to IndexedDB (Module.runnerPersist) every half second
-// of frames and at the end: IDBFS writes it in one transaction, so a copy
-// that cannot finish leaves the previous one.
+// "unpaced", one frame after the other as fast as the page may run). The page is told of the first
+// drawn frame and of the end of the run through Module.runnerFirstFrame and Module.runnerEnded, and
+// asked to copy the save folder to IndexedDB (Module.runnerPersist) every half second of frames and
+// at the end: IDBFS writes it in one transaction, so a copy that cannot finish leaves the previous
+// one.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -51,8 +51,11 @@ void End(int status) {
   std::fflush(stdout);
   std::fflush(stderr);
   Persist();
-  EM_ASM({ if (Module.runnerEnded) Module.runnerEnded($0, $1); }, status,
-         static_cast<double>(g_run->frames));
+  EM_ASM(
+      {
+        if (Module.runnerEnded) Module.runnerEnded($0, $1);
+      },
+      status, static_cast<double>(g_run->frames));
 }
 
 // One step of the session; false once it has ended.
@@ -61,7 +64,10 @@ bool StepOnce() {
     End(g_run->session->Finish());
     return false;
   }
-  if (++g_run->frames == 1) EM_ASM({ if (Module.runnerFirstFrame) Module.runnerFirstFrame(); });
+  if (++g_run->frames == 1)
+    EM_ASM({
+      if (Module.runnerFirstFrame) Module.runnerFirstFrame();
+    });
   if (g_run->frames % kPersistEvery == 0) Persist();
   return true;
 }
@@ -91,7 +97,11 @@ int main(int argc, char** argv) {
   auto query = runner::web::ArgumentsFromQuery(argc > 1 ? argv[1] : "", error);
   if (!query) {
     std::fprintf(stderr, "runner: %s\n", error.c_str());
-    EM_ASM({ if (Module.runnerEnded) Module.runnerEnded($0); }, runner::kBadContent);
+    EM_ASM(
+        {
+          if (Module.runnerEnded) Module.runnerEnded($0);
+        },
+        runner::kBadContent);
     return runner::kBadContent;
   }
   std::vector<std::string> arguments = {"runner", "--data-dir", kSaveFolder};
@@ -101,7 +111,11 @@ int main(int argc, char** argv) {
   auto options = runner::ParseOptions(static_cast<int>(pointers.size()), pointers.data(), error);
   if (!options) {
     std::fprintf(stderr, "runner: %s\n", error.c_str());
-    EM_ASM({ if (Module.runnerEnded) Module.runnerEnded($0); }, runner::kBadContent);
+    EM_ASM(
+        {
+          if (Module.runnerEnded) Module.runnerEnded($0);
+        },
+        runner::kBadContent);
     return runner::kBadContent;
   }
   runner::RegisterGameTypes();
@@ -111,7 +125,11 @@ int main(int argc, char** argv) {
   run.session = runner::Session::Open(std::move(*options), status);
   if (!run.session) {
     std::fflush(stderr);
-    EM_ASM({ if (Module.runnerEnded) Module.runnerEnded($0); }, status ? status : 1);
+    EM_ASM(
+        {
+          if (Module.runnerEnded) Module.runnerEnded($0);
+        },
+        status ? status : 1);
     return status;
   }
   g_run = &run;
