@@ -209,13 +209,13 @@ std::string Leftover(const std::string& word) {
 
 std::string Usage() {
   std::string text =
-      "usage: runner [OPTION]...      play the shipped content (or --content DIR)\n"
-      "       runner --check DIR      check a content folder\n"
-      "       runner --check [--content DIR]... [--no-shipped-content]\n"
-      "                               check the layered content\n"
-      "       runner --types          list the authorable types\n"
-      "       runner --schema [FILE]  write the content files' JSON Schema\n"
-      "options (a value may also follow the option after '=', as in --frames=3):\n";
+      "Usage: runner [OPTION]...\n"
+      "  or:  runner --check [DIR] [--content DIR]... [--no-shipped-content]\n"
+      "  or:  runner --types | --schema [FILE] | --version | --help\n"
+      "Plays the shipped content (or the --content folders over it); --check checks\n"
+      "content, --types and --schema describe what content files may hold.\n"
+      "\n"
+      "Options (a value may also follow its option after '=', as in --frames=3):\n";
   auto head = [](const OptionSpec& o) {
     return std::string(o.flag) + (*o.values ? std::string(" ") + o.values : "");
   };

@@ -292,11 +292,34 @@ void Session::ScheduleCommandLineInput() {
       TraceLine("tap " + Pixels(tap.x, tap.y));
       pointer_->Tap(tap.x, tap.y);
     });
+  ScheduleGestures();
   // Keys from the command line: escape is back, as on the window.
   for (const KeyPress& key : options_.keys)
     app_->InputAt(key.frame, [this] {
       TraceLine("key escape");
       events_->PressBack();
+    });
+}
+
+// Gestures: each finger as a hand would move it, through the same driver.
+void Session::ScheduleGestures() {
+  for (const Gesture& g : options_.gestures)
+    app_->InputAt(g.frame, [this, g] {
+      const std::string finger = g.finger ? " finger " + std::to_string(g.finger) : "";
+      switch (g.kind) {
+        case Gesture::Kind::Press:
+          TraceLine("gesture press " + Pixels(g.x, g.y) + finger);
+          pointer_->Press(g.x, g.y, g.finger);
+          break;
+        case Gesture::Kind::Move:
+          TraceLine("gesture move " + Pixels(g.x, g.y) + finger);
+          pointer_->Move(g.x, g.y, g.finger);
+          break;
+        case Gesture::Kind::Release:
+          TraceLine("gesture release" + finger);
+          pointer_->Release(g.finger);
+          break;
+      }
     });
 }
 

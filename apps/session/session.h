@@ -82,6 +82,7 @@ class Session {
   engine::ui::UiEventSystem& FindOrMakeEventSystem();
   void ListenToWindow();
   void ScheduleCommandLineInput();
+  void ScheduleGestures();
   void AddAutoPlayer();
   void AddPlayback();
   void AddLevelLimit();

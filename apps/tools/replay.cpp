@@ -17,6 +17,10 @@ namespace runner {
 namespace {
 
 constexpr std::string_view kHeader = "runner-replay 1";
+// Fingers are numbered from 0 (the mouse, or the first finger); a window
+// numbers each finger with the smallest number free, so ten hands' worth is
+// more than a screen holds.
+constexpr uint64_t kMaxFinger = 99;
 
 using engine::ui::PointerButton;
 using engine::ui::PointerInput;
@@ -89,9 +93,12 @@ bool ParseInput(const std::vector<std::string_view>& w, Recording::Input& out, s
             (pause ? " [before]\"" : "\"");
     return false;
   }
-  if (!other && w.size() != (move ? 4u : 5u)) {
-    error = move ? "a move is \"FRAME move X Y\""
-                 : "a press or release is \"FRAME down|up X Y BUTTON\"";
+  // A finger other than the first (or the mouse) follows as "finger N".
+  const size_t fields = move ? 4u : 5u;
+  const bool finger = !other && w.size() == fields + 2 && w[fields] == "finger";
+  if (!other && w.size() != fields && !finger) {
+    error = move ? "a move is \"FRAME move X Y [finger N]\""
+                 : "a press or release is \"FRAME down|up X Y BUTTON [finger N]\"";
     return false;
   }
   if (!ParseWholeNumber(w[0], out.frame) || out.frame == 0) {
@@ -114,6 +121,13 @@ bool ParseInput(const std::vector<std::string_view>& w, Recording::Input& out, s
     error = "the button must be left, right or middle, got \"" + std::string(w[4]) + "\"";
     return false;
   }
+  uint64_t id = 0;
+  if (finger && (!ParseWholeNumber(w[fields + 1], id) || id > kMaxFinger)) {
+    error = "a finger is a number from 0 to " + std::to_string(kMaxFinger) + ", got \"" +
+            std::string(w[fields + 1]) + "\"";
+    return false;
+  }
+  out.input.pointerId = static_cast<int>(id);
   return true;
 }
 
@@ -243,6 +257,7 @@ void Recorder::Watch(engine::ui::UiEventSystem& events, engine::Engine& engine) 
                                                    : " move ";
     line += FloatText(input.position.x) + " " + FloatText(input.position.y);
     if (input.kind != PointerInput::Kind::Move) line += std::string(" ") + ButtonName(input.button);
+    if (input.pointerId != 0) line += " finger " + std::to_string(input.pointerId);
     Line(line);
   });
   events.onBack.Add({&events, this, [this, &engine](engine::ui::BackPress&) {

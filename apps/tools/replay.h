@@ -15,6 +15,8 @@
 //   FRAME down X Y BUTTON     a press (BUTTON: left, right or middle)
 //   FRAME move X Y            a movement
 //   FRAME up X Y BUTTON       a release
+//                             (each followed by "finger N" for a finger
+//                             other than pointer 0, the mouse or first one)
 //   FRAME back                a press of back (escape)
 //   FRAME pause [before]      the application paused or resumed, in that
 //   FRAME resume [before]       frame's input stage, or with "before" just

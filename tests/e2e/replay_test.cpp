@@ -121,6 +121,56 @@ TEST(Replay, ARecordingWhoseInputsWereChangedEndsElsewhereAndFails) {
       << replayed.err;
 }
 
+// Scripted gestures are a hand's: a press, a drag, a second finger that only
+// counts, and the release; the input hub traces each, and a recording of them
+// (the second finger by its number) replays to the same state and trace.
+TEST(Replay, ScriptedGesturesWithTwoFingersAreTracedRecordedAndReplayed) {
+  TempDir files;
+  const std::vector<std::string> gestures = {"--press-at-frame",
+                                             "60",
+                                             "540",
+                                             "1500",
+                                             "--move-at-frame",
+                                             "80",
+                                             "700",
+                                             "1500",
+                                             "--press-at-frame",
+                                             "90",
+                                             "300",
+                                             "1200",
+                                             "1",
+                                             "--release-at-frame",
+                                             "100",
+                                             "1",
+                                             "--release-at-frame",
+                                             "150"};
+  std::vector<std::string> args = {"--headless", "--frames",      "200",      "--trace",
+                                   "--data-dir", files.File("a"), "--record", files.File("rec")};
+  args.insert(args.end(), gestures.begin(), gestures.end());
+  auto recorded = RunRunner(args);
+  ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
+  for (const char* line :
+       {"[frame 60] input: press 540 1500 touches 1", "[frame 80] input: drag start 700 1500",
+        "[frame 90] input: extra finger down 300 1200 touches 2",
+        "[frame 100] input: extra finger up 300 1200 touches 1",
+        "[frame 150] input: release 700 1500 touches 0"})
+    EXPECT_NE(recorded.err.find(line), std::string::npos) << line << "\n" << recorded.err;
+  EXPECT_NE(files.Read("rec").find("90 down 300 720 left finger 1\n"), std::string::npos)
+      << files.Read("rec");
+
+  auto replayed = RunRunner(
+      {"--headless", "--trace", "--data-dir", files.File("b"), "--replay", files.File("rec")});
+  ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+  EXPECT_EQ(StateHash(replayed), StateHash(recorded));
+  auto inputLines = [](const RunResult& r) {
+    std::vector<std::string> lines;
+    for (const auto& line : r.errLines())
+      if (line.find("] input: ") != std::string::npos) lines.push_back(line);
+    return lines;
+  };
+  EXPECT_EQ(inputLines(replayed), inputLines(recorded));
+}
+
 // What a run that crashed leaves: its inputs without the end line. The
 // replay plays to the last input, says so, and stops.
 TEST(Replay, ARecordingWithoutItsEndPlaysToItsLastInputAndStops) {
@@ -161,6 +211,8 @@ TEST(Replay, BadRecordingsAndCombinationsAreRefusedWithStatus2) {
        {},
        "line 4: the end frame 18446744073709551615 is beyond the last a replay plays"},
       {head + "200000000 move 1 1\n", {}, "line 4: frame 200000000 is beyond the last"},
+      {head + "5 down 1 1 left finger x\n", {}, "line 4: a finger is a number from 0 to 99"},
+      {head + "5 move 1 1 thumb 2\n", {}, "line 4: a move is \"FRAME move X Y [finger N]\""},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     const std::string name = "case" + std::to_string(i);
