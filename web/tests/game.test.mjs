@@ -78,17 +78,25 @@ test('a tap starts the level: the runner moves and shoots; a held finger runs an
   const page = await h.openGameInNewContext(browser, server.url, '?trace');
   await h.waitForFirstFrame(page);
   await h.waitForLine(page, /screen Gameplay opened/);
+  // A tap: the runner takes its first steps and starts shooting at the targets.
+  await h.touch(page, 'touchStart', [{ ...thumb, id: 1 }]);
+  await h.touch(page, 'touchEnd', []);
+  await h.waitForLine(page, /input: release \d+ \d+ touches 0/);
+  await h.waitForLine(page, /hit Target/, 20000);
+  // Held: the runner runs on and hits the next target.
+  const hitsBefore = trace(page, /^hit Target/).length;
   await h.touch(page, 'touchStart', [{ ...thumb, id: 1 }]);
   await h.waitForLine(page, /input: press \d+ \d+ touches 1/);
-  // Held: the runner runs into the first target and hits it.
-  await h.waitForLine(page, /hit Target/, 20000);
+  const start = Date.now();
+  while (trace(page, /^hit Target/).length === hitsBefore && Date.now() - start < 20000) await h.sleep(50);
+  assert.ok(trace(page, /^hit Target/).length > hitsBefore, 'no hit while the finger was held');
   for (let x = thumb.x; x <= thumb.x + 100; x += 10) {
     await h.touch(page, 'touchMove', [{ x, y: thumb.y, id: 1 }]);
     await h.sleep(40);
   }
   await h.waitForLine(page, /input: drag start/);
   await h.touch(page, 'touchEnd', []);
-  await h.waitForLine(page, /input: release \d+ \d+ touches 0/);
+  await h.waitForLine(page, /input: drag end/);
   const drags = trace(page, /^input: drag \d+/).map((l) => Number(/drag (\d+)/.exec(l)[1]));
   assert.ok(drags.length >= 3, 'drag lines: ' + drags.join(' '));
   assert.ok(drags[drags.length - 1] > drags[0], 'the drag went right: ' + drags.join(' '));
@@ -222,4 +230,40 @@ test('the game pauses when the page loses the focus and resumes when it comes ba
   await h.waitForLine(page, /event AppResumed/);
   assert.deepEqual(consoleErrors(page), []);
   await page.browserContext().close();
+});
+
+test('the canvas follows a rotation and the device pixel ratio', async () => {
+  const page = await h.openGameInNewContext(browser, server.url, '?trace');
+  await h.waitForFirstFrame(page);
+  await h.waitForLine(page, /screen Gameplay opened/);
+  const canvasSize = () => page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const box = c.getBoundingClientRect();
+    return { width: c.width, height: c.height, cssWidth: Math.round(box.width), cssHeight: Math.round(box.height) };
+  });
+  const waitFor = (expected) => page.waitForFunction((e) => {
+    const c = document.getElementById('canvas');
+    return c.width === e.width && c.height === e.height;
+  }, { timeout: 10000 }, expected).catch(async () => assert.fail('canvas ' + JSON.stringify(await canvasSize())));
+  // Landscape: a portrait canvas (at most 3:4) in the middle, as tall as the screen.
+  await page.setViewport({ ...h.phone, width: 844, height: 390, isLandscape: true });
+  await waitFor({ width: 292, height: 390 });
+  // Back to portrait on a screen of 2 device pixels per CSS pixel.
+  await page.setViewport({ ...h.phone, deviceScaleFactor: 2 });
+  await waitFor({ width: 2 * h.phone.width, height: 2 * h.phone.height });
+  await h.sleep(300);
+  const shot = await page.screenshot({ type: 'png' });
+  assert.ok(shot.length > 20000, 'the canvas is blank after the resize');
+  assert.deepEqual(consoleErrors(page), []);
+  await page.browserContext().close();
+});
+
+test('a bad option is shown on the page, not a blank canvas', async () => {
+  for (const [query, message] of [['?levels=many', /levels/], ['?data-dir=/tmp', /for the desktop runner/]]) {
+    const page = await h.openGameInNewContext(browser, server.url, query);
+    await page.waitForFunction(() => !document.getElementById('error').hidden, { timeout: 30000 });
+    const text = await page.evaluate(() => document.getElementById('error-text').textContent);
+    assert.match(text, message);
+    await page.browserContext().close();
+  }
 });
