@@ -145,7 +145,9 @@
   }
   for (const type of ['pointerdown', 'touchend', 'keydown']) window.addEventListener(type, unlockSound, { capture: true, passive: true });
   document.addEventListener('visibilitychange', () => {
-    // The game pauses itself (the window's activity); the sound stops with it.
+    // The game pauses at once (and saves), the sound stops with it; both
+    // resume on return.
+    if (window.Module && window.Module._runner_page_visible) window.Module._runner_page_visible(document.hidden ? 0 : 1);
     for (const context of audioContexts()) {
       if (document.hidden) context.suspend().catch(() => {});
       else if (soundUnlocked) context.resume().catch(() => {});

@@ -1,11 +1,13 @@
-// runner in a web page: the page (web/page) passes its address's query as the
-// one argument; the session runs at the browser's animation frames, 60 game
-// frames per second of the page's time whatever the display's rate (or, with
-// "unpaced", one frame after the other as fast as the page may run). The page is told of the first
-// drawn frame and of the end of the run through Module.runnerFirstFrame and Module.runnerEnded, and
-// asked to copy the save folder to IndexedDB (Module.runnerPersist) every half second of frames and
-// at the end: IDBFS writes it in one transaction, so a copy that cannot finish leaves the previous
-// one.
+// runner in a web page: the page (web/page) passes its address's query as
+// the one argument; the session runs at the browser's animation frames, 60
+// game frames per second of the page's time whatever the display's rate (or,
+// with "unpaced", one frame after the other as fast as the page may run).
+// The page is told of the first drawn frame and of the end of the run
+// (Module.runnerFirstFrame, Module.runnerEnded), tells the run when the page
+// is hidden or shown (runner_page_visible), and is asked to copy the save
+// folder to IndexedDB (Module.runnerPersist) every half second of frames and
+// at the end: IDBFS writes it in one transaction, so a copy that cannot
+// finish leaves the previous one.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -91,6 +93,16 @@ void Frame() {
 }
 
 }  // namespace
+
+// The page's visibility, from its visibilitychange event: a hidden page gets
+// no animation frames, so the pause (and the save it brings) is applied at
+// once rather than at the next frame, which would come only on return.
+extern "C" EMSCRIPTEN_KEEPALIVE void runner_page_visible(int visible) {
+  if (!g_run || g_run->ended) return;
+  g_run->session->app().SetPaused(!visible);
+  // The frame after the return does not make up for the hidden time.
+  if (visible) g_run->lastMs = emscripten_get_now();
+}
 
 int main(int argc, char** argv) {
   std::string error;

@@ -267,3 +267,41 @@ test('a bad option is shown on the page, not a blank canvas', async () => {
     await page.browserContext().close();
   }
 });
+
+test('a hidden page pauses the game at once and saves; showing it again resumes', async () => {
+  const page = await h.openGameInNewContext(browser, server.url, '?trace');
+  await h.waitForFirstFrame(page);
+  await h.waitForLine(page, /screen Gameplay opened/);
+  const setHidden = (hidden) => page.evaluate((value) => {
+    Object.defineProperty(document, 'hidden', { value, configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  const persisted = await page.evaluate(() => window.runnerPage.persisted);
+  await setHidden(true);
+  await h.waitForLine(page, /event AppPaused/);
+  await h.waitForLine(page, /saved data\.pv/);
+  await page.waitForFunction((n) => window.runnerPage.persisted > n, { timeout: 10000 }, persisted);
+  await setHidden(false);
+  await h.waitForLine(page, /event AppResumed/);
+  assert.deepEqual(consoleErrors(page), []);
+  await page.browserContext().close();
+});
+
+test('an unusable save in the browser is kept aside and the game starts afresh', async () => {
+  const page = await h.openGameInNewContext(browser, server.url, '');
+  await h.waitForFirstFrame(page);
+  const persisted = await page.evaluate(() => {
+    window.FS.writeFile('/save/data.pv', 'not a save file');
+    window.Module.runnerPersist();
+    return window.runnerPage.persisted;
+  });
+  await page.waitForFunction((n) => window.runnerPage.persisted > n, { timeout: 10000 }, persisted);
+  await h.loadGame(page, server.url, '?trace');
+  await h.waitForFirstFrame(page);
+  await h.waitForLine(page, /level 0 spawned \(Level1\)/);
+  const files = await page.evaluate(() => window.FS.readdir('/save'));
+  const aside = files.filter((f) => /^data\.pv\.corrupt/.test(f));
+  assert.equal(aside.length, 1, files.join(' '));
+  assert.equal(await page.evaluate((f) => window.FS.readFile('/save/' + f, { encoding: 'utf8' }), aside[0]), 'not a save file');
+  await page.browserContext().close();
+});
