@@ -305,3 +305,19 @@ test('an unusable save in the browser is kept aside and the game starts afresh',
   assert.equal(await page.evaluate((f) => window.FS.readFile('/save/' + f, { encoding: 'utf8' }), aside[0]), 'not a save file');
   await page.browserContext().close();
 });
+
+test('sound starts with the first touch, as browsers require', async () => {
+  const page = await h.openGameInNewContext(browser, server.url, '');
+  await h.waitForFirstFrame(page);
+  const states = () => page.evaluate(() => Object.values(window.AL.contexts || {}).map((c) => c.audioCtx.state));
+  assert.ok((await states()).length > 0, 'no audio context');
+  // Headless chromium lets pages play sound without a gesture; a phone's
+  // browser holds the context suspended, as here.
+  await page.evaluate(() => Promise.all(Object.values(window.AL.contexts).map((c) => c.audioCtx.suspend())));
+  assert.ok((await states()).every((s) => s === 'suspended'));
+  await h.touch(page, 'touchStart', [{ ...thumb, id: 1 }]);
+  await h.touch(page, 'touchEnd', []);
+  await page.waitForFunction(() => Object.values(window.AL.contexts).every((c) => c.audioCtx.state === 'running'), { timeout: 10000 })
+    .catch(async () => assert.fail('after a touch: ' + (await states()).join(' ')));
+  await page.browserContext().close();
+});
