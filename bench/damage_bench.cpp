@@ -81,16 +81,16 @@ struct Targets {
 
 void BM_Damage1000Hits_Ours(benchmark::State& state) {
   std::vector<Damageable*> damageables;
-  Targets t([&damageables](Targets& t, int i) {
-    engine::Entity* e = t.entities[i];
+  Targets t([&damageables](Targets& made, int i) {
+    engine::Entity* e = made.entities[i];
     auto* damageable = e->AddComponent<BenchTarget>();
     auto* flash = e->AddComponent<DamageableHitMaterialEffect>();
-    flash->_renderers = {t.renderers[i]};
-    flash->_material = &t.hit;
-    e->AddComponent<DamageableHealthVariable>()->_variable = t.variables[i].get();
+    flash->_renderers = {made.renderers[i]};
+    flash->_material = &made.hit;
+    e->AddComponent<DamageableHealthVariable>()->_variable = made.variables[i].get();
     auto* bar = e->AddComponent<DamageableHealthBar>();
     bar->_damageable = damageable;
-    bar->_slider = t.sliders[i];
+    bar->_slider = made.sliders[i];
     damageables.push_back(damageable);
   });
   t.Frame();

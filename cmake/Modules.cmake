@@ -9,22 +9,35 @@
 # Since every module can see the whole tree, a wrong include would still
 # compile; the layering test (tests/layering) checks every include against the
 # declared dependencies instead.
+#
+# The modules of platform/ and framework/ are the library that other projects
+# use: cmake --install puts their headers under include/runner/ (the same
+# paths: #include "framework/variables/typed_variables.h") and the package
+# files let them link Runner::<target> (see cmake/Package.cmake).
 function(add_module target)
   cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(include_root $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+                   $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/runner>)
   if(sources)
     add_library(${target} STATIC ${sources} ${headers})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_include_directories(${target} PUBLIC ${include_root})
     target_link_libraries(${target} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
   else()
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_include_directories(${target} INTERFACE ${include_root})
     target_link_libraries(${target} INTERFACE ${M_DEPS})
   endif()
   # For the layering check (write_layer_map below): this target is a module
   # and owns the C++ files of its folder.
   set_target_properties(${target} PROPERTIES LAYER_FOLDER ${CMAKE_CURRENT_SOURCE_DIR} LAYER_MODULE ON)
+
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(folder MATCHES "^(platform|framework)/")
+    install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/runner/${folder})
+    set_property(GLOBAL APPEND PROPERTY RUNNER_LIBRARY_MODULES ${target})
+  endif()
 endfunction()
 
 # A test executable per folder under tests/: tests/platform/core/*_test.cpp

@@ -28,7 +28,7 @@
 #include "framework/storage/persistent_storage.h"
 #include "framework/storage/storage_error.h"
 #include "platform/core/utf8.h"
-#include "platform/io/aes_cbc.h"
+#include "platform/io/aes_cbc_cipher.h"
 #include "platform/io/base64.h"
 #include "platform/io/data_folder.h"
 #include "platform/io/hex.h"

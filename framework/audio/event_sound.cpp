@@ -2,11 +2,9 @@
 
 #include "framework/core/log.h"
 #include "platform/core/reflection.h"
-#include "platform/ui/entity_path.h"
+#include "platform/scene/entity.h"
 
 namespace MIRN::Systems::Audio {
-
-using engine::ui::EntityPath;
 
 void EventSound::Describe(engine::TypeBuilder<EventSound>& t) {
   t.Field("_audio", &EventSound::_audio, "The sound played");
@@ -23,13 +21,13 @@ void EventSound::OnEvent() {
     audio->Play();
     return;
   }
-  if (!warned_) Utility::Log::Warning("EventSound on " + EntityPath(entity()) + " has no sound");
+  if (!warned_) Utility::Log::Warning("EventSound on " + entity().path() + " has no sound");
   warned_ = true;
 }
 
 void EventSound::Validate(engine::ContentReport& report) const {
-  if (!_audio) report.Error(EntityPath(entity()), "EventSound needs its \"_audio\"");
-  if (!_event) report.Error(EntityPath(entity()), "EventSound needs its \"_event\"");
+  if (!_audio) report.Error(entity().path(), "EventSound needs its \"_audio\"");
+  if (!_event) report.Error(entity().path(), "EventSound needs its \"_event\"");
 }
 
 }  // namespace MIRN::Systems::Audio

@@ -1,7 +1,7 @@
 #include "framework/core/dispatcher.h"
 
-#include "platform/engine/engine.h"
 #include "platform/scene/notification_guard.h"
+#include "platform/time/frame_services.h"
 
 namespace MIRN::Systems::Utility {
 namespace {
@@ -82,15 +82,15 @@ void Dispatcher::Enqueue(std::function<engine::Routine()> makeRoutine) {
 void Dispatcher::OnUpdate() {
   // Keeps the threads' queue current when the shared dispatcher changed.
   Publish(Instance());
-  engine::Engine* e = scene().engineIfAny();
+  auto* frames = scene().Service<engine::FrameServices>();
   std::lock_guard guard(queue_->lock);
   auto& work = queue_->work;
   while (!work.empty()) {
     std::function<engine::Routine()> make = std::move(work.front());
     work.pop_front();
-    if (!e || !make) continue;
+    if (!frames || !make) continue;
     engine::Guarded(this, "a dispatcher job",
-                    [&] { e->scheduler().Run(make(), engine::Segment::Update, &entity()); });
+                    [&] { frames->scheduler.Run(make(), engine::Segment::Update, &entity()); });
   }
 }
 

@@ -1,6 +1,6 @@
 #include "framework/core/lifecycle_events.h"
 
-#include "platform/engine/engine.h"
+#include "platform/time/frame_services.h"
 
 namespace MIRN::Systems::Core::Events {
 
@@ -22,7 +22,7 @@ void LifecycleEvents::Describe(engine::TypeBuilder<LifecycleEvents>& t) {
 }
 
 void LifecycleEvents::OnCreated() {
-  if (auto* e = scene().engineIfAny()) e->deviceSettings().targetFrameRate = 60;
+  if (auto* frames = scene().Service<engine::FrameServices>()) frames->device.targetFrameRate = 60;
   RunSingletonCreation();
   // A duplicate has just asked for its own entity to go: it raises nothing,
   // or whatever listens (the start-up above all) would run twice.

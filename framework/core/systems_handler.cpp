@@ -6,12 +6,25 @@
 #include <set>
 
 #include "framework/core/log.h"
+#include "platform/core/assert.h"
 #include "platform/core/reflection.h"
-#include "platform/engine/engine.h"
+#include "platform/scene/scene.h"
+#include "platform/time/frame_services.h"
 
 namespace MIRN::Systems::Core::Handler {
 
 using Utility::Log;
+
+namespace {
+// The scheduler of the engine the handler's database serves, through that
+// engine's live scene: the handler needs no more of the engine.
+engine::Scheduler& SchedulerOf(const engine::AssetObject& asset) {
+  engine::Scene* scene = asset.liveSceneIfAny();
+  auto* frames = scene ? scene->Service<engine::FrameServices>() : nullptr;
+  ENGINE_ASSERT(frames, "asset \"" + asset.name() + "\" is in no database served by an engine");
+  return frames->scheduler;
+}
+}  // namespace
 
 void SystemsHandlingSequence::SystemData::Describe(engine::TypeBuilder<SystemData>& t) {
   t.Field("system", &SystemData::system, "The system to start");
@@ -119,14 +132,14 @@ void SystemsHandler::Handle() {
   _systemsLeftToHandle.clear();
   for (const auto& entry : _sequence->systemsToHandle)
     _systemsLeftToHandle.push_back(entry.system.get());
-  engine().scheduler().Run(PassRoutine(), engine::Segment::SlowUpdate);
+  SchedulerOf(*this).Run(PassRoutine(), engine::Segment::SlowUpdate);
 }
 
 engine::Routine SystemsHandler::PassRoutine() {
   if (RunPass()) co_return;
   co_await engine::WaitForSeconds{INITIALIZER_DELAY};
   // A fresh run keeps the handled flags and both lists.
-  engine().scheduler().Run(PassRoutine(), engine::Segment::SlowUpdate);
+  SchedulerOf(*this).Run(PassRoutine(), engine::Segment::SlowUpdate);
 }
 
 bool SystemsHandler::RunPass() {

@@ -2,7 +2,7 @@
 
 #include "platform/core/reflection.h"
 #include "platform/engine/engine.h"
-#include "platform/ui/entity_path.h"
+#include "platform/scene/entity.h"
 
 namespace MIRN::Systems::Input {
 
@@ -23,8 +23,7 @@ void InputArea::OnCreated() {
 }
 
 void InputArea::Validate(engine::ContentReport& report) const {
-  if (!_customInput)
-    report.Error(engine::ui::EntityPath(entity()), "InputArea needs its \"_customInput\"");
+  if (!_customInput) report.Error(entity().path(), "InputArea needs its \"_customInput\"");
 }
 
 CustomInput* InputArea::Hub(const PointerEventData& eventData) const {

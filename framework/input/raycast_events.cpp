@@ -5,7 +5,6 @@
 #include "platform/physics/physics_world.h"
 #include "platform/scene/entity.h"
 #include "platform/scene/scene.h"
-#include "platform/ui/entity_path.h"
 #include "platform/ui/ui_event_system.h"
 
 namespace MIRN::Systems::Input {
@@ -31,8 +30,7 @@ void RaycastEvents::OnEnabled() {
 }
 
 void RaycastEvents::Validate(engine::ContentReport& report) const {
-  if (!_customInput)
-    report.Error(engine::ui::EntityPath(entity()), "RaycastEvents needs its \"_customInput\"");
+  if (!_customInput) report.Error(entity().path(), "RaycastEvents needs its \"_customInput\"");
 }
 
 bool RaycastEvents::HitTest() {

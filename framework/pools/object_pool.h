@@ -21,7 +21,6 @@
 #include "platform/core/reflection.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/entity.h"
-#include "platform/ui/entity_path.h"
 
 namespace MIRN::Systems::Pools {
 

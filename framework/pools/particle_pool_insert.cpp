@@ -1,6 +1,6 @@
 #include "framework/pools/particle_pool_insert.h"
 
-#include "platform/ui/entity_path.h"
+#include "platform/scene/entity.h"
 
 namespace MIRN::Systems::Pools {
 
@@ -13,7 +13,7 @@ void ParticlePoolInsert::OnParticleSystemStopped(engine::ParticleSystem&) {
 }
 
 void ParticlePoolInsert::Validate(engine::ContentReport& report) const {
-  const std::string where = engine::ui::EntityPath(entity());
+  const std::string where = entity().path();
   if (!_pool) report.Error(where, "a particle pool insert needs its \"_pool\"");
   const auto* particles = GetComponent<engine::ParticleSystem>();
   if (!particles)

@@ -7,7 +7,7 @@
 #include "framework/pools/object_pool.h"
 #include "platform/core/reflection.h"
 #include "platform/scene/component.h"
-#include "platform/ui/entity_path.h"
+#include "platform/scene/entity.h"
 
 namespace MIRN::Systems::Pools {
 
@@ -22,7 +22,7 @@ class PoolInsert : public engine::Component {
     if (ObjectPool<T>* pool = _pool.get()) pool->InsertObject(entity().template GetComponent<T>());
   }
   void Validate(engine::ContentReport& report) const override {
-    if (!_pool) report.Error(engine::ui::EntityPath(entity()), "a pool insert needs its \"_pool\"");
+    if (!_pool) report.Error(entity().path(), "a pool insert needs its \"_pool\"");
   }
 
   engine::Ref<ObjectPool<T>> _pool;

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/io/aes_cbc.h"
+#include "platform/io/aes_cbc_cipher.h"
 #include "platform/io/bytes.h"
 
 namespace MIRN::Systems::Storage {

@@ -26,7 +26,7 @@
 #include "platform/assets/asset_database.h"
 #include "platform/assets/asset_object.h"
 #include "platform/core/reflection_fwd.h"
-#include "platform/io/aes_cbc.h"
+#include "platform/io/aes_cbc_cipher.h"
 #include "platform/io/status.h"
 
 namespace MIRN::Systems::Storage {

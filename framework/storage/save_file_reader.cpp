@@ -5,6 +5,9 @@
 #include <functional>
 #include <system_error>
 
+#include "platform/core/json_string.h"
+#include "platform/core/utf8.h"
+
 namespace MIRN::Systems::Storage {
 namespace {
 
@@ -14,43 +17,6 @@ bool IsSpace(char c) {
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-void AppendUtf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
-
-// Four hex digits at `at`, or -1.
-int32_t Hex4(std::string_view text, size_t at) {
-  if (at + 4 > text.size()) return -1;
-  int32_t value = 0;
-  for (size_t k = 0; k < 4; ++k) {
-    const int digit = HexValue(text[at + k]);
-    if (digit < 0) return -1;
-    value = value * 16 + digit;
-  }
-  return value;
 }
 
 // Walks the content of a JSON string, checking it as AppendUnescaped describes, and appends
@@ -69,53 +35,15 @@ bool Unescape(std::string_view text, std::string* out) {
     if (i == text.size()) break;
     if (++i == text.size()) return false;
     const char escape = text[i++];
-    char simple = 0;
-    switch (escape) {
-      case '"':
-        simple = '"';
-        break;
-      case '\\':
-        simple = '\\';
-        break;
-      case '/':
-        simple = '/';
-        break;
-      case 'b':
-        simple = '\b';
-        break;
-      case 'f':
-        simple = '\f';
-        break;
-      case 'n':
-        simple = '\n';
-        break;
-      case 'r':
-        simple = '\r';
-        break;
-      case 't':
-        simple = '\t';
-        break;
-      case 'u':
-        break;
-      default:
-        return false;
-    }
-    if (simple) {
-      if (out) out->push_back(simple);
+    if (const char letter = engine::json::UnescapedLetter(escape)) {
+      if (out) out->push_back(letter);
       continue;
     }
-    int32_t code = Hex4(text, i);
-    if (code < 0) return false;
-    i += 4;
-    if (code >= 0xDC00 && code <= 0xDFFF) return false;
-    if (code >= 0xD800 && code <= 0xDBFF) {
-      if (i + 2 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return false;
-      const int32_t low = Hex4(text, i + 2);
-      if (low < 0xDC00 || low > 0xDFFF) return false;
-      i += 6;
-      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-    }
-    if (out) AppendUtf8(*out, static_cast<uint32_t>(code));
+    if (escape != 'u') return false;
+    const engine::json::UnicodeEscape u = engine::json::DecodeUnicodeEscape(text.substr(i));
+    if (u.result != engine::json::UnicodeEscape::Result::Ok) return false;
+    i += u.length;
+    if (out) engine::AppendUtf8(*out, u.codePoint);
   }
   return true;
 }

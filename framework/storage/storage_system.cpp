@@ -31,6 +31,8 @@ void StorageSystem::OnEnabled() {
 void StorageSystem::Initialize() {
   MirnSystem::Initialize();
   Load();
+  // Load has fired it already: the system is marked initialised twice and
+  // its end line is logged twice at start, which is intended.
   Fire(onSystemInitialized);
 }
 

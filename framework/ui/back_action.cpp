@@ -42,7 +42,7 @@ void BackAction::OnBack(engine::ui::BackPress& press) {
 }
 
 void BackAction::Validate(engine::ContentReport& report) const {
-  std::string where = EntityPath(entity());
+  std::string where = entity().path();
   if (!_system) report.Error(where, "BackAction needs its \"_system\"");
   if (!_state) report.Error(where, "BackAction needs the \"_state\" it acts in");
 }

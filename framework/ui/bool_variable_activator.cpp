@@ -9,7 +9,6 @@
 
 namespace MIRN::Systems::Utility {
 
-using UI::EntityPath;
 using UI::UIBehaviour;
 
 void BoolVariableActivator::Describe(engine::TypeBuilder<BoolVariableActivator>& t) {
@@ -32,7 +31,7 @@ void BoolVariableActivator::OnEnabled() {
 }
 
 void BoolVariableActivator::Validate(engine::ContentReport& report) const {
-  std::string where = EntityPath(entity());
+  std::string where = entity().path();
   if (!_variable) report.Error(where, "BoolVariableActivator needs its \"_variable\"");
   if (!entity().GetComponentInParent<UIBehaviour>(true))
     report.Error(where,
@@ -43,7 +42,7 @@ void BoolVariableActivator::ToggleObjectActivation() {
   auto* v = _variable.get();
   if (!v) {
     UI::WarnOnce(warnedNoVariable_,
-                 "BoolVariableActivator on " + EntityPath(entity()) + " has no variable");
+                 "BoolVariableActivator on " + entity().path() + " has no variable");
     return;
   }
   bool value = v->Value();
@@ -66,7 +65,7 @@ void BoolVariableActivator::EnsureStateActivation() {
 void BoolVariableActivator::RefreshScreen() {
   UIBehaviour* screen = entity().GetComponentInParent<UIBehaviour>(true);
   if (!screen) {
-    UI::WarnOnce(warnedNoScreen_, "BoolVariableActivator on " + EntityPath(entity()) +
+    UI::WarnOnce(warnedNoScreen_, "BoolVariableActivator on " + entity().path() +
                                       " is not inside a screen; nothing to refresh");
     return;
   }

@@ -27,12 +27,12 @@ void ButtonElement::OnDisabled() {
 
 void ButtonElement::Validate(engine::ContentReport& report) const {
   if (!entity().GetComponentInChildren<Button>(true))
-    report.Error(EntityPath(entity()), "a button element needs a Button on its entity or below");
+    report.Error(entity().path(), "a button element needs a Button on its entity or below");
 }
 
 void EventButton::Validate(engine::ContentReport& report) const {
   ButtonElement::Validate(report);
-  if (!_event) report.Error(EntityPath(entity()), "EventButton needs its \"_event\"");
+  if (!_event) report.Error(entity().path(), "EventButton needs its \"_event\"");
 }
 
 void EventButton::OnButtonClick() {
@@ -47,14 +47,14 @@ void UIStateButton::Describe(engine::TypeBuilder<UIStateButton>& t) {
 
 void UIStateButton::Validate(engine::ContentReport& report) const {
   ButtonElement::Validate(report);
-  if (!_state) report.Error(EntityPath(entity()), "UIStateButton needs its \"_state\"");
+  if (!_state) report.Error(entity().path(), "UIStateButton needs its \"_state\"");
 }
 
 void UIStateButton::OnButtonClick() {
   if (UIState* s = _state.get())
     s->Activate();
   else
-    WarnOnce(warned_, "UIStateButton on " + EntityPath(entity()) + " has no state to activate");
+    WarnOnce(warned_, "UIStateButton on " + entity().path() + " has no state to activate");
 }
 
 }  // namespace MIRN::Systems::UI

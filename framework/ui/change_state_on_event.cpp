@@ -28,8 +28,8 @@ void ChangeStateOnEvent::OnEnabled() {
 }
 
 void ChangeStateOnEvent::Validate(engine::ContentReport& report) const {
-  if (!_state) report.Error(EntityPath(entity()), "ChangeStateOnEvent needs its \"_state\"");
-  if (!_event) report.Error(EntityPath(entity()), "ChangeStateOnEvent needs its \"_event\"");
+  if (!_state) report.Error(entity().path(), "ChangeStateOnEvent needs its \"_state\"");
+  if (!_event) report.Error(entity().path(), "ChangeStateOnEvent needs its \"_event\"");
 }
 
 void ChangeStateOnEvent::ChangeState() {
@@ -37,7 +37,7 @@ void ChangeStateOnEvent::ChangeState() {
   engine::Ref<UIState> state = _state;
   if (!state) {
     WarnOnce(warnedNoState_,
-             "ChangeStateOnEvent on " + EntityPath(entity()) + " has no state to activate");
+             "ChangeStateOnEvent on " + entity().path() + " has no state to activate");
     return;
   }
   engine::Engine* e = scene().engineIfAny();

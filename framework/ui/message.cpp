@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/core/log.h"
+#include "framework/ui/motion_settings.h"
 #include "framework/ui/ui_diagnostics.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/text.h"
@@ -20,9 +21,9 @@ void Message::Describe(engine::TypeBuilder<Message>& t) {
 
 void Message::Validate(engine::ContentReport& report) const {
   if (!textPrefab) {
-    report.Error(EntityPath(entity()), "Message needs its \"textPrefab\"");
+    report.Error(entity().path(), "Message needs its \"textPrefab\"");
   } else if (!textPrefab->entity().GetComponent<engine::ui::TextGraphic>()) {
-    report.Error(EntityPath(entity()), "the \"textPrefab\" of Message needs a Text on its root");
+    report.Error(entity().path(), "the \"textPrefab\" of Message needs a Text on its root");
   }
 }
 
@@ -30,7 +31,7 @@ void Message::ShowMessage(std::string message, float time) {
   Utility::Log::Message(message);
   engine::Engine* e = scene().engineIfAny();
   if (!textPrefab) {
-    WarnOnce(warnedNoPrefab_, "Message on " + EntityPath(entity()) + " has no text template");
+    WarnOnce(warnedNoPrefab_, "Message on " + entity().path() + " has no text template");
     return;
   }
   if (e) e->scheduler().Run(Float(std::move(message), time), engine::Segment::Update, &entity());
@@ -48,7 +49,8 @@ engine::Routine Message::Float(std::string message, float time) {
   float elapsed = 0;
   const engine::Vec3 start = copy->transform().position();
   // With reduced motion the text fades where it appeared, without rising.
-  const engine::Vec3 end = e.motion().reduced() ? start : start + direction * movingSize;
+  const engine::Vec3 end =
+      MotionSettings::ReducedIn(scene()) ? start : start + direction * movingSize;
   for (;;) {
     if (!alive) co_return;  // destroyed by someone else
     if (elapsed > time) {

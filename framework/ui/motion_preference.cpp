@@ -1,7 +1,7 @@
 #include "framework/ui/motion_preference.h"
 
 #include "platform/core/reflection.h"
-#include "platform/engine/engine.h"
+#include "platform/scene/scene.h"
 
 namespace MIRN::Systems::UI {
 
@@ -11,6 +11,7 @@ void MotionPreference::Describe(engine::TypeBuilder<MotionPreference>& t) {
 }
 
 void MotionPreference::OnEnabled() {
+  if (engine::Scene* scene = liveSceneIfAny()) scene->SetService(&settings_);
   if (auto* v = _reducedMotion.get()) {
     subscriptions_.Add(*v, v->onValueChanged,
                        engine::Callback<>::Bind<&MotionPreference::Apply>(this));
@@ -20,12 +21,12 @@ void MotionPreference::OnEnabled() {
 
 void MotionPreference::OnDisabled() {
   subscriptions_.Clear();
+  engine::Scene* scene = liveSceneIfAny();
+  if (scene && MotionSettings::Of(*scene) == &settings_) scene->SetService<MotionSettings>(nullptr);
 }
 
 void MotionPreference::Apply() {
-  engine::Engine* e = engineIfAny();
-  auto* v = _reducedMotion.get();
-  if (e && v) e->motion().SetReduced(v->Value());
+  if (auto* v = _reducedMotion.get()) settings_.SetReduced(v->Value());
 }
 
 void MotionPreference::Validate(engine::ContentReport& report) const {

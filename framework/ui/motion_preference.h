@@ -1,9 +1,11 @@
 // MotionPreference: the player's reduced-motion switch, kept in a
-// BoolVariable (saved with the progress) and handed to the engine's motion
-// settings, which the screens, hit reactions and floating texts read. It
+// BoolVariable (saved with the progress) and handed to the motion settings
+// it keeps, which the screens, hit reactions and floating texts read. While
+// loaded it provides those settings to its engine's live scene, and it
 // applies the variable when enabled and at every write of it.
 #pragma once
 
+#include "framework/ui/motion_settings.h"
 #include "framework/variables/typed_variables.h"
 #include "platform/assets/asset_object.h"
 #include "platform/core/object.h"
@@ -25,6 +27,7 @@ class MotionPreference : public engine::AssetObject {
  private:
   void Apply();
 
+  MotionSettings settings_;
   engine::Subscriptions subscriptions_;
 };
 

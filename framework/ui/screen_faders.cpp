@@ -62,7 +62,7 @@ UIBehaviour* UIMenuBehaviourFader::Followed() {
 void UIMenuBehaviourFader::OnEnabled() {
   UIBehaviour* screen = Followed();
   if (!screen) {
-    WarnOnce(warned_, "backdrop " + EntityPath(entity()) + " has no screen to follow");
+    WarnOnce(warned_, "backdrop " + entity().path() + " has no screen to follow");
     return;
   }
   subscriptions().Add(*screen, screen->onOpen,
@@ -73,7 +73,7 @@ void UIMenuBehaviourFader::OnEnabled() {
 
 void UIMenuBehaviourFader::Validate(engine::ContentReport& report) const {
   ImageElement::Validate(report);
-  std::string where = EntityPath(entity());
+  std::string where = entity().path();
   if (_overrideBehaviour && !_overridenBehaviour)
     report.Error(where,
                  "the backdrop overrides its screen but names none (\"_overridenBehaviour\")");

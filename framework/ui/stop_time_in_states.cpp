@@ -56,7 +56,7 @@ void StopTimeInStates::Resume() {
 }
 
 void StopTimeInStates::Validate(engine::ContentReport& report) const {
-  std::string where = EntityPath(entity());
+  std::string where = entity().path();
   if (!_system) report.Error(where, "StopTimeInStates needs its \"_system\"");
   if (_states.empty()) report.Warning(where, "StopTimeInStates lists no state: it never stops");
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/reflection.h"
 
+#include "framework/ui/motion_settings.h"
 #include "framework/ui/ui_diagnostics.h"
 #include "platform/engine/engine.h"
 #include "platform/time/ease.h"
@@ -35,8 +36,8 @@ void TweenAnimation::Describe(engine::TypeBuilder<TweenAnimation>& t) {
 }
 
 void TweenAnimation::OnEnabled() {
-  if (engine::Engine* e = scene().engineIfAny())
-    subscriptions().Add(*this, e->motion().onChanged,
+  if (MotionSettings* motion = MotionSettings::Of(scene()))
+    subscriptions().Add(*motion, motion->onChanged,
                         engine::Callback<bool>::Bind<&TweenAnimation::OnMotionChanged>(this));
   if (autoPlay && !tween_.IsActive()) Play();
 }
@@ -57,17 +58,15 @@ void TweenAnimation::Settle() {
 
 void TweenAnimation::Validate(engine::ContentReport& report) const {
   if (!engine::EaseFromName(ease))
-    report.Error(EntityPath(entity()), "TweenAnimation: unknown ease \"" + ease + "\"");
+    report.Error(entity().path(), "TweenAnimation: unknown ease \"" + ease + "\"");
   if (animationType == TweenAnimationType::GroupAlpha && !GetComponent<GroupFader>())
-    report.Error(EntityPath(entity()), "TweenAnimation of the group alpha needs a GroupFader");
+    report.Error(entity().path(), "TweenAnimation of the group alpha needs a GroupFader");
   if (animationType == TweenAnimationType::GraphicAlpha && !GetComponent<Graphic>())
-    report.Error(EntityPath(entity()),
-                 "TweenAnimation of the graphic alpha needs an Image or a Text");
+    report.Error(entity().path(), "TweenAnimation of the graphic alpha needs an Image or a Text");
 }
 
 bool TweenAnimation::MotionReduced() const {
-  engine::Engine* e = scene().engineIfAny();
-  return e && e->motion().reduced();
+  return MotionSettings::ReducedIn(scene());
 }
 
 void TweenAnimation::Restart() {
@@ -94,7 +93,7 @@ void TweenAnimation::Rewind() {
 
 bool TweenAnimation::Make() {
   engine::Engine* e = scene().engineIfAny();
-  if (!e || e->motion().reduced()) return false;
+  if (!e || MotionReduced()) return false;
   auto& tweens = e->tweens();
   engine::Transform& t = transform();
   switch (animationType) {
@@ -112,8 +111,8 @@ bool TweenAnimation::Make() {
       Graphic* graphic = GetComponent<Graphic>();
       bool group = animationType == TweenAnimationType::GroupAlpha;
       if (group ? !fader : !graphic) {
-        WarnOnce(warnedNoTarget_, "TweenAnimation on " + EntityPath(entity()) +
-                                      " has nothing to fade; it does not play");
+        WarnOnce(warnedNoTarget_,
+                 "TweenAnimation on " + entity().path() + " has nothing to fade; it does not play");
         return false;
       }
       if (group) {

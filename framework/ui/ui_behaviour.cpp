@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "framework/ui/motion_settings.h"
 #include "framework/ui/tween_animation.h"
 #include "framework/ui/ui_animateable.h"
 #include "framework/ui/ui_behaviour_component.h"
@@ -59,7 +60,7 @@ void UIBehaviour::OnFirstFrame() {
 }
 
 void UIBehaviour::Validate(engine::ContentReport& report) const {
-  std::string where = EntityPath(entity());
+  std::string where = entity().path();
   if (!DirectChild(entity(), kContentName))
     report.Error(where, "a screen needs a direct child named \"Content\" (what it moves)");
   if (!engine::ui::GetRectTransform(entity()))
@@ -131,7 +132,7 @@ void UIBehaviour::AssignReferences() {
       break;
   }
   if (!_content)
-    WarnOnce(warnedNoContent_, "screen " + EntityPath(entity()) +
+    WarnOnce(warnedNoContent_, "screen " + entity().path() +
                                    " has no \"Content\" child; it opens and closes without "
                                    "moving anything");
   if (!_isOpen) InstantHide();
@@ -152,7 +153,7 @@ engine::TweenEngine* UIBehaviour::BeginTransition() {
   engine::Engine* e = scene().engineIfAny();
   if (!e) return nullptr;
   // With reduced motion every screen changes by fading only.
-  reducedMotion_ = e->motion().reduced();
+  reducedMotion_ = MotionSettings::ReducedIn(scene());
   shownTransition_ = reducedMotion_ ? ScreenTransition::Fade : transition;
   return &e->uiTweens();
 }

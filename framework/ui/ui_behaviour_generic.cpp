@@ -39,7 +39,7 @@ void UIBehaviour_Generic::OnEnabled() {
 
 void UIBehaviour_Generic::Validate(engine::ContentReport& report) const {
   UIBehaviour::Validate(report);
-  std::string where = EntityPath(entity());
+  std::string where = entity().path();
   if (!_system) report.Error(where, "the popup needs its \"_system\"");
   if (!_state) report.Error(where, "the popup needs its own \"_state\"");
   if (_state && !Lists(_state.get()))
@@ -54,7 +54,7 @@ void UIBehaviour_Generic::Open(std::string title, std::string description,
   UISystem* system = _system.get();
   Button* prototype = _button.get();
   if (!system || !_state || !prototype) {
-    WarnOnce(warnedIncomplete_, "popup " + EntityPath(entity()) +
+    WarnOnce(warnedIncomplete_, "popup " + entity().path() +
                                     " lacks its system, state or template button; not opened");
     return;
   }
@@ -84,8 +84,7 @@ void UIBehaviour_Generic::Open(std::string title, std::string description,
 
 void UIBehaviour_Generic::Close() {
   if (!open_) {
-    WarnOnce(warnedClose_,
-             "popup " + EntityPath(entity()) + ": Close without an open dialog; ignored");
+    WarnOnce(warnedClose_, "popup " + entity().path() + ": Close without an open dialog; ignored");
     return;
   }
   open_ = false;
@@ -109,8 +108,7 @@ void PopupEventButton::Describe(engine::TypeBuilder<PopupEventButton>& t) {
 
 void PopupEventButton::Validate(engine::ContentReport& report) const {
   ButtonElement::Validate(report);
-  if (!_popupEvent)
-    report.Error(EntityPath(entity()), "PopupEventButton needs its \"_popupEvent\"");
+  if (!_popupEvent) report.Error(entity().path(), "PopupEventButton needs its \"_popupEvent\"");
 }
 
 void PopupEventButton::OnButtonClick() {

@@ -24,8 +24,8 @@ class UIBehaviour_Generic : public UIBehaviour {
  public:
   // One button of a dialog: its caption and what a click on it does.
   struct GenericButton {
-    GenericButton(std::string text, std::function<void()> action)
-        : text(std::move(text)), action(std::move(action)) {}
+    GenericButton(std::string caption, std::function<void()> onClick)
+        : text(std::move(caption)), action(std::move(onClick)) {}
     std::string text;
     std::function<void()> action;
   };

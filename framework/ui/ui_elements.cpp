@@ -15,7 +15,7 @@ void ImageElement::SetImage(std::string picture) {
 
 void ImageElement::Validate(engine::ContentReport& report) const {
   if (!GetComponent<engine::ui::Image>())
-    report.Error(EntityPath(entity()), "an image element needs an Image on its entity");
+    report.Error(entity().path(), "an image element needs an Image on its entity");
 }
 
 engine::ui::Text* TextElement::ThisText() {
@@ -29,7 +29,7 @@ void TextElement::SetText(std::string text) {
 
 void TextElement::Validate(engine::ContentReport& report) const {
   if (!GetComponent<engine::ui::Text>())
-    report.Error(EntityPath(entity()), "a text element needs a Text on its entity");
+    report.Error(entity().path(), "a text element needs a Text on its entity");
 }
 
 }  // namespace MIRN::Systems::UI

@@ -25,7 +25,7 @@ void UISubBehaviour::OnDisabled() {
 }
 
 void UISubBehaviour::Validate(engine::ContentReport& report) const {
-  if (!content) report.Error(EntityPath(entity()), "UISubBehaviour needs its \"content\" entity");
+  if (!content) report.Error(entity().path(), "UISubBehaviour needs its \"content\" entity");
 }
 
 void UISubBehaviour::ActivateContent() {

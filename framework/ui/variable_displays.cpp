@@ -121,7 +121,7 @@ void Text_FloatVariableDisplay::Describe(engine::TypeBuilder<Text_FloatVariableD
 }
 
 void Text_FloatVariableDisplay::Validate(engine::ContentReport& report) const {
-  std::string where = EntityPath(entity());
+  std::string where = entity().path();
   if (!GetComponent<engine::ui::WorldText>())
     report.Error(where, "Text_FloatVariableDisplay needs a WorldText on its entity");
   VariableDisplay::Validate(report);
@@ -149,7 +149,7 @@ void Text_FloatVariableDisplay::UpdateText() {
     try {
       text = detail::FormatDisplayValue(_context, v->Value());
     } catch (const engine::FormatError& e) {
-      WarnOnce(warnedFormat_, "Text_FloatVariableDisplay on " + EntityPath(entity()) +
+      WarnOnce(warnedFormat_, "Text_FloatVariableDisplay on " + entity().path() +
                                   ": bad format \"" + _context + "\": " + e.what());
       return;
     }

@@ -39,7 +39,7 @@ class VariableDisplay : public Base {
   void Validate(engine::ContentReport& report) const override {
     Base::Validate(report);
     if (!_variable)
-      report.Error(EntityPath(this->entity()),
+      report.Error(this->entity().path(),
                    std::string(kindName()) + " display needs its \"_variable\"");
   }
   virtual void UpdateText() = 0;
@@ -54,7 +54,7 @@ class VariableDisplay : public Base {
   Variable* VariableOrWarn(const char* typeName) {
     Variable* v = _variable.get();
     if (!v)
-      WarnOnce(warned_, std::string(typeName) + " on " + EntityPath(this->entity()) +
+      WarnOnce(warned_, std::string(typeName) + " on " + this->entity().path() +
                             " has no variable; nothing to show");
     return v;
   }

@@ -7,7 +7,6 @@
 #include "platform/core/reflection.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/entity.h"
-#include "platform/ui/entity_path.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Combat {
 
@@ -49,7 +48,7 @@ void TargetShooter::OnEnabled() {
 }
 
 void TargetShooter::Validate(engine::ContentReport& report) const {
-  const std::string where = engine::ui::EntityPath(entity());
+  const std::string where = entity().path();
   auto require = [&](bool present, const char* field) {
     if (!present) report.Error(where, std::string("TargetShooter needs its \"") + field + "\"");
   };

@@ -7,7 +7,6 @@
 #include "platform/core/reflection.h"
 #include "platform/core/trace.h"
 #include "platform/scene/entity.h"
-#include "platform/ui/entity_path.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Damage {
 
@@ -20,7 +19,7 @@ void Damageable::Describe(engine::TypeBuilder<Damageable>& t) {
 
 void Damageable::Validate(engine::ContentReport& report) const {
   if (_health <= 0)
-    report.Warning(engine::ui::EntityPath(entity()),
+    report.Warning(entity().path(),
                    "Damageable starts with health " +
                        MIRN::Systems::Core::ReactiveVariables::ToValueText(_health) +
                        ": it is dead before its first hit");

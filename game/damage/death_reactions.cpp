@@ -2,8 +2,8 @@
 
 #include "game/damage/reaction_support.h"
 #include "platform/core/reflection.h"
+#include "platform/scene/entity.h"
 #include "platform/scene/transform.h"
-#include "platform/ui/entity_path.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Damage {
 
@@ -39,7 +39,7 @@ void DamageableDieMaterialEffect::Validate(engine::ContentReport& report) const 
   CheckRequired(static_cast<bool>(_material), *this, "DamageableDieMaterialEffect", "_material",
                 report);
   if (_renderers.empty())
-    report.Warning(engine::ui::EntityPath(entity()),
+    report.Warning(entity().path(),
                    "DamageableDieMaterialEffect has no \"_renderers\": it changes nothing");
 }
 

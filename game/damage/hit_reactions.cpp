@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "framework/ui/motion_settings.h"
 #include "game/damage/reaction_support.h"
 #include "platform/core/reflection.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/entity.h"
-#include "platform/ui/entity_path.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Damage {
 
@@ -57,13 +57,13 @@ void DamageableHitMaterialEffect::Validate(engine::ContentReport& report) const 
   CheckRequired(static_cast<bool>(_material), *this, "DamageableHitMaterialEffect", "_material",
                 report);
   if (_renderers.empty())
-    report.Warning(engine::ui::EntityPath(entity()),
+    report.Warning(entity().path(),
                    "DamageableHitMaterialEffect has no \"_renderers\": it flashes nothing");
 }
 
 void DamageableHitMaterialEffect::OnHit(int) {
   engine::Engine* e = _engine;
-  if (e && e->motion().reduced()) return;  // no flash
+  if (MIRN::Systems::UI::MotionSettings::ReducedIn(scene())) return;  // no flash
   for (const engine::Ref<engine::Renderer>& ref : _renderers)
     if (engine::Renderer* renderer = ref.get()) renderer->FillSharedMaterials(_material);
   // The pending restore, if any, is put off to 0.1 s after this hit: the
@@ -121,7 +121,7 @@ void DamageableHitScaleEffect::Validate(engine::ContentReport& report) const {
 }
 
 void DamageableHitScaleEffect::OnHit(int) {
-  if (auto* e = scene().engineIfAny(); e && e->motion().reduced()) return;  // no pulse
+  if (MIRN::Systems::UI::MotionSettings::ReducedIn(scene())) return;  // no pulse
   Damageable* damageable = _damageable.get();
   if (!damageable || damageable->IsDead()) return;
   // Completing a yoyo of two loops puts the scale back where that pulse

@@ -12,7 +12,7 @@
 //       (out in 0.1 s and back in 0.1 s: a relative yoyo tween of two loops,
 //       the tween engine's default ease) on every hit that leaves it alive; a
 //       pulse still running is first completed, so the scale never drifts.
-//       No pulse with reduced motion (the engine's motion settings).
+//       No pulse with reduced motion (the scene's MotionSettings).
 //   DamageableHitParticle        on every hit, the killing one too, takes an
 //       effect from `_particlePool` and puts it at the entity's position; the
 //       effect returns itself when it stops (ParticlePoolInsert).
@@ -60,7 +60,7 @@ class DamageableHitMaterialEffect : public engine::Component {
 
   // What every hit touches comes first, next to the authored fields, so
   // that a hit reads as few cache lines as it can.
-  engine::Engine* _engine = nullptr;  // its scheduler and motion setting; none in a bare scene
+  engine::Engine* _engine = nullptr;  // its scheduler; none in a bare scene
   engine::Ticks _restoreAt = 0;       // when it is due: 0.1 s after the last hit
   bool _restorePending = false;
   engine::RoutineHandle _delayRoutine;  // the pending restore

@@ -3,22 +3,21 @@
 #include <string>
 
 #include "game/damage/damageable.h"
+#include "platform/scene/entity.h"
 #include "platform/scene/transform.h"
-#include "platform/ui/entity_path.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Damage {
 
 void CheckOwnDamageable(const engine::Component& reaction, std::string_view type,
                         engine::ContentReport& report) {
   if (!reaction.GetComponent<Damageable>())
-    report.Error(engine::ui::EntityPath(reaction.entity()),
-                 std::string(type) + " needs a Damageable on its entity");
+    report.Error(reaction.entity().path(), std::string(type) + " needs a Damageable on its entity");
 }
 
 void CheckRequired(bool present, const engine::Component& reaction, std::string_view type,
                    std::string_view field, engine::ContentReport& report) {
   if (!present)
-    report.Error(engine::ui::EntityPath(reaction.entity()),
+    report.Error(reaction.entity().path(),
                  std::string(type) + " needs its \"" + std::string(field) + "\"");
 }
 

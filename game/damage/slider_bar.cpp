@@ -2,7 +2,6 @@
 
 #include "platform/core/reflection.h"
 #include "platform/scene/entity.h"
-#include "platform/ui/entity_path.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Damage {
 
@@ -28,7 +27,7 @@ void SliderBar::OnUpdate() {
 }
 
 void SliderBar::Validate(engine::ContentReport& report) const {
-  std::string where = engine::ui::EntityPath(entity());
+  std::string where = entity().path();
   if (!_slider) report.Error(where, "SliderBar needs its \"_slider\"");
   if (!_fill) report.Error(where, "SliderBar needs its \"_fill\" transform");
 }

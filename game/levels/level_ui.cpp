@@ -1,18 +1,16 @@
 #include "game/levels/level_ui.h"
 
 #include "platform/core/reflection.h"
-#include "platform/ui/entity_path.h"
+#include "platform/scene/entity.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Levels {
 
 using engine::Callback;
-using engine::ui::EntityPath;
 
 namespace {
 void Require(engine::ContentReport& report, const engine::Component& c, bool present,
              const char* type, const char* field) {
-  if (!present)
-    report.Error(EntityPath(c.entity()), std::string(type) + " needs its \"" + field + "\"");
+  if (!present) report.Error(c.entity().path(), std::string(type) + " needs its \"" + field + "\"");
 }
 }  // namespace
 

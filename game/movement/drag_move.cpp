@@ -5,14 +5,12 @@
 #include "platform/core/reflection.h"
 #include "platform/scene/entity.h"
 #include "platform/scene/scene.h"
-#include "platform/ui/entity_path.h"
 #include "platform/ui/ui_event_system.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Movement {
 
 using engine::Callback;
 using engine::Vec3;
-using engine::ui::EntityPath;
 
 // DragMove ---------------------------------------------------------------------
 
@@ -32,7 +30,7 @@ void DragMove::OnEnabled() {
 }
 
 void DragMove::Validate(engine::ContentReport& report) const {
-  std::string where = EntityPath(entity());
+  std::string where = entity().path();
   if (!_customInput) report.Error(where, "DragMove needs its \"_customInput\"");
   if (!_objectToMove) report.Error(where, "DragMove needs its \"_objectToMove\"");
   if (_xLimits.x > _xLimits.y)
@@ -103,7 +101,7 @@ void DragMoveController::OnEnabled() {
 }
 
 void DragMoveController::Validate(engine::ContentReport& report) const {
-  std::string where = EntityPath(entity());
+  std::string where = entity().path();
   if (!entity().GetComponent<DragMove>())
     report.Error(where, "DragMoveController needs a DragMove on its entity");
   if (!_levelCompleteEvent)

@@ -3,12 +3,10 @@
 #include "platform/core/reflection.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/entity.h"
-#include "platform/ui/entity_path.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Movement {
 
 using engine::Callback;
-using engine::ui::EntityPath;
 
 // ForwardMove ------------------------------------------------------------------
 
@@ -71,7 +69,7 @@ void ForwardMoveController::OnEnabled() {
 }
 
 void ForwardMoveController::Validate(engine::ContentReport& report) const {
-  std::string where = EntityPath(entity());
+  std::string where = entity().path();
   if (!entity().GetComponent<ForwardMove>())
     report.Error(where, "ForwardMoveController needs a ForwardMove on its entity");
   if (!_customInput) report.Error(where, "ForwardMoveController needs its \"_customInput\"");
@@ -108,7 +106,7 @@ void LevelFailCheck::OnEnabled() {
 }
 
 void LevelFailCheck::Validate(engine::ContentReport& report) const {
-  std::string where = EntityPath(entity());
+  std::string where = entity().path();
   if (!_customInput) report.Error(where, "LevelFailCheck needs its \"_customInput\"");
   if (!_levelFailEvent) report.Error(where, "LevelFailCheck needs its \"_levelFailEvent\"");
   if (!_levelCompleteEvent) report.Error(where, "LevelFailCheck needs its \"_levelCompleteEvent\"");

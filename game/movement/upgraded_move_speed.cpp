@@ -1,7 +1,7 @@
 #include "game/movement/upgraded_move_speed.h"
 
 #include "platform/core/reflection.h"
-#include "platform/ui/entity_path.h"
+#include "platform/scene/entity.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Movement {
 
@@ -20,8 +20,7 @@ void UpgradedMoveSpeed::OnCreated() {
 
 void UpgradedMoveSpeed::Validate(engine::ContentReport& report) const {
   if (!GetComponent<ForwardMove>())
-    report.Error(engine::ui::EntityPath(entity()),
-                 "UpgradedMoveSpeed needs a ForwardMove on its entity");
+    report.Error(entity().path(), "UpgradedMoveSpeed needs a ForwardMove on its entity");
 }
 
 }  // namespace mirn_project_base::mirn_game::Scripts::Movement

@@ -7,11 +7,9 @@
 #include "platform/core/random.h"
 #include "platform/core/reflection.h"
 #include "platform/engine/engine.h"
-#include "platform/ui/entity_path.h"
+#include "platform/scene/entity.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Obstacles {
-
-using engine::ui::EntityPath;
 
 // ObstacleGenerator ------------------------------------------------------------
 
@@ -30,7 +28,7 @@ void ObstacleGenerator::OnCreated() {
 }
 
 void ObstacleGenerator::Validate(engine::ContentReport& report) const {
-  std::string where = EntityPath(entity());
+  std::string where = entity().path();
   if (_numberOfSegments > 0 && _obstacleSegments.empty())
     report.Error(where, "ObstacleGenerator has " + std::to_string(_numberOfSegments) +
                             " segments to lay out but no \"_obstacleSegments\" templates");
@@ -80,7 +78,7 @@ void MovingObstacle::Describe(engine::TypeBuilder<MovingObstacle>& t) {
 
 void MovingObstacle::Validate(engine::ContentReport& report) const {
   if (_slideDistance == 0) return;
-  std::string where = EntityPath(entity());
+  std::string where = entity().path();
   if (_slideAxis.SqrLength() == 0)
     report.Error(where, "MovingObstacle slides but its \"_slideAxis\" has no direction");
   if (!(_slidePeriod > 0))

@@ -6,11 +6,8 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/entity.h"
 #include "platform/scene/scene.h"
-#include "platform/ui/entity_path.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Obstacles {
-
-using engine::ui::EntityPath;
 
 // BaseObstacle -----------------------------------------------------------------
 
@@ -21,7 +18,7 @@ void BaseObstacle::OnCollisionBegin(const engine::Collision& collision) {
       collision.rigidbody ? collision.rigidbody->entity() : collision.collider->entity();
   if (!other.CompareTag(kPlayerTag)) return;
   if (engine::Trace::enabled())
-    engine::Trace::Write("obstacle " + EntityPath(entity()) + " hit " + other.name());
+    engine::Trace::Write("obstacle " + entity().path() + " hit " + other.name());
   if (auto* bone = other.GetComponent<DismemberBone>()) bone->Dismember();
   OnPlayerCollision(collision);
 }
@@ -35,7 +32,7 @@ void LevelFailObstacle::Describe(engine::TypeBuilder<LevelFailObstacle>& t) {
 
 void LevelFailObstacle::Validate(engine::ContentReport& report) const {
   if (!_levelFailEvent)
-    report.Error(EntityPath(entity()), "LevelFailObstacle needs its \"_levelFailEvent\"");
+    report.Error(entity().path(), "LevelFailObstacle needs its \"_levelFailEvent\"");
 }
 
 void LevelFailObstacle::OnPlayerCollision(const engine::Collision&) {
@@ -62,7 +59,7 @@ void DismemberBone::OnCreated() {
 
 void DismemberBone::Validate(engine::ContentReport& report) const {
   if (!_currentLevel)
-    report.Error(EntityPath(entity()), "DismemberBone needs its \"_currentLevel\" reference");
+    report.Error(entity().path(), "DismemberBone needs its \"_currentLevel\" reference");
 }
 
 void DismemberBone::Dismember() {
@@ -93,7 +90,7 @@ void EventTrigger::OnTriggerEnter(engine::Collider& other) {
 }
 
 void EventTrigger::Validate(engine::ContentReport& report) const {
-  if (!_event) report.Error(EntityPath(entity()), "EventTrigger needs its \"_event\"");
+  if (!_event) report.Error(entity().path(), "EventTrigger needs its \"_event\"");
 }
 
 }  // namespace mirn_project_base::mirn_game::Scripts::Obstacles

@@ -19,7 +19,6 @@
 #include "platform/core/math.h"
 #include "platform/core/reflection.h"
 #include "platform/scene/entity.h"
-#include "platform/ui/entity_path.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -33,8 +32,7 @@ Track* TrackOrWarn(const engine::Ref<Track>& track, bool& warned, const engine::
                    const char* typeName) {
   Track* t = track.get();
   if (!t && !warned)
-    MIRN::Systems::Utility::Log::Warning(std::string(typeName) + " on " +
-                                         engine::ui::EntityPath(control.entity()) +
+    MIRN::Systems::Utility::Log::Warning(std::string(typeName) + " on " + control.entity().path() +
                                          " has no upgrade track; nothing to show");
   if (!t) warned = true;
   return t;
@@ -81,7 +79,7 @@ class UI_UpgradeSystemButton : public MIRN::Systems::UI::ButtonElement {
 
   void Validate(engine::ContentReport& report) const override {
     ButtonElement::Validate(report);
-    const std::string where = engine::ui::EntityPath(entity());
+    const std::string where = entity().path();
     if (!_upgradeSystem) report.Error(where, "an upgrade button needs its \"_upgradeSystem\"");
     if (!_priceText) report.Error(where, "an upgrade button needs its \"_priceText\"");
     if (!_currencyIcon) report.Error(where, "an upgrade button needs its \"_currencyIcon\"");
@@ -142,7 +140,7 @@ class UI_UpgradeSystemLevel : public engine::Component {
   }
 
   void Validate(engine::ContentReport& report) const override {
-    const std::string where = engine::ui::EntityPath(entity());
+    const std::string where = entity().path();
     if (!_upgradeSystem)
       report.Error(where, "an upgrade level display needs its \"_upgradeSystem\"");
     if (!_slider) report.Error(where, "an upgrade level display needs its \"_slider\"");

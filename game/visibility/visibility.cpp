@@ -3,7 +3,7 @@
 #include "framework/core/events.h"
 #include "platform/core/reflection.h"
 #include "platform/engine/engine.h"
-#include "platform/ui/entity_path.h"
+#include "platform/scene/entity.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Visibility {
 
@@ -32,8 +32,7 @@ void VisibilityCheck::OnDestroyed() {
 
 void VisibilityCheck::Validate(engine::ContentReport& report) const {
   if (!GetComponent<engine::Collider>())
-    report.Error(engine::ui::EntityPath(entity()),
-                 "VisibilityCheck needs a collider on its entity");
+    report.Error(entity().path(), "VisibilityCheck needs a collider on its entity");
 }
 
 engine::Camera* VisibilityCheck::ThisCamera() {

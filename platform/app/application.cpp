@@ -125,11 +125,11 @@ bool Application::Step() {
 }
 
 void Application::WaitForNextFrame() {
-  using Clock = std::chrono::steady_clock;
+  using WallClock = std::chrono::steady_clock;
   const int rate =
       engine_.deviceSettings().targetFrameRate > 0 ? engine_.deviceSettings().targetFrameRate : 60;
   nextFrame_ += std::chrono::nanoseconds(1'000'000'000 / rate);
-  const auto now = Clock::now();
+  const auto now = WallClock::now();
   if (nextFrame_ > now)
     std::this_thread::sleep_until(nextFrame_);
   else

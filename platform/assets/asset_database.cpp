@@ -61,4 +61,12 @@ Engine& AssetObject::engine() const {
   return *e;
 }
 
+Scene* AssetObject::liveSceneIfAny() const {
+  Engine* e = engineIfAny();
+  if (!e) return nullptr;
+  for (Scene* scene : Scene::LiveScenes())
+    if (scene->engineIfAny() == e) return scene;
+  return nullptr;
+}
+
 }  // namespace engine

@@ -14,6 +14,7 @@ namespace engine {
 
 class AssetDatabase;
 class Engine;
+class Scene;
 
 class AssetObject : public Object {
  public:
@@ -25,6 +26,9 @@ class AssetObject : public Object {
   AssetDatabase* database() const { return database_; }
   Engine& engine() const;
   Engine* engineIfAny() const;
+  // The live scene of that engine (null without one), for the scene's
+  // services: an asset that needs only some of the engine looks them up there.
+  Scene* liveSceneIfAny() const;
 
   // Load notifications, called by the asset database.
   virtual void OnEnabled() {}

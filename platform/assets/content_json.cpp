@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/json_string.h"
 #include "platform/core/message_text.h"
 #include "platform/core/utf8.h"
 
@@ -209,68 +210,35 @@ class Reader {
     out = std::move(value);
   }
 
-  unsigned ParseHex4() {
-    unsigned value = 0;
-    for (int i = 0; i < 4; ++i, ++pos_) {
-      if (pos_ >= text_.size()) Unexpected("in a \\u escape");
-      const char c = text_[pos_];
-      unsigned digit;
-      if (IsDigit(c))
-        digit = static_cast<unsigned>(c - '0');
-      else if (c >= 'a' && c <= 'f')
-        digit = static_cast<unsigned>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F')
-        digit = static_cast<unsigned>(c - 'A' + 10);
-      else
-        Unexpected("in a \\u escape (expected four hex digits)");
-      value = value * 16 + digit;
-    }
-    return value;
-  }
-
   void ParseEscape(std::string& out) {
     const size_t at = pos_;
     ++pos_;  // the backslash
     if (pos_ >= text_.size()) Unexpected("in an escape");
     const char c = text_[pos_++];
-    switch (c) {
-      case '"':
-      case '\\':
-      case '/':
-        out += c;
-        return;
-      case 'b':
-        out += '\b';
-        return;
-      case 'f':
-        out += '\f';
-        return;
-      case 'n':
-        out += '\n';
-        return;
-      case 'r':
-        out += '\r';
-        return;
-      case 't':
-        out += '\t';
-        return;
-      case 'u':
+    if (const char plain = json::UnescapedLetter(c)) {
+      out += plain;
+      return;
+    }
+    if (c != 'u') {
+      --pos_;
+      Unexpected("after a backslash (expected one of \" \\ / b f n r t u)");
+    }
+    const json::UnicodeEscape u = json::DecodeUnicodeEscape(text_.substr(pos_));
+    switch (u.result) {
+      case json::UnicodeEscape::Result::Ok:
         break;
-      default:
-        --pos_;
-        Unexpected("after a backslash (expected one of \" \\ / b f n r t u)");
+      case json::UnicodeEscape::Result::BadDigit:
+        pos_ += u.length;
+        Unexpected(pos_ >= text_.size() ? "in a \\u escape"
+                                        : "in a \\u escape (expected four hex digits)");
+      case json::UnicodeEscape::Result::LoneLowSurrogate:
+        Fail(at, "a lone low surrogate in a text");
+      case json::UnicodeEscape::Result::LoneHighSurrogate:
+        Fail(at, "a lone high surrogate in a text");
     }
-    char32_t code = ParseHex4();
-    if (code == 0) Fail(at, "\\u0000 (a NUL character) in a text");
-    if (code >= 0xDC00 && code <= 0xDFFF) Fail(at, "a lone low surrogate in a text");
-    if (code >= 0xD800 && code <= 0xDBFF) {
-      if (text_.substr(pos_, 2) != "\\u") Fail(at, "a lone high surrogate in a text");
-      pos_ += 2;
-      const char32_t low = ParseHex4();
-      if (low < 0xDC00 || low > 0xDFFF) Fail(at, "a lone high surrogate in a text");
-      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-    }
-    AppendUtf8(out, code);
+    if (u.codePoint == 0) Fail(at, "\\u0000 (a NUL character) in a text");
+    pos_ += u.length;
+    AppendUtf8(out, u.codePoint);
   }
 
   std::string ParseString() {

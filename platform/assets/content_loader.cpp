@@ -351,11 +351,11 @@ Entity* ContentLoader::BuildEntity(const Json& j, Transform* parent, ReadContext
     ReadContext::Segment s(ctx, "transformType");
     Attempt(ownPath, [&] {
       const Json& tt = j["transformType"];
-      const TypeInfo* named = tt.is_string() ? registry_.Find(tt.get<std::string>()) : nullptr;
+      const TypeInfo* found = tt.is_string() ? registry_.Find(tt.get<std::string>()) : nullptr;
       const TypeInfo* base = registry_.Find<Transform>();
-      if (!named || !base || !named->IsA(*base) || !named->CanCreate())
+      if (!found || !base || !found->IsA(*base) || !found->CanCreate())
         ctx.Fail("expected the name of a Transform type");
-      transformType = named;
+      transformType = found;
     });
   }
   Entity* e = db_.templateScene().CreateEntity(j["name"].get<std::string>(), parent, transformType);

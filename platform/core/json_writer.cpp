@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/core/json_string.h"
 #include "platform/core/utf8.h"
 
 namespace engine {
@@ -31,38 +32,11 @@ void JsonWriter::AppendEscaped(std::string& out, std::string_view text) {
     }
     if (i > start) out.append(text.data() + start, i - start);
     if (i >= text.size()) break;
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        ++i;
-        continue;
-      case '\\':
-        out += "\\\\";
-        ++i;
-        continue;
-      case '\b':
-        out += "\\b";
-        ++i;
-        continue;
-      case '\f':
-        out += "\\f";
-        ++i;
-        continue;
-      case '\n':
-        out += "\\n";
-        ++i;
-        continue;
-      case '\r':
-        out += "\\r";
-        ++i;
-        continue;
-      case '\t':
-        out += "\\t";
-        ++i;
-        continue;
-      default:
-        break;
+    if (const char letter = json::EscapeLetter(text[i])) {
+      const char escaped[2] = {'\\', letter};
+      out.append(escaped, 2);
+      ++i;
+      continue;
     }
     Utf8Decoded decoded = DecodeUtf8At(text, i);
     i += decoded.length;

@@ -280,9 +280,9 @@ const std::string* EnumInfo::NameOf(int64_t value) const {
   return nullptr;
 }
 
-std::optional<int64_t> EnumInfo::ValueOf(std::string_view name) const {
+std::optional<int64_t> EnumInfo::ValueOf(std::string_view memberName) const {
   for (auto& [n, v] : members)
-    if (n == name) return v;
+    if (n == memberName) return v;
   return std::nullopt;
 }
 

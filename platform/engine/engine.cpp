@@ -13,9 +13,11 @@ Engine::Engine(const EngineSettings& settings)
       audio_(scene_, settings.audio) {
   scene_.SetEngine(this);
   scene_.SetService<ui::Display>(&display_);
+  scene_.SetService<FrameServices>(&frameServices_);
 }
 
 Engine::~Engine() {
+  scene_.SetService<FrameServices>(nullptr);
   scene_.SetService<ui::Display>(nullptr);
   scene_.SetEngine(nullptr);
 }

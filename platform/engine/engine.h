@@ -5,7 +5,8 @@
 // component reaches `scene().engine().tweens()`, and an asset object reaches
 // it through the asset database the app hands the engine to. Subsystems of
 // the engine layer itself (the display, ...) are provided to the scene as its
-// services.
+// services; the clock, schedulers, tweens and device settings are also
+// provided together as FrameServices, for modules that need no more.
 //
 // One Tick runs the FrameStage::Start callbacks, advances the clock by one
 // frame and then runs, in this order:
@@ -48,6 +49,7 @@
 #include "platform/render/particle_simulation.h"
 #include "platform/scene/scene.h"
 #include "platform/time/clock.h"
+#include "platform/time/frame_services.h"
 #include "platform/time/scheduler.h"
 #include "platform/time/tween_engine.h"
 #include "platform/ui/display.h"
@@ -57,32 +59,6 @@ namespace engine {
 // Start runs first, before the clock advances (the frame number is still the
 // last frame's); the others run where the frame order above says.
 enum class FrameStage : uint8_t { Start, Input, Physics, Render };
-
-// Device behaviour asked for by the game; the app layer applies it.
-struct DeviceSettings {
-  int targetFrameRate = -1;  // -1: the platform's default
-  bool neverSleep = false;   // keep the screen awake
-  bool multiTouch = true;    // several fingers may drive the UI (see WindowBackend)
-};
-
-// How much the game may move for the player's comfort, read by everything
-// that animates for show. With `reduced`, screens change by fading only and
-// hit pulses, flashes and floating rises are left out; what the game needs
-// to play (the course, the runner, physics) moves as always. onChanged fires
-// with the new value when it changes, for animations already running.
-class MotionSettings {
- public:
-  bool reduced() const { return reduced_; }
-  void SetReduced(bool reduced) {
-    if (reduced == reduced_) return;
-    reduced_ = reduced;
-    onChanged.Fire(reduced);
-  }
-  CallbackList<bool> onChanged;
-
- private:
-  bool reduced_ = false;
-};
 
 struct EngineSettings {
   bool realTime = false;                // false: the clock is driven by hand
@@ -108,8 +84,6 @@ class Engine {
   // Tweens and delayed calls of the interface: advanced by unscaled time.
   TweenEngine& uiTweens() { return uiTweens_; }
   Scheduler& uiScheduler() { return uiScheduler_; }
-  MotionSettings& motion() { return motion_; }
-  const MotionSettings& motion() const { return motion_; }
   AudioDevice& audio() { return audio_; }
   PhysicsWorld& physics() { return physics_; }
   ParticleSimulation& particles() { return particles_; }
@@ -152,8 +126,6 @@ class Engine {
   };
   void RunStage(FrameStage stage);
 
-  // Before the scene: components that listen to it are torn down first.
-  MotionSettings motion_;
   // The scene is declared next so that it is destroyed late: routine frames
   // and tween callbacks may still name its objects while they are torn down.
   Scene scene_{true};
@@ -168,6 +140,7 @@ class Engine {
   CameraRig cameraRig_{scene_};
   DeviceSettings device_;
   ui::Display display_;
+  FrameServices frameServices_{clock_, scheduler_, tweens_, uiScheduler_, uiTweens_, device_};
   std::deque<StageCallback> stages_;  // stable while a callback adds more
   StageId nextStageId_ = 1;
   Ticks nextSlowUpdate_ = 0;

@@ -15,7 +15,7 @@
 namespace engine {
 namespace {
 struct BusyScope {
-  explicit BusyScope(int& n) : n(n) { ++n; }
+  explicit BusyScope(int& depth) : n(depth) { ++n; }
   ~BusyScope() { --n; }
   int& n;
 };

@@ -7,7 +7,6 @@
 #include "platform/scene/entity.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/canvas_scaler.h"
-#include "platform/ui/entity_path.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_event_system.h"
 
@@ -94,7 +93,7 @@ Rect Canvas::GetScreenRect(const RectTransform& element) const {
 
 void Canvas::Validate(ContentReport& report) const {
   if (!rectTransform())
-    report.Error(EntityPath(entity()),
+    report.Error(entity().path(),
                  "a Canvas needs a RectTransform (set \"transformType\": \"RectTransform\")");
 }
 

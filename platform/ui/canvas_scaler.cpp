@@ -6,7 +6,6 @@
 
 #include "platform/scene/entity.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/entity_path.h"
 
 namespace engine::ui {
 
@@ -63,7 +62,7 @@ void CanvasScaler::Relayout() {
 }
 
 void CanvasScaler::Validate(ContentReport& report) const {
-  std::string where = EntityPath(entity());
+  std::string where = entity().path();
   if (!GetComponent<Canvas>())
     report.Warning(where, "a CanvasScaler does nothing without a Canvas");
   if (scaleMode_ == CanvasScaleMode::ScaleWithScreenSize &&

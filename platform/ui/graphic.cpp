@@ -4,7 +4,6 @@
 
 #include "platform/scene/entity.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/entity_path.h"
 #include "platform/ui/group_fader.h"
 #include "platform/ui/rect_transform.h"
 
@@ -25,7 +24,7 @@ RectTransform* Graphic::rectTransform() const {
 }
 
 void Graphic::Validate(ContentReport& report) const {
-  std::string where = EntityPath(entity());
+  std::string where = entity().path();
   if (!rectTransform())
     report.Error(where,
                  "a UI element needs a RectTransform (set \"transformType\": \"RectTransform\")");

@@ -12,6 +12,7 @@
 
 #include "framework/core/events.h"
 #include "framework/storage/app_data_folder.h"
+#include "framework/ui/motion_settings.h"
 #include "framework/ui/ui_behaviour.h"
 #include "framework/ui/ui_state.h"
 #include "framework/ui/ui_system.h"
@@ -234,9 +235,9 @@ TEST_F(ShippedGame, SettingsSwitchSoundMusicAndMotionAndShowTheirState) {
   EXPECT_EQ(group("Master/Music")->volume(), 0.0f);
   Tap(kSound[0], kSound[1]);
   EXPECT_EQ(group("Master/SFX")->volume(), sfx) << "back to its own volume";
-  EXPECT_FALSE(engine.motion().reduced());
+  EXPECT_FALSE(MIRN::Systems::UI::MotionSettings::ReducedIn(engine.scene()));
   Tap(kReducedMotion[0], kReducedMotion[1]);
-  EXPECT_TRUE(engine.motion().reduced());
+  EXPECT_TRUE(MIRN::Systems::UI::MotionSettings::ReducedIn(engine.scene()));
   EXPECT_EQ(label("ReducedMotion"), "Reduced motion On");
 }
 

@@ -23,7 +23,7 @@ struct ReaderTrack : UpgradeSystem {};
 
 // One set of saved variables and what happened to them during a load.
 struct Progress {
-  explicit Progress(engine::ScopedConsoleCapture& console) : console(console) {
+  explicit Progress(engine::ScopedConsoleCapture& capture) : console(capture) {
     coins = db.Create<IntVariable>("Coins");
     factor = db.Create<FloatVariable>("Factor");
     label = db.Create<StringVariable>("Gold \"\xC3\x84\"");

@@ -2,6 +2,7 @@
 
 #include "framework/ui/bool_variable_activator.h"
 #include "framework/ui/message.h"
+#include "framework/ui/motion_settings.h"
 #include "framework/ui/ui_behaviour.h"
 #include "platform/ui/text.h"
 #include "tests/framework/ui/screen_json.h"
@@ -124,7 +125,9 @@ TEST_F(Messages, ATextDriftsLinearlyStaysOneFrameAtItsEndAndIsThenRemoved) {
 }
 
 TEST_F(Messages, WithReducedMotionATextFadesWhereItAppearedWithoutRising) {
-  engine.motion().SetReduced(true);
+  MotionSettings motion;
+  motion.SetReduced(true);
+  engine.scene().SetService(&motion);
   Message::Instance()->ShowMessage("+5 coins", 1);
   auto* text = Copy(0)->GetComponent<engine::ui::Text>();
   for (int frame = 0; frame < 4; ++frame) {
@@ -132,6 +135,7 @@ TEST_F(Messages, WithReducedMotionATextFadesWhereItAppearedWithoutRising) {
     Frames(1);
   }
   EXPECT_NEAR(text->alpha(), 0.0f, 1e-6f) << "it still fades out";
+  engine.scene().SetService<MotionSettings>(nullptr);
 }
 
 TEST_F(Messages, TwoMessagesFloatIndependentlyAndAZeroDurationEndsAtOnce) {

@@ -8,8 +8,11 @@
 namespace MIRN::Systems::UI::testing {
 
 struct TestScreen {
-  TestScreen(std::string name, std::vector<std::string> states, std::string transition = "FromLeft")
-      : name(std::move(name)), transition(std::move(transition)), states(std::move(states)) {}
+  TestScreen(std::string screenName, std::vector<std::string> stateNames,
+             std::string transitionName = "FromLeft")
+      : name(std::move(screenName)),
+        transition(std::move(transitionName)),
+        states(std::move(stateNames)) {}
   TestScreen& StartOpen() {
     open = true;
     return *this;

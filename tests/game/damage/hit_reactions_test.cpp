@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/pools/object_pool.h"
+#include "framework/ui/motion_settings.h"
 #include "game/damage/death_reactions.h"
 #include "tests/game/damage/target_fixture.h"
 
@@ -37,7 +38,9 @@ TEST_F(TargetTest, TheFlashLastsUntilATenthOfASecondAfterTheLastHitThenEverySlot
 }
 
 TEST_F(TargetTest, WithReducedMotionAHitNeitherFlashesNorPulsesButStillSparks) {
-  engine.motion().SetReduced(true);
+  MIRN::Systems::UI::MotionSettings motion;
+  motion.SetReduced(true);
+  engine.scene().SetService(&motion);
   engine::Entity* target = Spawn();
   Damageable& damageable = DamageableOf(target);
   const engine::Vec3 scale = target->transform().localScale();
@@ -51,6 +54,7 @@ TEST_F(TargetTest, WithReducedMotionAHitNeitherFlashesNorPulsesButStillSparks) {
     EXPECT_EQ(target->transform().localScale(), scale) << "frame " << frame;
     Frames(1);
   }
+  engine.scene().SetService<MIRN::Systems::UI::MotionSettings>(nullptr);
 }
 
 TEST_F(TargetTest, TheKillingHitFlashesAndSparksButDoesNotPulseAndTheDeathMaterialStays) {

@@ -116,12 +116,12 @@ TEST_F(ObstacleTest, OnlyPartsTaggedPlayerCountAndOnlyFailObstaclesFail) {
       Slab<LevelFailObstacle>("Spikes", 0);
     else
       Slab<BaseObstacle>("Bump", 0);
-    engine::Entity* arm = Part("Arm", 0, c.tag, c.dismemberable);
+    engine::Entity* part = Part("Arm", 0, c.tag, c.dismemberable);
     Frames(3);
     EXPECT_EQ(log.entries, c.expected) << c.name;
-    EXPECT_EQ(!Attached(arm), c.detached) << c.name;
+    EXPECT_EQ(!Attached(part), c.detached) << c.name;
     if (c.detached) {
-      EXPECT_EQ(arm->transform().parent(), &level->transform()) << c.name;
+      EXPECT_EQ(part->transform().parent(), &level->transform()) << c.name;
     }
   }
 }
@@ -180,11 +180,11 @@ TEST_F(ObstacleTest, AComingOffRaisesTheDismemberedEventOnceEvenWhenCalledAgain)
   lost->Subscribe(log.Note("lost"));
   engine::Entity* leg = Part("Leg", 0, "Player", true);
   leg->GetComponent<DismemberBone>()->_onDismembered = lost;
-  auto* bone = leg->GetComponent<DismemberBone>();
-  bone->Dismember();
-  bone->Dismember();  // the same frame: its bones are on their way out
+  auto* dismember = leg->GetComponent<DismemberBone>();
+  dismember->Dismember();
+  dismember->Dismember();  // the same frame: its bones are on their way out
   Frames(1);
-  bone->Dismember();  // gone
+  dismember->Dismember();  // gone
   EXPECT_EQ(log.entries, (Log{"lost"}));
 }
 
@@ -195,11 +195,11 @@ TEST_F(ObstacleTest, AFallenPartWithADetachedTagNoLongerCountsAsThePlayer) {
   for (const std::string detachedTag : {"Debris", ""}) {
     NewLevel();
     Slab<BaseObstacle>("Bump", 0);
-    engine::Entity* arm = Part("Arm", 0, "Player", true);
-    arm->GetComponent<DismemberBone>()->_detachedTag = detachedTag;
+    engine::Entity* part = Part("Arm", 0, "Player", true);
+    part->GetComponent<DismemberBone>()->_detachedTag = detachedTag;
     Frames(3);
-    ASSERT_FALSE(Attached(arm));
-    EXPECT_EQ(arm->tag(), detachedTag.empty() ? "Player" : detachedTag);
+    ASSERT_FALSE(Attached(part));
+    EXPECT_EQ(part->tag(), detachedTag.empty() ? "Player" : detachedTag);
     Slab<LevelFailObstacle>("Wall", 0);
     Frames(3);
     EXPECT_EQ(log.entries, detachedTag.empty() ? Log{"failed"} : Log{}) << detachedTag;

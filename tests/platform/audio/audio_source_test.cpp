@@ -279,8 +279,8 @@ TEST_P(AudioPlayback, PlayingAPooledSourceAgainAllocatesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(EachOutput, AudioPlayback,
                          ::testing::Values(Output::None, Output::Silent, Output::Loopback),
-                         [](const ::testing::TestParamInfo<Output>& info) {
-                           switch (info.param) {
+                         [](const ::testing::TestParamInfo<Output>& p) {
+                           switch (p.param) {
                              case Output::None:
                                return "NoOutput";
                              case Output::Silent:

@@ -11,8 +11,8 @@ namespace engine {
 namespace {
 
 struct Recorder : Object {
-  explicit Recorder(std::vector<std::string>* calls, std::string label)
-      : calls(calls), label(std::move(label)) {}
+  explicit Recorder(std::vector<std::string>* into, std::string name)
+      : calls(into), label(std::move(name)) {}
   void Hit() { calls->push_back(label); }
   std::vector<std::string>* calls;
   std::string label;

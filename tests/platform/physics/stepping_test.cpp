@@ -68,13 +68,13 @@ TEST_F(Stepping, TheStepRateComesFromTheSettings) {
 }
 
 TEST_F(Stepping, TheSameInputsGiveTheSameResults) {
-  auto run = [](Scene& scene, PhysicsWorld& world) {
-    Entity* ground = scene.CreateEntity("Ground");
+  auto run = [](Scene& s, PhysicsWorld& w) {
+    Entity* ground = s.CreateEntity("Ground");
     ground->transform().SetPosition({0, -0.5f, 0});
     ground->AddComponent<BoxCollider>()->SetSize({20, 1, 20});
     std::vector<Entity*> boxes;
     for (int i = 0; i < 10; ++i) {
-      Entity* e = scene.CreateEntity("B" + std::to_string(i));
+      Entity* e = s.CreateEntity("B" + std::to_string(i));
       e->transform().SetPosition({0.3f * static_cast<float>(i % 3), 1.0f + 1.1f * i, 0.2f * i});
       e->transform().SetRotation(Quat::AngleAxis(7.0f * i, {1, 1, 0}));
       e->AddComponent<BoxCollider>();
@@ -82,7 +82,7 @@ TEST_F(Stepping, TheSameInputsGiveTheSameResults) {
       boxes.push_back(e);
     }
     int64_t deltas[] = {16'666'667, 33'333'333, 8'000'000, 21'000'000};
-    for (int i = 0; i < 200; ++i) world.Step(deltas[i % 4]);
+    for (int i = 0; i < 200; ++i) w.Step(deltas[i % 4]);
     std::vector<Vec3> out;
     for (Entity* e : boxes) out.push_back(e->transform().position());
     return out;

@@ -97,9 +97,7 @@ class CameraProjectionTest : public CameraTest, public ::testing::WithParamInter
 };
 
 INSTANTIATE_TEST_SUITE_P(Projections, CameraProjectionTest, ::testing::Bool(),
-                         [](const auto& info) {
-                           return info.param ? "Orthographic" : "Perspective";
-                         });
+                         [](const auto& p) { return p.param ? "Orthographic" : "Perspective"; });
 
 TEST_P(CameraProjectionTest, ScreenRayStartsOnTheNearPlaneAndPassesThroughThePoint) {
   camera->transform().SetPosition({0, 1, -2});

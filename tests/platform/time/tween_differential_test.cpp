@@ -247,9 +247,9 @@ std::vector<Param> AllParams() {
 
 INSTANTIATE_TEST_SUITE_P(EveryEaseAndFrameSchedule, TweenFastPathTest,
                          ::testing::ValuesIn(AllParams()),
-                         [](const ::testing::TestParamInfo<Param>& info) {
-                           return std::string(EaseName(info.param.ease)) + "_" +
-                                  Schedules()[info.param.schedule].name;
+                         [](const ::testing::TestParamInfo<Param>& p) {
+                           return std::string(EaseName(p.param.ease)) + "_" +
+                                  Schedules()[p.param.schedule].name;
                          });
 
 }  // namespace

@@ -133,9 +133,9 @@ TEST_F(UiTest, BasicTextWrapsToItsRectAndRelaysOutOnChange) {
   text->SetWrap(true);
   Rt(e).SetSizeDelta({120, 40});
 
-  Display display;
-  display.SetFontMetrics(std::make_shared<DoubleAdvance>());
-  scene.SetService(&display);
+  Display metrics;
+  metrics.SetFontMetrics(std::make_shared<DoubleAdvance>());
+  scene.SetService(&metrics);
   EXPECT_EQ(text->lineStartIndices(), (std::vector<size_t>{0, 6, 12})) << "the display's metrics";
   scene.SetService<Display>(nullptr);
   text->SetFontMetrics(std::make_shared<DoubleAdvance>());

@@ -1,4 +1,4 @@
-#include "platform/io/aes_cbc.h"
+#include "platform/io/aes_cbc_cipher.h"
 
 #ifdef __EMSCRIPTEN__
 #include "platform/io/aes256.h"  // the browser build has no OpenSSL

@@ -1,4 +1,4 @@
-#include "platform/io/aes_cbc.h"
+#include "platform/io/aes_cbc_cipher.h"
 
 #include <gtest/gtest.h>
 
