@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "platform/io/aes_cbc.h"
+#include "platform/io/aes_cbc_cipher.h"
 #include "platform/io/hex.h"
 
 namespace engine::io {
