@@ -1,7 +1,8 @@
 // Routines of the scheduler against plain std::function calls: resuming
-// 10,000 next-frame routines once per frame, 10,000 routines in timed waits
-// (about 1/60 of them due each frame), and starting a routine against making
-// a heap-allocated std::function.
+// 10,000 next-frame routines once per frame (against 10,000 calls), 10,000
+// routines in timed waits (about 1/60 of them due each frame, against as
+// many calls), and starting a routine against making a heap-allocated
+// std::function.
 //
 // Every unit of work is the same non-inlined counter bump, whoever calls it,
 // and each benchmark checks afterwards that the work ran as often as it should.
@@ -98,6 +99,8 @@ void BM_TimedWaits10k_Routines(benchmark::State& state) {
   // A wait is measured from the frame it was issued in, so each routine works
   // once per 1 s + up to one frame: between T / (1 s + a frame) - 1 and T + 1
   // times in T seconds.
+  state.counters["resumes_per_frame"] =
+      static_cast<double>(counter) / static_cast<double>(state.iterations());
   double seconds = engine::TicksToSeconds(now - start);
   double most = kCount * (seconds + 1);
   double least = kCount * (seconds / (1.0 + 1.0 / 60.0) - 1);
@@ -105,6 +108,23 @@ void BM_TimedWaits10k_Routines(benchmark::State& state) {
     state.SkipWithError("the work ran a wrong number of times");
 }
 BENCHMARK(BM_TimedWaits10k_Routines);
+
+// As many calls per frame as the timed waits resume: each routine works
+// once per second and a frame is 1/60 s, so 10,000 / 60 of them.
+constexpr int kTimedPerFrame = kCount / 60;
+
+void BM_Calls166_StdFunction(benchmark::State& state) {
+  int64_t counter = 0;
+  std::vector<std::function<void()>> functions;
+  for (int i = 0; i < kTimedPerFrame; ++i) functions.emplace_back([&counter] { Work(&counter); });
+  benchmark::DoNotOptimize(functions);
+  for (auto _ : state) {
+    for (auto& f : functions) f();
+    benchmark::ClobberMemory();
+  }
+  ExpectWork(state, counter, static_cast<int64_t>(state.iterations()) * kTimedPerFrame);
+}
+BENCHMARK(BM_Calls166_StdFunction);
 
 Routine Once(int64_t* counter) {
   Work(counter);

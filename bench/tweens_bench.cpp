@@ -2,7 +2,9 @@
 // small structs and against tweeny: 10,000 float tweens and 10,000 Vec3
 // tweens, OutQuad, updated once per frame. All write into the same kind of
 // targets, one engine Object each (as in the game); the engine also tests
-// each target's liveness, the others do not.
+// each target's liveness, the others do not. Every contender starts all its
+// tweens again every kRestartEvery frames, outside the timing, so no tween
+// ends while measured however many iterations a fast core runs.
 #include <array>
 #include <cstdint>  // before tweeny, whose headers use uint16_t without it
 #include <memory>
@@ -25,7 +27,17 @@ using engine::Vec3;
 
 constexpr int kCount = 10'000;
 constexpr float kDt = 1.0f / 60.0f;
-constexpr float kDuration = 1000.0f;  // never finishes while measured
+constexpr float kDuration = 1000.0f;    // far longer than the frames between restarts
+constexpr int64_t kRestartEvery = 600;  // frames: 10 s of a 1,000 s tween
+
+// Runs `restart` (untimed) before every kRestartEvery-th frame.
+template <class Restart>
+void RestartWhenDue(benchmark::State& state, int64_t& frame, Restart&& restart) {
+  if (++frame % kRestartEvery != 0) return;
+  state.PauseTiming();
+  restart();
+  state.ResumeTiming();
+}
 
 template <class T>
 struct Holder : engine::Object {
@@ -47,16 +59,24 @@ template <class T>
 void OursTweens(benchmark::State& state, T end) {
   engine::TweenEngine tweens;
   auto targets = MakeTargets<T>();
+  std::vector<engine::Tween> handles;
   for (auto& target : targets)
-    tweens.To(target.get(), &target->value, end, kDuration).SetEase(Ease::OutQuad);
+    handles.push_back(
+        tweens.To(target.get(), &target->value, end, kDuration).SetEase(Ease::OutQuad));
   tweens.Update(kDt);
+  int64_t frame = 0;
+  bool restarted = true;
   bench::AllocationProbe allocations;
   for (auto _ : state) {
+    RestartWhenDue(state, frame, [&] {
+      for (engine::Tween& t : handles) restarted = t.Restart() && restarted;
+      tweens.Update(kDt);  // their new start, so the timed updates are all plain ones
+    });
     tweens.Update(kDt);
     benchmark::ClobberMemory();
   }
   allocations.Report(state);
-  if (tweens.activeCount() != kCount) state.SkipWithError("tweens ended early");
+  if (tweens.activeCount() != kCount || !restarted) state.SkipWithError("tweens ended early");
 }
 
 template <class T>
@@ -71,7 +91,11 @@ void HandLoop(benchmark::State& state, T end) {
   auto targets = MakeTargets<T>();
   std::vector<HandTween<T>> tweens;
   for (auto& target : targets) tweens.push_back({T{}, end, 0.0f, kDuration, &target->value});
+  int64_t frame = 0;
   for (auto _ : state) {
+    RestartWhenDue(state, frame, [&] {
+      for (auto& t : tweens) t.elapsed = 0;
+    });
     for (auto& t : tweens) {
       t.elapsed += kDt;
       float p = t.elapsed < t.duration ? t.elapsed / t.duration : 1.0f;
@@ -96,7 +120,11 @@ void TweenyTweens(benchmark::State& state, Tween prototype) {
   auto targets = MakeTargets<T>();
   std::vector<Tween> tweens(kCount, prototype);
   benchmark::DoNotOptimize(tweens.data());
+  int64_t frame = 0;
   for (auto _ : state) {
+    RestartWhenDue(state, frame, [&] {
+      for (auto& t : tweens) t.seek(0.0f, true);
+    });
     for (int i = 0; i < kCount; ++i) {
       const auto& v = tweens[i].step(kTweenyStep, true);
       if constexpr (std::is_same_v<T, float>) {

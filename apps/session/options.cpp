@@ -64,6 +64,65 @@ Gesture PointAt(std::string_view flag, const Values& v, Gesture::Kind kind) {
   return g;
 }
 
+using Key = KeyPress::Key;
+constexpr std::pair<Key, const char*> kKeyNames[] = {
+    {Key::Escape, "escape"}, {Key::Space, "space"}, {Key::Enter, "enter"}, {Key::Up, "up"},
+    {Key::Down, "down"},     {Key::Left, "left"},   {Key::Right, "right"}, {Key::W, "w"},
+    {Key::A, "a"},           {Key::S, "s"},         {Key::D, "d"}};
+
+KeyPress KeyAt(std::string_view flag, const Values& v, bool up) {
+  const uint64_t frame = WholeNumber(flag, v[0]);
+  std::string names;
+  for (const auto& [key, name] : kKeyNames) {
+    if (v[1] == name) return {frame, key, up};
+    names += std::string(names.empty() ? "" : ", ") + name;
+  }
+  throw Refused(std::string(flag) + " knows the keys " + names + "; got \"" + v[1] + "\"");
+}
+
+// Puts the keys in frame order (a key's up after its down in the same
+// frame) and gives every held key its release: a key-up must follow a press
+// of that key, and a press with none before the key's next press is let go
+// the frame after.
+void PairKeys(std::vector<KeyPress>& keys) {
+  std::stable_sort(keys.begin(), keys.end(), [](const KeyPress& a, const KeyPress& b) {
+    return a.frame != b.frame ? a.frame < b.frame : (!a.up && b.up);
+  });
+  std::vector<KeyPress> out;
+  std::vector<std::optional<uint64_t>> down(std::size(kKeyNames));  // held since
+  auto letGo = [&](Key key, uint64_t frame) {
+    down[static_cast<size_t>(key)].reset();
+    out.push_back({frame, key, true});
+  };
+  for (const KeyPress& k : keys) {
+    auto& since = down[static_cast<size_t>(k.key)];
+    if (k.key == Key::Escape) {
+      if (k.up) throw Refused("--key-up-at-frame: escape is a press, not held");
+      out.push_back(k);
+      continue;
+    }
+    if (k.up) {
+      if (!since)
+        throw Refused(std::string("--key-up-at-frame ") + std::to_string(k.frame) + " " +
+                      KeyName(k.key) + ": that key is not down (press it with --key-at-frame)");
+      if (k.frame == *since)
+        throw Refused(std::string("--key-up-at-frame ") + std::to_string(k.frame) + " " +
+                      KeyName(k.key) + ": a key is held for at least one frame");
+      letGo(k.key, k.frame);
+      continue;
+    }
+    // Pressed again while down without a key-up: the first press was a tap.
+    if (since) letGo(k.key, std::max(*since + 1, k.frame));
+    since = k.frame;
+    out.push_back(k);
+  }
+  for (size_t i = 0; i < down.size(); ++i)
+    if (down[i]) out.push_back({*down[i] + 1, static_cast<Key>(i), true});
+  std::stable_sort(out.begin(), out.end(),
+                   [](const KeyPress& a, const KeyPress& b) { return a.frame < b.frame; });
+  keys = std::move(out);
+}
+
 const OptionSpec kSpecs[] = {
     {"--headless", "", 0, 0,
      "no window; frames run on the hand-driven clock at 60 frames per second, as fast as they "
@@ -136,12 +195,23 @@ const OptionSpec kSpecs[] = {
        o.gestures.push_back({WholeNumber("--release-at-frame", v[0]), Gesture::Kind::Release, 0, 0,
                              Finger("--release-at-frame", v, 1)});
      }},
-    {"--key-at-frame", "N KEY", 2, 2, "press KEY (escape: back, closes a popup) at frame N",
+    {"--key-at-frame", "N KEY", 2, 2,
+     "press KEY at frame N (escape, space, enter, up, down, left, right, w, a, s, d), held "
+     "until its --key-up-at-frame or for one frame",
+     [](Options& o, const Values& v) { o.keys.push_back(KeyAt("--key-at-frame", v, false)); }},
+    {"--key-up-at-frame", "N KEY", 2, 2, "let go of a KEY held since its --key-at-frame at frame N",
+     [](Options& o, const Values& v) { o.keys.push_back(KeyAt("--key-up-at-frame", v, true)); }},
+    {"--window-size", "SIZE", 1, 1,
+     "open the window at SIZE, its width and height in window coordinates (as 960x540)",
      [](Options& o, const Values& v) {
-       const uint64_t frame = WholeNumber("--key-at-frame", v[0]);
-       if (v[1] != "escape")
-         throw Refused("--key-at-frame knows the key \"escape\", got \"" + v[1] + "\"");
-       o.keys.push_back({frame, KeyPress::Key::Escape});
+       const std::string& text = v[0];
+       const size_t x = text.find('x');
+       uint64_t w = 0, h = 0;
+       if (x == std::string::npos || !ParseWholeNumber(text.substr(0, x), w) ||
+           !ParseWholeNumber(text.substr(x + 1), h) || w < 64 || h < 64 || w > 16384 || h > 16384)
+         throw Refused("--window-size expects WxH with sides of 64 to 16384, as 960x540; got \"" +
+                       text + "\"");
+       o.windowSize = std::pair{static_cast<int>(w), static_cast<int>(h)};
      }},
     {"--seed", "N", 1, 1, "seed the random numbers so that a run repeats exactly",
      [](Options& o, const Values& v) { o.seed = WholeNumber("--seed", v[0]); }},
@@ -185,9 +255,12 @@ std::optional<std::string> Conflict(const Options& o) {
   if (o.screenshot && o.headless)
     return "--screenshot needs a window; it cannot be used with --headless";
   if (o.record && o.replay) return "--record and --replay cannot be used together";
-  if (o.replay && (o.seed || o.autoplay || !o.taps.empty() || !o.gestures.empty()))
+  if (o.replay &&
+      (o.seed || o.autoplay || !o.taps.empty() || !o.gestures.empty() || !o.keys.empty()))
     return "--replay plays the recorded seed and pointer input; it takes no --seed, --autoplay, "
-           "--tap-at-frame or gestures";
+           "--tap-at-frame or gestures, and no scripted keys";
+  if (o.windowSize && o.headless)
+    return "--window-size sizes the window; it cannot be used with --headless";
   if (o.watch && o.contentDirs.empty())
     return "--watch reloads a --content folder when it changes; name one with --content DIR";
   if (o.watch && (o.record || o.replay))
@@ -226,6 +299,12 @@ std::string Usage() {
     text += "  " + flag + std::string(width + 2 - flag.size(), ' ') + o.help + "\n";
   }
   return text;
+}
+
+const char* KeyName(KeyPress::Key key) {
+  for (const auto& [k, name] : kKeyNames)
+    if (k == key) return name;
+  return "?";
 }
 
 const char* Version() {
@@ -274,6 +353,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   // CLI11 keeps the leftovers in reverse order; the first one given is named.
   if (auto left = app.remaining(); !left.empty()) {
     error = Leftover(left.front());
+    return std::nullopt;
+  }
+  try {
+    PairKeys(o.keys);
+  } catch (const Refused& e) {
+    error = e.what();
     return std::nullopt;
   }
   if (auto conflict = Conflict(o)) {

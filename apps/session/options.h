@@ -5,7 +5,8 @@
 //          [--trace] [--set NAME=VALUE]... [--pause-at-frame N] [--resume-at-frame M]
 //          [--tap-at-frame N X Y]... [--press-at-frame N X Y [FINGER]]...
 //          [--move-at-frame N X Y [FINGER]]... [--release-at-frame N [FINGER]]...
-//          [--key-at-frame N KEY]... [--screenshot FILE] [--realtime]
+//          [--key-at-frame N KEY]... [--key-up-at-frame N KEY]...
+//          [--window-size SIZE] [--screenshot FILE] [--realtime]
 //          [--autoplay] [--levels N] [--record FILE | --replay FILE] [--watch]
 //   runner --check DIR    checks DIR as a whole content set
 //   runner --check [--content DIR]... [--no-shipped-content]
@@ -21,7 +22,9 @@
 // Options take their values as separate words or after '=' (--frames=3); a
 // value that starts with "--" is refused (it is an option given too soon).
 // Frames count from 1. Tap and gesture coordinates are pixels of a 1080 x
-// 1920 screen, origin at the top left; fingers are numbered from 0. --screenshot writes a PNG of
+// 1920 screen, origin at the top left; fingers are numbered from 0. Keys
+// play as on the keyboard: held from --key-at-frame to --key-up-at-frame (or
+// for one frame). --window-size opens the window at that size. --screenshot writes a PNG of
 // the last frame and needs a window, so it is refused with --headless. --autoplay lets the built-in
 // player play (through the same pointer path); --levels N ends the run once N levels have ended
 // (completed or failed; with --autoplay, after it has pressed the result screen's button, so a
@@ -57,12 +60,17 @@ struct Gesture {
   int finger = 0;
 };
 
-// A key pressed at a frame; escape is the only key the game hears (back).
+// A key going down (or, with `up`, up) at a frame. Escape is back, a press
+// of its own; the others are held from their --key-at-frame to their
+// --key-up-at-frame, or to the next frame when none follows.
 struct KeyPress {
-  enum class Key { Escape };
+  enum class Key { Escape, Space, Enter, Up, Down, Left, Right, W, A, S, D };
   uint64_t frame;
   Key key;
+  bool up = false;
 };
+// The command line's name of a key ("escape", "space", "left", "a", ...).
+const char* KeyName(KeyPress::Key key);
 
 struct Options {
   bool headless = false;
@@ -79,7 +87,8 @@ struct Options {
   std::optional<uint64_t> resumeAtFrame;
   std::vector<Tap> taps;
   std::vector<Gesture> gestures;
-  std::vector<KeyPress> keys;
+  std::vector<KeyPress> keys;  // in frame order once parsed
+  std::optional<std::pair<int, int>> windowSize;
   std::optional<std::string> screenshot;
   bool autoplay = false;
   std::optional<uint64_t> levels;

@@ -9,6 +9,7 @@
 #include "framework/storage/app_data_folder.h"
 #include "framework/storage/encryption_settings.h"
 #include "framework/storage/storage_system.h"
+#include "framework/variables/value_rules.h"
 #include "framework/variables/variable.h"
 #include "platform/app/sdl_window.h"
 #include "platform/core/console.h"
@@ -22,6 +23,7 @@
 namespace runner {
 namespace {
 
+using MIRN::Systems::Core::ReactiveVariables::CommandLineValueProblem;
 using MIRN::Systems::Core::ReactiveVariables::Variable;
 
 // Taps, gestures and the built-in player speak pixels of a 1080 x 1920
@@ -34,6 +36,31 @@ void TraceLine(const std::string& line) {
 
 std::string Pixels(float x, float y) {
   return std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y));
+}
+
+// What a key means, as the window reads it.
+engine::ui::ControlKey ControlOf(KeyPress::Key key) {
+  using Key = KeyPress::Key;
+  using engine::ui::ControlKey;
+  switch (key) {
+    case Key::Up:
+    case Key::W:
+      return ControlKey::Up;
+    case Key::Down:
+    case Key::S:
+      return ControlKey::Down;
+    case Key::Left:
+    case Key::A:
+      return ControlKey::Left;
+    case Key::Right:
+    case Key::D:
+      return ControlKey::Right;
+    case Key::Space:
+    case Key::Enter:
+    case Key::Escape:
+      break;
+  }
+  return ControlKey::Action;
 }
 
 }  // namespace
@@ -58,6 +85,7 @@ std::unique_ptr<Session> Session::Open(Options options, int& status) {
   s->Wire();
   if (s->options_.record) s->recorder_.Watch(*s->events_, *s->engine_);
   s->ListenToWindow();
+  s->AddKeyControls();
   s->ScheduleCommandLineInput();
   s->AddAutoPlayer();
   s->AddPlayback();
@@ -140,9 +168,10 @@ bool Session::CheckSets(int& status) {
       status = kBadContent;
       return false;
     }
-    if (!variable->AcceptsText(value)) {
-      std::fprintf(stderr, "runner: --set: \"%s\" is not a value for %s\n", value.c_str(),
-                   name.c_str());
+    // A text that is no value of the variable, or one out of its range, is
+    // refused before anything runs.
+    if (auto problem = CommandLineValueProblem(*variable, value)) {
+      std::fprintf(stderr, "runner: --set: %s\n", problem->c_str());
       status = kBadContent;
       return false;
     }
@@ -177,8 +206,26 @@ bool Session::OpenRecorder(int& status) {
 // headless.
 bool Session::OpenWindow(int& status) {
   if (!options_.headless) {
+    // --window-size, or the size the window had when the last run ended.
+    engine::WindowSettings settings;
+    if (options_.windowSize) {
+      settings.width = options_.windowSize->first;
+      settings.height = options_.windowSize->second;
+      settings.fitToDisplay = false;
+    } else if (auto file = WindowMemoryFile()) {
+      if (auto remembered = engine::WindowMemory::Read(*file)) {
+        settings.width = remembered->width;
+        settings.height = remembered->height;
+        settings.fullscreen = remembered->fullscreen;
+      }
+    }
     std::string whyNot;
-    window_ = engine::SdlWindow::Open({}, whyNot);
+    window_ = engine::SdlWindow::Open(settings, whyNot);
+    if (window_) {
+      const engine::Vec2 size = window_->windowedSize();
+      openedAt_ = engine::WindowPlacement{static_cast<int>(size.x), static_cast<int>(size.y),
+                                          window_->fullscreen()};
+    }
     if (!window_)
       std::fprintf(stderr, "runner: no window (%s); running headless\n", whyNot.c_str());
   }
@@ -262,6 +309,10 @@ void Session::Wire() {
   else
     pointer_.emplace(*events_, kReferenceScreen, engine::ui::ScreenOrigin::TopLeft);
   if (windowPointer_) windowPointer_->Retarget(*events_);
+  if (keyControls_)
+    keyControls_->Retarget(*events_);
+  else
+    keyControls_.emplace(*events_);
   if (levels_) {
     levels_->Listen(content_->assets);
   } else {
@@ -278,10 +329,51 @@ void Session::ListenToWindow() {
   if (!window_->hasWindow()) return;
   windowPointer_.emplace(*events_, window_->windowSize(), window_->drawableSize());
   app_->SetWindowInputHandler([this](const engine::WindowEvent& e) {
+    using Kind = engine::WindowEvent::Kind;
     // A replay plays the recorded pointer and back presses alone.
-    if (!options_.replay || !(e.isPointer() || e.kind == engine::WindowEvent::Kind::Back))
-      windowPointer_->Handle(e);
+    if (options_.replay && (e.isPointer() || e.isKey() || e.kind == Kind::Back)) return;
+    if (e.kind == Kind::KeyDown) keyControls_->KeyDown(e.key);
+    if (e.kind == Kind::KeyUp) keyControls_->KeyUp(e.key);
+    if (e.isPointer()) keyControls_->PointerUsed();  // the focus frame is for keys
+    windowPointer_->Handle(e);
   });
+}
+
+// Keys and pads play as one more finger; its steering moves every frame.
+void Session::AddKeyControls() {
+  engine_->AddStage(engine::FrameStage::Input,
+                    [this] { keyControls_->Frame(engine_->clock().unscaledDeltaTime()); });
+}
+
+std::optional<std::filesystem::path> Session::WindowMemoryFile() const {
+  auto folder =
+      options_.dataDir
+          ? engine::io::Result<engine::io::DataFolder>(engine::io::DataFolder(*options_.dataDir))
+          : MIRN::Systems::Storage::AppDataFolder::Current();
+  if (!folder) return std::nullopt;
+  auto file = folder.Value().Resolve(engine::WindowMemory::kFileName);
+  if (!file) return std::nullopt;
+  return file.Value();
+}
+
+// A window the player resized or made fullscreen opens so the next time;
+// one that was left as it opened writes nothing. A size asked for with
+// --window-size is for that run alone.
+void Session::RememberWindow() {
+  if (!openedAt_ || options_.windowSize || !window_->hasWindow()) return;
+  const engine::Vec2 size = window_->windowedSize();
+  const engine::WindowPlacement now{static_cast<int>(size.x), static_cast<int>(size.y),
+                                    window_->fullscreen()};
+  if (now == *openedAt_ || now.width < engine::WindowMemory::kMinSide ||
+      now.height < engine::WindowMemory::kMinSide)
+    return;
+  auto file = WindowMemoryFile();
+  if (!file) return;
+  std::error_code ec;
+  std::filesystem::create_directories(file->parent_path(), ec);
+  if (auto written = engine::WindowMemory::Write(*file, now); !written)
+    std::fprintf(stderr, "runner: the window's size is not remembered: %s\n",
+                 written.message.c_str());
 }
 
 void Session::ScheduleCommandLineInput() {
@@ -293,11 +385,21 @@ void Session::ScheduleCommandLineInput() {
       pointer_->Tap(tap.x, tap.y);
     });
   ScheduleGestures();
-  // Keys from the command line: escape is back, as on the window.
+  // Keys from the command line play as the window's: escape is back, the
+  // others go to the key controls.
   for (const KeyPress& key : options_.keys)
-    app_->InputAt(key.frame, [this] {
-      TraceLine("key escape");
-      events_->PressBack();
+    app_->InputAt(key.frame, [this, key] {
+      if (key.key == KeyPress::Key::Escape) {
+        TraceLine("key escape");
+        events_->PressBack();
+        return;
+      }
+      TraceLine(std::string("key ") + (key.up ? "up " : "down ") + KeyName(key.key));
+      const engine::ui::ControlKey control = ControlOf(key.key);
+      if (key.up)
+        keyControls_->KeyUp(control);
+      else
+        keyControls_->KeyDown(control);
     });
 }
 
@@ -384,6 +486,7 @@ int Session::Finish() {
   engine::PixelImage lastFrame;
   const bool haveFrame = options_.screenshot && window_->renderer().ReadLastFrame(lastFrame);
   app_->Quit();
+  RememberWindow();
   int status = CheckStateHash();
   content_->assets.DisableAll();
   if (options_.screenshot)

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,9 +30,11 @@
 #include "apps/tools/replay.h"
 #include "platform/app/application.h"
 #include "platform/app/window_backend.h"
+#include "platform/app/window_memory.h"
 #include "platform/app/window_pointer_input.h"
 #include "platform/engine/engine.h"
 #include "platform/render/pixel_image.h"
+#include "platform/ui/key_controls.h"
 #include "platform/ui/pointer_driver.h"
 #include "platform/ui/ui_event_system.h"
 
@@ -61,6 +64,8 @@ class Session {
 
   engine::Engine& engine() { return *engine_; }
   engine::Application& app() { return *app_; }
+  // Whether the run has a window (rather than running headless).
+  bool windowed() const { return window_ && window_->hasWindow(); }
 
  private:
   explicit Session(Options options);
@@ -83,6 +88,10 @@ class Session {
   void ListenToWindow();
   void ScheduleCommandLineInput();
   void ScheduleGestures();
+  void AddKeyControls();
+  // Where the window's size is remembered; nothing when no folder is known.
+  std::optional<std::filesystem::path> WindowMemoryFile() const;
+  void RememberWindow();
   void AddAutoPlayer();
   void AddPlayback();
   void AddLevelLimit();
@@ -104,6 +113,8 @@ class Session {
   engine::ui::UiEventSystem* events_ = nullptr;
   std::optional<engine::ui::PointerDriver> pointer_;
   std::optional<engine::WindowPointerInput> windowPointer_;
+  std::optional<engine::ui::KeyControls> keyControls_;
+  std::optional<engine::WindowPlacement> openedAt_;  // what the window opened at
   std::optional<AutoPlayer> autoPlayer_;
   std::optional<Playback> playback_;
   std::optional<LevelWatch> levels_;

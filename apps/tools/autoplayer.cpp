@@ -208,14 +208,15 @@ void AutoPlayer::WatchCourse(engine::Transform& runner) {
   for (auto* move : scene.FindAll<ForwardMove>())
     if (move->transform().root() == level) course_ = &move->transform();
   if (course_) courseZ_ = course_->position().z;
-  for (auto* obstacle : scene.FindAll<BaseObstacle>()) {
+  // Inactive ones too: the course activates what comes into reach as it runs.
+  for (auto* obstacle : scene.FindAll<BaseObstacle>(true)) {
     if (obstacle->transform().root() != level) continue;
     auto* collider = obstacle->entity().GetComponent<engine::Collider>();
     if (!collider || collider->isTrigger()) continue;
     Obstacle seen;
     seen.collider = collider;
     seen.fails = dynamic_cast<LevelFailObstacle*>(obstacle) != nullptr;
-    if (auto* moving = obstacle->entity().GetComponentInParent<MovingObstacle>()) {
+    if (auto* moving = obstacle->entity().GetComponentInParent<MovingObstacle>(true)) {
       if (moving->_spin.x != 0 || moving->_spin.y != 0 || moving->_spin.z != 0)
         seen.spinsAbout = &moving->transform();
       seen.slides = moving->_slideDistance != 0;
@@ -241,7 +242,8 @@ void AutoPlayer::Watch() {
   const double now = engine_.clock().time();
   for (Obstacle& o : obstacles_)
     if (o.slides)
-      if (auto* collider = o.collider.get()) o.swing.Add(now, collider->bounds().center.x);
+      if (auto* collider = o.collider.get(); collider && collider->IsActiveAndEnabled())
+        o.swing.Add(now, collider->bounds().center.x);
 }
 
 namespace {
@@ -289,7 +291,7 @@ bool FallsSafely(const std::vector<WallSpan>& walls, float x, float after) {
 std::vector<AutoPlayer::WallSpan> AutoPlayer::RedWalls() const {
   std::vector<WallSpan> walls;
   for (const Obstacle& o : obstacles_)
-    if (auto* collider = o.collider.get(); collider && o.fails) {
+    if (auto* collider = o.collider.get(); collider && o.fails && collider->IsActiveAndEnabled()) {
       const engine::Bounds b = collider->bounds();
       if (o.slides)  // it sweeps the whole width in time
         walls.push_back({-1e9f, 1e9f, b.min().z, b.max().z});
@@ -311,7 +313,8 @@ void AutoPlayer::MarkCourse(const engine::Transform& runner) {
   const float reach = step * static_cast<float>(kFramesPerStep * (kSteps + 1)) + 3;
   for (Obstacle& o : obstacles_) {
     engine::Collider* collider = o.collider.get();
-    if (!collider || !collider->enabled()) continue;
+    // An inactive one (not yet in reach, or left behind) is in no one's way.
+    if (!collider || !collider->IsActiveAndEnabled()) continue;
     const engine::Bounds b = collider->bounds();
     const BodyPart body = BodyAtHeightOf(parts, b);
     if (body.left > body.right) continue;

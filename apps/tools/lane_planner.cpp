@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace runner {
 
@@ -73,31 +74,40 @@ float LanePlanner::Arrive(int step, int cell, int lead) const {
 
 float LanePlanner::Next(float from, float maxPerStep, float moveCost, float lead) {
   const int reach = std::max(1, static_cast<int>(std::floor(maxPerStep / cell_)));
-  // Where each step is blocked, counted from the left, for the body's sweep.
-  blockedBefore_.assign(static_cast<std::size_t>((steps_ + 1) * (cells_ + 1)), 0);
-  for (int s = 0; s <= steps_; ++s) {
-    int* row = &blockedBefore_[static_cast<std::size_t>(s * (cells_ + 1))];
-    for (int c = 0; c < cells_; ++c) row[c + 1] = row[c] + (At(s, c) >= kBlocked ? 1 : 0);
+  // Where the first step is blocked, counted from the left, for the body's
+  // sweep (the later steps count theirs as they are searched).
+  blockedBefore_.assign(static_cast<std::size_t>(2 * (cells_ + 1)), 0);
+  {
+    int* row = &blockedBefore_[static_cast<std::size_t>(cells_ + 1)];
+    for (int c = 0; c < cells_; ++c) row[c + 1] = row[c] + (At(1, c) >= kBlocked ? 1 : 0);
   }
-  auto leadOf = [&](int moved) { return static_cast<int>(std::lround(lead * moved)); };
+  // Per move of d cells: how far the body swings ahead, and what the move
+  // costs. Worked out once here, not for every cell of every step.
+  leads_.resize(static_cast<std::size_t>(2 * reach + 1));
+  moves_.resize(leads_.size());
+  for (int d = -reach; d <= reach; ++d) {
+    leads_[static_cast<std::size_t>(d + reach)] = static_cast<int>(std::lround(lead * d));
+    moves_[static_cast<std::size_t>(d + reach)] =
+        moveCost * static_cast<float>(std::abs(d)) * cell_;
+  }
   // From the last step back to step 1: the cheapest way on from each cell,
-  // the places it passes through included, the step's own place not.
+  // the places it passes through included, the step's own place not. Move by
+  // move, over every cell it can start from (a row at a time, so the loop
+  // runs over plain arrays).
+  int widest = 0;
+  for (int l : leads_) widest = std::max(widest, std::abs(l));
+  pad_ = reach + widest + 1;
+  const auto padded = static_cast<std::size_t>(cells_ + 2 * pad_);
+  rowPad_.resize(padded);
+  bestPad_.resize(padded);
+  blockedPad_.resize(padded + 1);
   std::fill(best_.begin(), best_.end(), 0.0f);
   for (int s = steps_ - 1; s >= 1; --s) {
-    for (int c = 0; c < cells_; ++c) {
-      float cheapest = 3 * kBlocked;
-      for (int d = -reach; d <= reach; ++d) {
-        const int to = c + d;
-        if (to < 0 || to >= cells_) continue;
-        const float total = best_[static_cast<std::size_t>(to)] + Arrive(s + 1, to, leadOf(d)) +
-                            moveCost * static_cast<float>(std::abs(d)) * cell_;
-        cheapest = std::min(cheapest, total);
-      }
-      next_[static_cast<std::size_t>(c)] = cheapest;
-    }
+    RelaxStep(s + 1, reach);
     std::swap(best_, next_);
   }
   // The first step, from where the runner is now.
+  auto leadOf = [&](int moved) { return static_cast<int>(std::lround(lead * moved)); };
   const int at = CellOf(from);
   float bestX = XOf(at), bestCost = 4 * kBlocked;
   for (int c = std::max(0, at - reach); c <= std::min(cells_ - 1, at + reach); ++c) {
@@ -109,6 +119,49 @@ float LanePlanner::Next(float from, float maxPerStep, float moveCost, float lead
     }
   }
   return bestX;
+}
+
+// Where the compiler can, the loop is also built for wider vector units and
+// the one the processor has is picked at start.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+void LanePlanner::RelaxStep(int step, int reach) {
+  // The step's row padded on both sides with copies of its end cells: the
+  // body swung past an end stops there, and a sweep out past it is blocked
+  // just when the end cell is, so clamping needs no test. The best costs
+  // are padded with infinity: a move off the course never wins.
+  const int pad = pad_, padded = cells_ + 2 * pad;
+  const float* source = &cost_[static_cast<std::size_t>(step * cells_)];
+  const auto middle = rowPad_.begin() + pad;
+  std::fill(rowPad_.begin(), middle, source[0]);
+  std::copy(source, source + cells_, middle);
+  std::fill(middle + cells_, rowPad_.end(), source[cells_ - 1]);
+  std::fill(bestPad_.begin(), bestPad_.end(), std::numeric_limits<float>::infinity());
+  std::copy(best_.begin(), best_.end(), bestPad_.begin() + pad);
+  blockedPad_[0] = 0;
+  for (int i = 0; i < padded; ++i)
+    blockedPad_[static_cast<std::size_t>(i + 1)] =
+        blockedPad_[static_cast<std::size_t>(i)] +
+        (rowPad_[static_cast<std::size_t>(i)] >= kBlocked ? 1 : 0);
+  // Move by move, over every starting cell: plain arrays, no tests.
+  float* __restrict next = next_.data();
+  std::fill(next_.begin(), next_.end(), 3 * kBlocked);
+  for (int d = -reach; d <= reach; ++d) {
+    const int lead = leads_[static_cast<std::size_t>(d + reach)];
+    const float move = moves_[static_cast<std::size_t>(d + reach)];
+    const int low = std::min(lead, 0), width = std::abs(lead) + 1;
+    const float* __restrict row = rowPad_.data() + pad + d;  // row[c]: where c lands
+    const float* __restrict swung = row + lead;
+    const float* __restrict best = bestPad_.data() + pad + d;
+    const int* __restrict sweepFrom = blockedPad_.data() + pad + d + low;
+    const int* __restrict sweepTo = sweepFrom + width;
+    for (int c = 0; c < cells_; ++c) {
+      float cost = std::max(row[c], swung[c]);
+      cost = sweepTo[c] - sweepFrom[c] > 0 ? std::max(cost, kBlocked) : cost;
+      next[c] = std::min(next[c], best[c] + cost + move);
+    }
+  }
 }
 
 }  // namespace runner

@@ -41,6 +41,8 @@ class LanePlanner {
   void PreferMiddle(float middle, float weight);
 
   bool Blocked(int step, float x) const;
+  // What the marks made a cell cost at a step (for tests and tools).
+  float CostAt(int step, int cell) const { return At(step, cell); }
 
   // The x to be at by step 1 on the cheapest path from `from`, moving at
   // most maxPerStep a step and paying moveCost per unit moved. The body
@@ -54,14 +56,25 @@ class LanePlanner {
     return cost_[static_cast<std::size_t>(step * cells_ + cell)];
   }
   int CellOf(float x) const;
-  // The cost of reaching `cell` at `step` with the body swung `lead` cells on.
+  // The cost of reaching `cell` at `step` with the body swung `lead` cells on
+  // (for step 1, whose blocked counts Next keeps; RelaxStep does the rest).
   float Arrive(int step, int cell, int lead) const;
+  // Every move of at most `reach` cells into `step`, from every cell: next_
+  // from best_.
+  void RelaxStep(int step, int reach);
 
   float lowest_, cell_;
   int cells_, steps_;
   std::vector<float> cost_;  // (steps + 1) x cells
   std::vector<float> best_, next_;
-  std::vector<int> blockedBefore_;  // per step, blocked cells left of each
+  std::vector<int> blockedBefore_;  // steps 0 and 1: blocked cells left of each
+  std::vector<int> leads_;          // per move, the body's swing in cells
+  std::vector<float> moves_;        // per move, its cost
+  // One step's row, the best costs and the blocked counts, padded by pad_
+  // cells on each side (see RelaxStep).
+  int pad_ = 0;
+  std::vector<float> rowPad_, bestPad_;
+  std::vector<int> blockedPad_;
 };
 
 }  // namespace runner

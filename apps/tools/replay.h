@@ -2,7 +2,9 @@
 //
 // A Recorder watches the one place all pointer input passes, the UI event
 // system's input observer, so taps, the built-in player and the window's
-// pointer are recorded alike, each with the game frame it came in; and the
+// pointer are recorded alike (keys and game pads too: they play as the
+// pointer input of one more finger, see KeyControls), each with the game
+// frame it came in; and the
 // event system's back presses and the engine's application pauses, which
 // change the run as much. A Playback feeds a recording back in the frame's
 // input stage, in the recorded order: pointer input into the event system,

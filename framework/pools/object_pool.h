@@ -30,8 +30,12 @@ class ObjectPool : public engine::AssetObject {
   static void Describe(engine::TypeBuilder<ObjectPool>& t) {
     t.Field("prefab", &ObjectPool::prefab, "Template copied to fill the pool",
             engine::ReferenceRole::Copies);
-    t.Field("extendAmount", &ObjectPool::extendAmount, "Copies made whenever the pool runs dry");
+    t.Field("extendAmount", &ObjectPool::extendAmount, "Copies made whenever the pool runs dry")
+        .AtMost(kMaxExtendAmount);
   }
+
+  // The most copies one growth makes: each copies a whole template.
+  static constexpr int kMaxExtendAmount = 10000;
 
   bool Initialized() const { return _pool.has_value(); }
   int ExtendAmount() const { return extendAmount; }

@@ -33,8 +33,9 @@ bool DataFileExists(const engine::io::DataFolder& folder, std::string_view fileN
   return engine::io::FileExists(ResolveDataFile(folder, fileName, "FileExists"));
 }
 
-std::string ReadDataFile(const engine::io::DataFolder& folder, std::string_view fileName) {
-  auto content = engine::io::ReadWholeFile(ResolveDataFile(folder, fileName, "ReadFile"));
+std::string ReadDataFile(const engine::io::DataFolder& folder, std::string_view fileName,
+                         size_t maxBytes) {
+  auto content = engine::io::ReadWholeFile(ResolveDataFile(folder, fileName, "ReadFile"), maxBytes);
   if (!content) throw StorageError(content.Message());
   return std::move(content).Value();
 }

@@ -7,6 +7,7 @@
 // it, so a crash leaves the old or the new content, never a mix.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,8 +21,12 @@ std::filesystem::path ResolveDataFile(const engine::io::DataFolder& folder,
                                       std::string_view fileName, std::string_view operation);
 
 bool DataFileExists(const engine::io::DataFolder& folder, std::string_view fileName);
-// Fails for a missing file.
-std::string ReadDataFile(const engine::io::DataFolder& folder, std::string_view fileName);
+// The most read of a file in the data folder: a save file is a few kilobytes.
+inline constexpr size_t kMaxDataFileBytes = 8u << 20;
+
+// Fails for a missing file and for one larger than `maxBytes`.
+std::string ReadDataFile(const engine::io::DataFolder& folder, std::string_view fileName,
+                         size_t maxBytes = kMaxDataFileBytes);
 // Returns a warning, or nothing: the content is in place but its folder
 // could not be synced, so the change may not survive a power loss.
 std::string WriteDataFile(const engine::io::DataFolder& folder, std::string_view fileName,

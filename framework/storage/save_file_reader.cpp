@@ -219,8 +219,9 @@ bool AppendUnescaped(std::string_view escaped, std::string& out) {
 }
 
 bool SaveFileIndex::Scan(std::string_view text) {
+  entries_.clear();
   members_.clear();
-  slots_.assign(64, 0);
+  tableMade_ = false;
   keys_.clear();
   // Unescaped keys are at most as long as the text; reserving keeps views into keys_ valid.
   bool reserved = false;
@@ -235,11 +236,20 @@ bool SaveFileIndex::Scan(std::string_view text) {
     std::string_view value;
     bool valueEscaped = false;
     if (cursor.Peek() != '"' || !cursor.String(value, valueEscaped)) return false;
-    return Insert(key, value);
+    entries_.push_back({key, value});
+    return true;
   });
 }
 
-bool SaveFileIndex::Insert(std::string_view key, std::string_view value) {
+void SaveFileIndex::EnsureTable() const {
+  if (tableMade_) return;
+  tableMade_ = true;
+  members_.clear();
+  slots_.assign(64, 0);
+  for (const Entry& entry : entries_) Insert(entry.key, entry.value);
+}
+
+void SaveFileIndex::Insert(std::string_view key, std::string_view value) const {
   const uint64_t hash = HashOf(key);
   const size_t mask = slots_.size() - 1;
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
@@ -247,17 +257,18 @@ bool SaveFileIndex::Insert(std::string_view key, std::string_view value) {
       members_.push_back({key, value, hash});
       slots_[slot] = static_cast<uint32_t>(members_.size());
       if (members_.size() * 2 > slots_.size()) Grow();
-      return true;
+      return;
     }
     Member& existing = members_[slots_[slot] - 1];
     if (existing.hash == hash && existing.key == key) {
       existing.value = value;  // the last of a repeated key counts
-      return true;
+      existing.repeated = true;
+      return;
     }
   }
 }
 
-void SaveFileIndex::Grow() {
+void SaveFileIndex::Grow() const {
   slots_.assign(slots_.size() * 2, 0);
   const size_t mask = slots_.size() - 1;
   for (size_t i = 0; i < members_.size(); ++i) {
@@ -267,15 +278,23 @@ void SaveFileIndex::Grow() {
   }
 }
 
-std::optional<std::string_view> SaveFileIndex::Find(std::string_view key) const {
-  if (members_.empty()) return std::nullopt;
+const SaveFileIndex::Member* SaveFileIndex::FindMember(std::string_view key) const {
+  EnsureTable();
+  if (members_.empty()) return nullptr;
   const uint64_t hash = HashOf(key);
   const size_t mask = slots_.size() - 1;
   for (size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
     const Member& member = members_[slots_[slot] - 1];
-    if (member.hash == hash && member.key == key) return member.value;
+    if (member.hash == hash && member.key == key) return &member;
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+std::optional<std::string_view> SaveFileIndex::Find(std::string_view key, bool* repeated) const {
+  const Member* member = FindMember(key);
+  if (!member) return std::nullopt;
+  if (repeated) *repeated = member->repeated;
+  return member->value;
 }
 
 bool ReadFlatObject(std::string_view text, std::vector<FlatMember>& out, std::string& keys) {

@@ -24,7 +24,7 @@ namespace MIRN::Systems::Storage {
 bool AppendUnescaped(std::string_view escaped, std::string& out);
 
 // The members of a top-level object whose values are all JSON strings, found by key. A key
-// written twice names its last value, as with the general parser.
+// written twice names its last value, as with the general parser, and is marked repeated.
 class SaveFileIndex {
  public:
   // False when `text` is not such an object (or not JSON, or beyond this reader). `text`
@@ -32,22 +32,42 @@ class SaveFileIndex {
   bool Scan(std::string_view text);
 
   // Distinct keys.
-  size_t size() const { return members_.size(); }
-  // The escaped value (between its quotes) of `key`, or nothing.
-  std::optional<std::string_view> Find(std::string_view key) const;
+  size_t size() const {
+    EnsureTable();
+    return members_.size();
+  }
+  bool empty() const { return entries_.empty(); }
+  // The members in text order, repeated keys each time: a reader whose
+  // keys come in the order it expects needs no lookup at all.
+  size_t count() const { return entries_.size(); }
+  std::string_view KeyAt(size_t i) const { return entries_[i].key; }
+  std::string_view ValueAt(size_t i) const { return entries_[i].value; }
+  // The escaped value (between its quotes) of `key`, or nothing; `repeated`
+  // (when given) tells whether the key was written more than once.
+  std::optional<std::string_view> Find(std::string_view key, bool* repeated = nullptr) const;
 
  private:
   struct Member {
     std::string_view key;  // unescaped: into the text, or into keys_
     std::string_view value;
     uint64_t hash;
+    bool repeated = false;
   };
-  bool Insert(std::string_view key, std::string_view value);
-  void Grow();
+  const Member* FindMember(std::string_view key) const;
+  // The table of distinct keys, made on the first lookup.
+  void EnsureTable() const;
+  void Insert(std::string_view key, std::string_view value) const;
+  void Grow() const;
 
-  std::vector<Member> members_;
-  std::vector<uint32_t> slots_;  // index + 1 into members_, 0 when free; a power of two
-  std::string keys_;             // unescaped keys that held escapes
+  struct Entry {
+    std::string_view key;
+    std::string_view value;
+  };
+  std::vector<Entry> entries_;
+  mutable bool tableMade_ = false;
+  mutable std::vector<Member> members_;
+  mutable std::vector<uint32_t> slots_;  // index + 1 into members_, 0 when free; a power of two
+  std::string keys_;                     // unescaped keys that held escapes
 };
 
 // A member of a flat object: its key (unescaped) and its value as the general parser

@@ -1,6 +1,8 @@
 #include "framework/storage/stored_game_data.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -39,16 +41,46 @@ bool NestingWithin(std::string_view text, int maxDepth) {
   return true;
 }
 
+// Keys written more than once in one object, as content refuses them: at
+// the top level (`topLevel`, each named once) or nested (`nested`, the first).
+struct RepeatedKeys {
+  std::vector<std::string> topLevel;
+  std::string nested;
+};
+
 // Parses with the nesting depth capped (the parser recurses per level);
 // nothing when the text is not JSON.
-std::optional<engine::Json> ParseCapped(std::string_view text, std::string* problem = nullptr) {
+std::optional<engine::Json> ParseCapped(std::string_view text, std::string* problem = nullptr,
+                                        RepeatedKeys* repeated = nullptr) {
   if (!NestingWithin(text, StoredGameData::kMaxDepth)) {
     if (problem)
       *problem = "nesting deeper than " + std::to_string(StoredGameData::kMaxDepth) + " levels";
     return std::nullopt;
   }
   try {
-    return engine::Json::parse(text.begin(), text.end());
+    if (!repeated) return engine::Json::parse(text.begin(), text.end());
+    // The keys of each open object, to find one written twice.
+    std::vector<std::vector<std::string>> open;
+    auto watch = [&](int depth, engine::Json::parse_event_t event, engine::Json& parsed) {
+      using Event = engine::Json::parse_event_t;
+      if (event == Event::object_start) open.emplace_back();
+      if (event == Event::object_end && !open.empty()) open.pop_back();
+      if (event == Event::key && !open.empty()) {
+        const std::string& key = parsed.get_ref<const std::string&>();
+        auto& keys = open.back();
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+          keys.push_back(key);
+        } else if (depth == 1) {
+          if (std::find(repeated->topLevel.begin(), repeated->topLevel.end(), key) ==
+              repeated->topLevel.end())
+            repeated->topLevel.push_back(key);
+        } else if (repeated->nested.empty()) {
+          repeated->nested = key;
+        }
+      }
+      return true;
+    };
+    return engine::Json::parse(text.begin(), text.end(), watch);
   } catch (const engine::Json::exception& e) {
     if (problem) {
       std::string what = e.what();
@@ -73,15 +105,76 @@ void StoredGameData::Describe(engine::TypeBuilder<StoredGameData>& t) {
 
 StoredGameData::~StoredGameData() = default;
 
+namespace {
+
+// Whether `text` needs no escape in a JSON string (printable ASCII without
+// quote or backslash).
+bool IsPlain(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126 || c == '"' ||
+        c == '\\')
+      return false;
+  return true;
+}
+
+// Appends JSON text (printable ASCII, as JsonWriter writes it) as the
+// content of a JSON string: only quotes and backslashes need escaping.
+void AppendAsStringContent(std::string& out, std::string_view json) {
+  size_t start = 0;
+  for (size_t i = 0; i < json.size(); ++i) {
+    const char c = json[i];
+    if (c != '"' && c != '\\') continue;
+    out.append(json.data() + start, i - start);
+    out.push_back('\\');
+    out.push_back(c);
+    start = i + 1;
+  }
+  out.append(json.data() + start, json.size() - start);
+}
+
+bool HoldsQuoteOrBackslash(std::string_view text) {
+  for (char c : text)
+    if (c == '"' || c == '\\') return true;
+  return false;
+}
+
+// A name as a JSON string (with its quotes).
+void AppendName(std::string& out, std::string_view name) {
+  if (IsPlain(name)) {
+    const size_t at = out.size();
+    out.resize(at + name.size() + 2);
+    char* p = out.data() + at;
+    *p = '"';
+    std::memcpy(p + 1, name.data(), name.size());
+    p[name.size() + 1] = '"';
+  } else {
+    engine::JsonWriter::AppendEscaped(out, name);
+  }
+}
+
+}  // namespace
+
 StoredGameData::TypeEntry& StoredGameData::EntryFor(const Variable& variable) {
   const std::type_info& type = typeid(variable);
+  // The same type object first: comparing type_info by name costs a strcmp.
   for (auto& entry : types_)
-    if (entry->cppType == &type || *entry->cppType == type) return *entry;
+    if (entry->cppType == &type) return *entry;
+  for (auto& entry : types_)
+    if (*entry->cppType == type) return *entry;
   auto entry = std::make_unique<TypeEntry>();
   entry->cppType = &type;
   entry->info = engine::TypeRegistry::Global().Find(std::type_index(type));
   entry->isTrack = dynamic_cast<const UpgradeSystem*>(&variable) != nullptr;
   if (entry->info) entry->fields = entry->info->AllFields();
+  // The opening brace or the comma before each key goes with it: one append.
+  for (const engine::FieldInfo* field : entry->fields) {
+    std::string key(entry->storedKeys.empty() ? "{" : ",");
+    engine::JsonWriter::AppendEscaped(key, field->name);
+    key.push_back(':');
+    std::string stored;
+    AppendAsStringContent(stored, key);
+    entry->storedKeys.push_back(std::move(stored));
+  }
   types_.push_back(std::move(entry));
   return *types_.back();
 }
@@ -94,53 +187,70 @@ void StoredGameData::AppendStoredText(Variable& variable, TypeEntry& entry, std:
     out.append(digits, result.ptr);
     return;
   }
-  // The writer keeps its nesting stack between variables; a write that threw
-  // half-way leaves it unbalanced, so it is made afresh after a failure.
-  if (!innerWriter_) innerWriter_.emplace(out);
+  // Each field's value is written alone, straight into the text, and
+  // escaped where it holds quotes (texts, nested objects). The writer keeps
+  // its nesting stack between values; a write that threw half-way leaves it
+  // unbalanced, so it is made afresh after a failure.
+  if (!valueWriter_) valueWriter_.emplace(out);
+  if (entry.fields.empty()) out.push_back('{');
   try {
-    innerWriter_->BeginObject();
-    for (const engine::FieldInfo* field : entry.fields) {
-      innerWriter_->Key(field->name);
-      field->write(static_cast<const engine::Object*>(&variable), *innerWriter_);
+    for (size_t i = 0; i < entry.fields.size(); ++i) {
+      out.append(entry.storedKeys[i]);
+      const size_t from = out.size();
+      entry.fields[i]->write(static_cast<const engine::Object*>(&variable), *valueWriter_);
+      if (HoldsQuoteOrBackslash(std::string_view(out).substr(from))) {
+        escaping_.assign(out, from);
+        out.resize(from);
+        AppendAsStringContent(out, escaping_);
+      }
     }
-    innerWriter_->EndObject();
   } catch (...) {
-    innerWriter_.reset();
+    valueWriter_.reset();
     throw;
   }
+  out.push_back('}');
 }
 
 std::string StoredGameData::Save() {
-  std::string out;
+  std::string& out = lastText_;
+  out.clear();
   out.reserve(lastSize_ + 2);
   out.push_back('{');
-  added_.clear();
-  addedEnds_.clear();
+  announced_.clear();
   bool first = true;
   for (size_t i = 0; i < _dataVariables.size(); ++i) {
     Variable* variable = _dataVariables[i].get();
     if (!variable) continue;
-    inner_.clear();
-    AppendStoredText(*variable, EntryFor(*variable), inner_);
-    added_.append("Added data [").append(variable->name()).append(" - ").append(inner_).append("]");
-    addedEnds_.push_back(added_.size());
     if (!first) out.push_back(',');
     first = false;
-    engine::JsonWriter::AppendEscaped(out, variable->name());
-    out.push_back(':');
-    engine::JsonWriter::AppendEscaped(out, inner_);
+    Announced at;
+    at.nameBegin = out.size() + 1;
+    AppendName(out, variable->name());
+    at.nameEnd = out.size() - 1;
+    out.append(":\"", 2);
+    at.textBegin = out.size();
+    AppendStoredText(*variable, EntryFor(*variable), out);
+    at.textEnd = out.size();
+    out.push_back('"');
+    announced_.push_back(at);
   }
   out.push_back('}');
   lastSize_ = out.size();
-  return out;
+  return std::move(lastText_);
 }
 
-void StoredGameData::AnnounceSaved() {
-  const std::string_view lines = added_;
-  size_t start = 0;
-  for (size_t end : addedEnds_) {
-    engine::Console::Info(lines.substr(start, end - start));
-    start = end;
+void StoredGameData::AnnounceSaved(std::string_view text) {
+  if (!engine::Console::HasSinks()) return;  // nobody would read the lines
+  for (const Announced& at : announced_) {
+    if (at.textEnd >= text.size()) return;  // not the text of the last save
+    line_.assign("Added data [");
+    MIRN::Systems::Storage::AppendUnescaped(text.substr(at.nameBegin, at.nameEnd - at.nameBegin),
+                                            line_);
+    line_.append(" - ");
+    MIRN::Systems::Storage::AppendUnescaped(text.substr(at.textBegin, at.textEnd - at.textBegin),
+                                            line_);
+    line_.push_back(']');
+    engine::Console::Info(line_);
   }
 }
 
@@ -148,9 +258,16 @@ bool StoredGameData::ApplyFields(Variable& variable, TypeEntry& entry, std::stri
                                  engine::ReadContext& context) {
   const std::string& key = variable.name();
   std::string problem;
-  std::optional<engine::Json> fields = ParseCapped(text, &problem);
+  RepeatedKeys repeated;
+  std::optional<engine::Json> fields = ParseCapped(text, &problem, &repeated);
   if (!fields) {
     WarnUnused(key, "its text is not JSON: " + problem);
+    return false;
+  }
+  if (!repeated.topLevel.empty() || !repeated.nested.empty()) {
+    const std::string& twice =
+        repeated.topLevel.empty() ? repeated.nested : repeated.topLevel.front();
+    WarnUnused(key, "its member \"" + twice + "\" is given twice");
     return false;
   }
   if (!fields->is_object()) {
@@ -162,6 +279,7 @@ bool StoredGameData::ApplyFields(Variable& variable, TypeEntry& entry, std::stri
     return false;
   }
   engine::Object* target = &variable;
+  context.clamped().clear();  // of a flat read that gave up
   if (!entry.scratch && entry.info->CanCreate()) entry.scratch = entry.info->Create();
   engine::CopyContext copy;
   if (entry.scratch) entry.info->CopyFields(entry.scratch.get(), target, copy);
@@ -180,6 +298,10 @@ bool StoredGameData::ApplyFlatFields(Variable& variable, TypeEntry& entry, std::
                                      engine::ReadContext& context, FlatScratch& flat) {
   if (!entry.info || !entry.scratch) return false;
   if (!MIRN::Systems::Storage::ReadFlatObject(text, flat.members, flat.keys)) return false;
+  // A field given twice is refused; the general path says so.
+  for (size_t i = 1; i < flat.members.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (flat.members[i].key == flat.members[j].key) return false;
   engine::Object* target = &variable;
   engine::CopyContext copy;
   entry.info->CopyFields(entry.scratch.get(), target, copy);
@@ -211,14 +333,31 @@ bool StoredGameData::LoadMember(Variable& variable, TypeEntry& entry, const std:
       Fire(variable.onValueChanged);
       return false;
     }
-    static_cast<UpgradeSystem&>(variable).SetCurrentLevelIndex(index);
+    // A level the track does not have is brought to the nearest one it has
+    // (the track warns); a copy of the file keeps the level it held.
+    auto& track = static_cast<UpgradeSystem&>(variable);
+    track.SetCurrentLevelIndex(index);
+    if (track.CurrentLevelIndex() != index) {
+      Fire(variable.onValueChanged);
+      return false;
+    }
   } else {
     // The spare object is made before the flat reader needs it.
     if (!entry.scratch && entry.info && entry.info->CanCreate())
       entry.scratch = entry.info->Create();
+    context.clamped().clear();
     if (!(flat && ApplyFlatFields(variable, entry, stored, context, *flat)) &&
         !ApplyFields(variable, entry, stored, context))
       return false;
+    // Numbers out of range were brought to the nearest in range: said once
+    // for the variable, and a copy of the file keeps what it held.
+    if (!context.clamped().empty()) {
+      std::string what;
+      for (const std::string& note : context.clamped()) what += (what.empty() ? "" : ", ") + note;
+      Log::Warning("Saved data for \"" + variable.name() + "\" is out of range (" + what + ")");
+      Fire(variable.onValueChanged);
+      return false;
+    }
   }
   Fire(variable.onValueChanged);
   return true;
@@ -227,12 +366,25 @@ bool StoredGameData::LoadMember(Variable& variable, TypeEntry& entry, const std:
 StoredGameData::LoadResult StoredGameData::Load(std::string_view text) {
   MIRN::Systems::Storage::SaveFileIndex index;
   if (!index.Scan(text)) return LoadThroughGeneralParser(text);
-  if (index.size() == 0) {
+  if (index.empty()) {
     engine::Console::Info("No data found. Data system continues");
     return LoadResult::Empty;
   }
+  // The file as this build writes it: its keys are the listed variables'
+  // names in list order, each once, and are read in turn without lookups.
+  bool inOrder = true;
+  size_t next = 0;
+  for (size_t i = 0; i < _dataVariables.size() && inOrder; ++i) {
+    const Variable* variable = _dataVariables[i].get();
+    if (!variable) continue;
+    inOrder = next < index.count() && index.KeyAt(next) == variable->name();
+    ++next;
+  }
+  inOrder = inOrder && next == index.count();
+  next = 0;
   engine::ReadContext context;
   context.IgnoreUnknownMembers(true);
+  context.ClampOutOfRange(true);
   FlatScratch flat;
   std::string stored;
   bool whole = true;
@@ -240,8 +392,21 @@ StoredGameData::LoadResult StoredGameData::Load(std::string_view text) {
   for (size_t i = 0; i < _dataVariables.size(); ++i) {
     Variable* variable = _dataVariables[i].get();
     if (!variable) continue;
-    const std::optional<std::string_view> member = index.Find(variable->name());
+    bool repeated = false;
+    std::optional<std::string_view> member;
+    // Checked again: a listener of a variable loaded before may edit the list.
+    if (inOrder && next < index.count() && index.KeyAt(next) == variable->name()) {
+      member = index.ValueAt(next++);
+    } else {
+      inOrder = false;
+      member = index.Find(variable->name(), &repeated);
+    }
     if (!member) continue;
+    if (repeated) {
+      WarnUnused(variable->name(), "its key is given twice in the file");
+      whole = false;
+      continue;
+    }
     stored.clear();
     MIRN::Systems::Storage::AppendUnescaped(*member, stored);
     whole &= LoadMember(*variable, EntryFor(*variable), stored, context, &flat);
@@ -250,7 +415,8 @@ StoredGameData::LoadResult StoredGameData::Load(std::string_view text) {
 }
 
 StoredGameData::LoadResult StoredGameData::LoadThroughGeneralParser(std::string_view text) {
-  std::optional<engine::Json> document = ParseCapped(text);
+  RepeatedKeys repeated;
+  std::optional<engine::Json> document = ParseCapped(text, nullptr, &repeated);
   if (!document || !document->is_object() || document->empty()) {
     engine::Console::Info("No data found. Data system continues");
     if (document && document->is_object()) return LoadResult::Empty;
@@ -259,6 +425,7 @@ StoredGameData::LoadResult StoredGameData::LoadThroughGeneralParser(std::string_
   }
   engine::ReadContext context;  // reused: its path stack keeps its capacity
   context.IgnoreUnknownMembers(true);
+  context.ClampOutOfRange(true);
   bool whole = true;
   // By index: a listener may run anything, even code that edits the list.
   for (size_t i = 0; i < _dataVariables.size(); ++i) {
@@ -266,6 +433,12 @@ StoredGameData::LoadResult StoredGameData::LoadThroughGeneralParser(std::string_
     if (!variable) continue;
     auto member = document->find(variable->name());
     if (member == document->end()) continue;
+    if (std::find(repeated.topLevel.begin(), repeated.topLevel.end(), variable->name()) !=
+        repeated.topLevel.end()) {
+      WarnUnused(variable->name(), "its key is given twice in the file");
+      whole = false;
+      continue;
+    }
     if (!member->is_string()) {
       WarnUnused(variable->name(),
                  "the value is " + engine::JsonTypeName(*member) + ", not a text");

@@ -35,8 +35,9 @@ class StoredGameData {
   ~StoredGameData();
 
   std::string Save();
-  // The "Added data" lines of the last Save.
-  void AnnounceSaved();
+  // The "Added data" lines of the last Save, whose text is `saved` (the
+  // text it returned); written only when the console has a sink.
+  void AnnounceSaved(std::string_view saved);
 
   enum class LoadResult {
     Loaded,  // an object with members: the listed variables it names are loaded
@@ -83,12 +84,18 @@ class StoredGameData {
     const engine::TypeInfo* info;  // null when the type is not registered
     bool isTrack;
     std::vector<const engine::FieldInfo*> fields;
+    // Each field's key as the save file holds it inside the variable's text:
+    // \"name\": (quotes escaped once more).
+    std::vector<std::string> storedKeys;
     // A spare object of the type: loading reads into it first, so a bad
     // member leaves the real variable untouched.
     std::unique_ptr<engine::Object> scratch;
   };
 
   TypeEntry& EntryFor(const Variable& variable);
+  // Appends the variable's stored text to `out` (always lastText_, which
+  // the value writer writes into) as the file holds it: the
+  // inner object already escaped as the content of a JSON string.
   void AppendStoredText(Variable& variable, TypeEntry& entry, std::string& out);
   bool ApplyFields(Variable& variable, TypeEntry& entry, std::string_view text,
                    engine::ReadContext& context);
@@ -109,11 +116,17 @@ class StoredGameData {
   std::vector<engine::Ref<Variable>> _dataVariables;
 
   // Reused between saves, so saving allocates only the output text.
-  std::string inner_;
-  // The "Added data" lines of the last save, one after another, and where each ends.
-  std::string added_;
-  std::vector<size_t> addedEnds_;
-  std::optional<engine::JsonWriter> innerWriter_;
+  // The text being saved, built in place (values are written straight into
+  // it) and handed out by Save, and where each variable's escaped name and
+  // stored text are in it, for the "Added data" lines.
+  std::string lastText_;
   size_t lastSize_ = 0;
+  std::optional<engine::JsonWriter> valueWriter_;  // writes into lastText_
+  std::string escaping_;
+  struct Announced {
+    size_t nameBegin, nameEnd, textBegin, textEnd;
+  };
+  std::vector<Announced> announced_;
+  std::string line_;
   std::vector<std::unique_ptr<TypeEntry>> types_;
 };

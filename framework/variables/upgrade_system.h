@@ -7,6 +7,7 @@
 // fires onValueChanged, as loading a saved track does.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ class UpgradeSystem : public MIRN::Systems::Core::ReactiveVariables::Variable {
 
   virtual int CurrentLevelIndex() const { return currentLevelIndex_; }
   virtual void SetCurrentLevelIndex(int index) { currentLevelIndex_ = index; }
+  // The highest level the track has; nothing when it does not say.
+  virtual std::optional<int> LastLevelIndex() const { return std::nullopt; }
 
   bool WriteFromText(std::string_view text) override;
   bool AcceptsText(std::string_view text) const override;

@@ -109,6 +109,7 @@ void DamageableHitScaleEffect::Describe(engine::TypeBuilder<DamageableHitScaleEf
 
 void DamageableHitScaleEffect::OnCreated() {
   _damageable = GetComponent<Damageable>();
+  _engine = scene().engineIfAny();
 }
 
 void DamageableHitScaleEffect::OnEnabled() {
@@ -122,14 +123,15 @@ void DamageableHitScaleEffect::Validate(engine::ContentReport& report) const {
 
 void DamageableHitScaleEffect::OnHit(int) {
   if (MIRN::Systems::UI::MotionSettings::ReducedIn(scene())) return;  // no pulse
+  engine::Engine* e = _engine;
+  if (!e) return;  // no pulse without an engine
   Damageable* damageable = _damageable.get();
   if (!damageable || damageable->IsDead()) return;
-  // Completing a yoyo of two loops puts the scale back where that pulse
-  // began, so the new one starts from the base scale.
-  _scaleTween.Kill(true);
-  _scaleTween = scene()
-                    .engine()
-                    .tweens()
+  // A pulse still running starts again in place, from the scale it began
+  // at: the same as completing it (a yoyo of two loops ends where it began)
+  // and making a new one, without the new one.
+  if (_scaleTween.Restart()) return;
+  _scaleTween = e->tweens()
                     .LocalScale(transform(), _relativeScale, kPulseDuration)
                     .SetRelative()
                     .SetLoops(2, engine::LoopType::Yoyo);

@@ -11,7 +11,8 @@
 //   DamageableHitScaleEffect     pulses the local scale by `_relativeScale`
 //       (out in 0.1 s and back in 0.1 s: a relative yoyo tween of two loops,
 //       the tween engine's default ease) on every hit that leaves it alive; a
-//       pulse still running is first completed, so the scale never drifts.
+//       pulse still running starts again from the scale it began at, so the
+//       scale never drifts.
 //       No pulse with reduced motion (the scene's MotionSettings).
 //   DamageableHitParticle        on every hit, the killing one too, takes an
 //       effect from `_particlePool` and puts it at the entity's position; the
@@ -85,6 +86,7 @@ class DamageableHitScaleEffect : public engine::Component {
  private:
   void OnHit(int damage);
 
+  engine::Engine* _engine = nullptr;  // its tweens and motion setting; none in a bare scene
   engine::Ref<Damageable> _damageable;
   engine::Tween _scaleTween;
 };

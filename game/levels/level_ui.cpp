@@ -1,5 +1,10 @@
 #include "game/levels/level_ui.h"
 
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "framework/core/log.h"
 #include "platform/core/reflection.h"
 #include "platform/scene/entity.h"
 
@@ -108,8 +113,19 @@ void UI_ContinueButton::Validate(engine::ContentReport& report) const {
   Require(report, *this, static_cast<bool>(_save_Event), "UI_ContinueButton", "_save_Event");
 }
 
+// At the counter's largest value the level counted stays there (the same
+// level is played again and the label keeps its number), said once: wrapping
+// round would show the player level 1 and a negative counter.
 void UI_ContinueButton::OnButtonClick() {
-  if (auto* counter = _currentLevel.get()) counter->SetValue(counter->Value() + 1);
+  if (auto* counter = _currentLevel.get()) {
+    if (counter->Value() < std::numeric_limits<int>::max()) {
+      counter->SetValue(counter->Value() + 1);
+    } else if (!warnedAtLimit_) {
+      warnedAtLimit_ = true;
+      MIRN::Systems::Utility::Log::Warning("The level counter is at its largest value (" +
+                                           std::to_string(counter->Value()) + "); it stays there");
+    }
+  }
   if (auto* spawner = _levelSpawner.get()) spawner->SpawnCurrentLevel();
   if (auto* save = _save_Event.get()) save->Invoke();
 }
@@ -135,7 +151,9 @@ void UI_LevelNumber::Validate(engine::ContentReport& report) const {
 }
 
 void UI_LevelNumber::UpdateText() {
-  if (auto* counter = _currentLevel.get()) SetText(_prefix + std::to_string(counter->Value() + 1));
+  // In 64 bits: the counter's largest value is shown as one more, like any other.
+  if (auto* counter = _currentLevel.get())
+    SetText(_prefix + std::to_string(static_cast<int64_t>(counter->Value()) + 1));
 }
 
 // UI_RestartButton -------------------------------------------------------------

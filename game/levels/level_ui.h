@@ -69,6 +69,9 @@ class UI_ContinueButton : public MIRN::Systems::UI::ButtonElement {
 
  protected:
   void OnButtonClick() override;
+
+ private:
+  bool warnedAtLimit_ = false;
 };
 
 class UI_LevelNumber : public MIRN::Systems::UI::TextElement {

@@ -7,6 +7,7 @@
 #include "platform/core/random.h"
 #include "platform/core/reflection.h"
 #include "platform/engine/engine.h"
+#include "platform/render/camera.h"
 #include "platform/scene/entity.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Obstacles {
@@ -18,13 +19,19 @@ void ObstacleGenerator::Describe(engine::TypeBuilder<ObstacleGenerator>& t) {
           "Segment templates the course is made of", engine::ReferenceRole::Copies);
   t.Field("_levelDoneTrigger", &ObstacleGenerator::_levelDoneTrigger,
           "Finish template placed after the last segment", engine::ReferenceRole::Copies);
-  t.Field("_numberOfSegments", &ObstacleGenerator::_numberOfSegments, "Segments laid out");
+  t.Field("_numberOfSegments", &ObstacleGenerator::_numberOfSegments, "Segments laid out")
+      .AtMost(ObstacleGenerator::kMaxSegments);
   t.Field("_segmentSize", &ObstacleGenerator::_segmentSize, "Length of a segment along z");
   t.Field("_segmentSpace", &ObstacleGenerator::_segmentSpace, "Gap between segments");
 }
 
 void ObstacleGenerator::OnCreated() {
   Generate();
+  Stream();
+}
+
+void ObstacleGenerator::OnUpdate() {
+  Stream();
 }
 
 void ObstacleGenerator::Validate(engine::ContentReport& report) const {
@@ -41,10 +48,52 @@ void ObstacleGenerator::Validate(engine::ContentReport& report) const {
 }
 
 engine::Entity* ObstacleGenerator::Place(const engine::Entity& original, float z) {
-  engine::Entity* copy = scene().Instantiate(original);
+  // Copied inactive, so that nothing of it is created before it is in
+  // reach: a template's own flag is cleared for the copy (a template scene
+  // tells nobody) and put back. An original of the live scene is copied as
+  // it is and stays out of the streaming.
+  engine::Entity& source = const_cast<engine::Entity&>(original);
+  const bool streamed = source.activeSelf() && !source.scene().live();
+  if (streamed) source.SetActive(false);
+  engine::Entity* copy = nullptr;
+  try {
+    copy = scene().Instantiate(original);
+  } catch (...) {
+    if (streamed) source.SetActive(true);
+    throw;
+  }
+  if (streamed) source.SetActive(true);
   copy->transform().SetParent(&transform(), true);
   copy->transform().SetLocalPosition({0, 0, z});
+  if (streamed) placed_.emplace_back(copy);
   return copy;
+}
+
+void ObstacleGenerator::Stream() {
+  const engine::Camera* camera = engine::Camera::Main(scene());
+  const float pitch = std::max(_segmentSize + _segmentSpace, 0.0f);
+  const engine::Vec3 along = transform().forward();
+  // How far a copy's start is ahead of the camera along its view.
+  auto depth = [&](const engine::Entity& e) {
+    return engine::Vec3::Dot(e.transform().position() - camera->transform().position(),
+                             camera->transform().forward());
+  };
+  for (; next_ < placed_.size(); ++next_) {
+    engine::Entity* copy = placed_[next_].get();
+    if (!copy) continue;
+    if (camera && depth(*copy) - pitch > camera->farClipPlane) break;
+    copy->SetActive(true);
+  }
+  if (!camera) return;
+  for (; retired_ < next_; ++retired_) {
+    engine::Entity* copy = placed_[retired_].get();
+    if (!copy) continue;
+    const engine::Vec3 end = copy->transform().position() + along * pitch;
+    if (engine::Vec3::Dot(end - camera->transform().position(), camera->transform().forward()) >
+        -2 * pitch)
+      break;
+    copy->SetActive(false);
+  }
 }
 
 void ObstacleGenerator::Generate() {
@@ -58,6 +107,8 @@ void ObstacleGenerator::Generate() {
   std::stable_sort(order.begin(), order.end(),
                    [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
   const float pitch = _segmentSize + _segmentSpace;
+  placed_.clear();
+  next_ = retired_ = 0;
   if (!order.empty())
     for (int i = 0; i < _numberOfSegments; ++i)
       if (engine::Entity* segment = order[static_cast<size_t>(i) % order.size()].segment)

@@ -7,7 +7,13 @@
 //                      copies under the generator at z = i * (size + space),
 //                      then the finish one pitch after the last. Segments to
 //                      lay out without templates, or no finish, are content
-//                      errors.
+//                      errors. With a main camera only the stretch it can
+//                      see is active: a copy waits inactive (not yet
+//                      created) until it comes within one pitch of the
+//                      camera's far plane, and goes inactive for good once
+//                      it is two pitches behind the camera, so a long
+//                      course costs a frame what its visible part costs.
+//                      Without a camera every copy is active at once.
 //   MovingObstacle     slides its entity back and forth along a local axis
 //                      about where it is at its first frame (after the
 //                      generator placed it) and/or spins it, on game time;
@@ -28,7 +34,10 @@ namespace mirn_project_base::mirn_game::Scripts::Obstacles {
 class ObstacleGenerator : public engine::Component {
  public:
   static void Describe(engine::TypeBuilder<ObstacleGenerator>& t);
+  // The most segments one course lays out (each holds a few bodies).
+  static constexpr int kMaxSegments = 2000;
   void OnCreated() override;
+  void OnUpdate() override;
   void Validate(engine::ContentReport& report) const override;
 
   std::vector<engine::Ref<engine::Entity>> _obstacleSegments;
@@ -40,6 +49,14 @@ class ObstacleGenerator : public engine::Component {
  private:
   void Generate();
   engine::Entity* Place(const engine::Entity& original, float z);
+  // Activates the copies coming into reach and retires those left behind.
+  void Stream();
+
+  // Every copy in course order (the finish last), and how far along it the
+  // copies are active (from retired_ to next_).
+  std::vector<engine::Ref<engine::Entity>> placed_;
+  size_t next_ = 0;
+  size_t retired_ = 0;
 };
 
 class MovingObstacle : public engine::Component {

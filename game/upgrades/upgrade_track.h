@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,7 @@ class UpgradeSystem : public ::UpgradeSystem {
     _currentLevel = clamped;
   }
   bool MaxLevelReached() const { return _currentLevel >= LevelsCount() - 1; }
+  std::optional<int> LastLevelIndex() const override { return std::max(LevelsCount() - 1, 0); }
 
   void Upgrade() {
     if (MaxLevelReached()) return;

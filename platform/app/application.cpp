@@ -89,6 +89,8 @@ void Application::PumpWindow() {
       case Kind::PointerMove:
       case Kind::PointerUp:
       case Kind::Back:
+      case Kind::KeyDown:
+      case Kind::KeyUp:
         if (windowInput_ && !paused()) windowInput_(e);
         break;
     }

@@ -17,7 +17,7 @@
 // drawable size (now and at each resize) and the renderer's font metrics; a paused app keeps
 // showing its last state. The window going inactive (minimised, focus lost) pauses the app until it
 // is active again; the app stays paused while either SetPaused(true) or an
-// inactive window holds it. The input handler gets the pointer events (not
+// inactive window holds it. The input handler gets the pointer and key events (not
 // while paused), resizes and activity changes (before the app pauses).
 #pragma once
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace engine {
 namespace {
@@ -43,6 +44,68 @@ void RequestContext(bool es) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 }
 
+using ui::ControlKey;
+
+// Where each control's sources live among the held keys' source numbers:
+// keyboard scancodes are below 1 << 32; a pad's are 1 << 32, its instance id
+// in the next 16 bits up from bit 16, then a button or a stick direction.
+constexpr int64_t kPadSource = int64_t{1} << 32;
+constexpr int64_t kPadBits = kPadSource | (int64_t{0xffff} << 16);
+constexpr int64_t kAxisSource = 0x100;
+
+int64_t PadSource(SDL_JoystickID pad, int64_t control) {
+  return kPadSource | (static_cast<int64_t>(static_cast<uint16_t>(pad)) << 16) | control;
+}
+
+// A stick direction goes down past half its travel and up again below a
+// third, so that a thumb resting near the middle does not flicker it.
+constexpr int kStickDown = 16384;
+constexpr int kStickUp = 10923;
+
+std::optional<ControlKey> KeyboardControl(SDL_Scancode code) {
+  switch (code) {
+    case SDL_SCANCODE_UP:
+    case SDL_SCANCODE_W:
+      return ControlKey::Up;
+    case SDL_SCANCODE_DOWN:
+    case SDL_SCANCODE_S:
+      return ControlKey::Down;
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_A:
+      return ControlKey::Left;
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_D:
+      return ControlKey::Right;
+    case SDL_SCANCODE_SPACE:
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      return ControlKey::Action;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<ControlKey> PadButtonControl(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return ControlKey::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return ControlKey::Down;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return ControlKey::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return ControlKey::Right;
+    case SDL_CONTROLLER_BUTTON_A:
+      return ControlKey::Action;
+    default:
+      return std::nullopt;
+  }
+}
+
+bool IsPadBack(Uint8 button) {
+  return button == SDL_CONTROLLER_BUTTON_B || button == SDL_CONTROLLER_BUTTON_START;
+}
+
 bool OnThisWindow(const SDL_TouchFingerEvent& t, Uint32 window) {
   return t.touchId != SDL_MOUSE_TOUCHID && (t.windowID == window || t.windowID == 0);
 }
@@ -66,6 +129,10 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
   // Fingers and the mouse are read each from their own events.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // A high-density screen gives a drawable of its real pixels (with
+  // SDL_WINDOW_ALLOW_HIGHDPI below), on Windows too, where the system would
+  // otherwise stretch a smaller one.
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     whyNot = std::string("SDL video cannot start: ") + SDL_GetError();
     return nullptr;
@@ -77,9 +144,12 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
     return nullptr;
   }
 
+  // Pads are a bonus: without SDL's game-controller layer the keys still play.
+  w->padsStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+
   int width = std::max(1, settings.width), height = std::max(1, settings.height);
 #ifndef __EMSCRIPTEN__  // in a page, the canvas takes the size its style gives it
-  if (!IsInvisibleDriver(driver)) FitToDisplay(width, height);
+  if (!IsInvisibleDriver(driver) && settings.fitToDisplay) FitToDisplay(width, height);
 #endif
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -118,6 +188,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
     return nullptr;
   }
   w->ReadSizes();
+  w->windowedSize_ = w->windowSize_;
+  if (settings.fullscreen) w->SetFullscreen(true);
   return w;
 }
 
@@ -126,6 +198,8 @@ SdlWindow::~SdlWindow() {
   renderer_.reset();  // its GL objects go with the context
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
+  for (void* pad : pads_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+  if (padsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -164,6 +238,127 @@ int SdlWindow::ReleaseFinger(int64_t finger) {
   return 0;
 }
 
+void SdlWindow::HoldKey(int64_t source, ControlKey key, std::vector<WindowEvent>& out) {
+  bool held = false;
+  for (const HeldKey& h : heldKeys_) {
+    if (h.source == source) return;  // already held by it
+    held = held || h.key == key;
+  }
+  heldKeys_.push_back({source, key});
+  if (!held) out.push_back(WindowEvent::Key(true, key));
+}
+
+void SdlWindow::LetGoKey(int64_t source, std::vector<WindowEvent>& out) {
+  LetGoKeys(~int64_t{0}, source, out);
+}
+
+void SdlWindow::LetGoKeys(int64_t mask, int64_t match, std::vector<WindowEvent>& out) {
+  for (size_t i = 0; i < heldKeys_.size();) {
+    if ((heldKeys_[i].source & mask) != match) {
+      ++i;
+      continue;
+    }
+    const ControlKey key = heldKeys_[i].key;
+    heldKeys_.erase(heldKeys_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (std::none_of(heldKeys_.begin(), heldKeys_.end(),
+                     [key](const HeldKey& h) { return h.key == key; }))
+      out.push_back(WindowEvent::Key(false, key));
+  }
+}
+
+void SdlWindow::KeyEvent(const void* sdlEvent, std::vector<WindowEvent>& out) {
+  const SDL_KeyboardEvent& k = static_cast<const SDL_Event*>(sdlEvent)->key;
+  if (k.windowID != windowId()) return;
+  const SDL_Scancode code = k.keysym.scancode;
+  if (k.type == SDL_KEYUP) {
+    LetGoKey(code, out);
+    return;
+  }
+  if (k.repeat) return;
+  const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
+  if (code == SDL_SCANCODE_F11 || (enter && (k.keysym.mod & KMOD_ALT))) {
+    SetFullscreen(!fullscreen_);
+    return;
+  }
+  if (k.keysym.sym == SDLK_ESCAPE || k.keysym.sym == SDLK_AC_BACK) {
+    out.push_back(WindowEvent::BackPressed());
+    return;
+  }
+  if (auto key = KeyboardControl(code)) HoldKey(code, *key, out);
+}
+
+void SdlWindow::PadEvent(const void* sdlEvent, std::vector<WindowEvent>& out) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+  switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+        if (std::find(pads_.begin(), pads_.end(), pad) == pads_.end())
+          pads_.push_back(pad);
+        else
+          SDL_GameControllerClose(pad);  // opened already: one reference is enough
+      }
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      // e.cdevice.which is the instance id here.
+      LetGoKeys(kPadBits, PadSource(e.cdevice.which, 0), out);
+      SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which);
+      if (auto it = std::find(pads_.begin(), pads_.end(), pad); pad && it != pads_.end()) {
+        SDL_GameControllerClose(pad);
+        pads_.erase(it);
+      }
+      break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+      if (IsPadBack(e.cbutton.button))
+        out.push_back(WindowEvent::BackPressed());
+      else if (auto key = PadButtonControl(e.cbutton.button))
+        HoldKey(PadSource(e.cbutton.which, e.cbutton.button), *key, out);
+      break;
+    case SDL_CONTROLLERBUTTONUP:
+      LetGoKey(PadSource(e.cbutton.which, e.cbutton.button), out);
+      break;
+    case SDL_CONTROLLERAXISMOTION: {
+      const int value = e.caxis.value;
+      // Each axis is two directions (sticks) or one (triggers), each a source.
+      auto direction = [&](int64_t which, bool negative, ControlKey key) {
+        const int64_t source =
+            PadSource(e.caxis.which, kAxisSource + which * 2 + (negative ? 1 : 0));
+        const int travel = negative ? -value : value;
+        if (travel >= kStickDown)
+          HoldKey(source, key, out);
+        else if (travel < kStickUp)
+          LetGoKey(source, out);
+      };
+      switch (e.caxis.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+          direction(e.caxis.axis, true, ControlKey::Left);
+          direction(e.caxis.axis, false, ControlKey::Right);
+          break;
+        case SDL_CONTROLLER_AXIS_LEFTY:  // down is positive
+          direction(e.caxis.axis, true, ControlKey::Up);
+          direction(e.caxis.axis, false, ControlKey::Down);
+          break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+          direction(e.caxis.axis, false, ControlKey::Action);
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void SdlWindow::SetFullscreen(bool fullscreen) {
+  if (!window_ || fullscreen == fullscreen_) return;
+  if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    return;  // the platform refused: stay as it is
+  fullscreen_ = fullscreen;
+}
+
 std::vector<WindowEvent> SdlWindow::PollEvents() {
   using Kind = WindowEvent::Kind;
   std::vector<WindowEvent> out;
@@ -193,6 +388,8 @@ std::vector<WindowEvent> SdlWindow::PollEvents() {
           case SDL_WINDOWEVENT_SIZE_CHANGED: {
             Vec2 window = windowSize_, drawable = drawableSize_;
             ReadSizes();
+            fullscreen_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+            if (!fullscreen_) windowedSize_ = windowSize_;
             if (window == windowSize_ && drawable == drawableSize_) break;
             out.push_back(WindowEvent::Resize(windowSize_, drawableSize_));
             break;
@@ -226,7 +423,11 @@ std::vector<WindowEvent> SdlWindow::PollEvents() {
           reportedActive_ = active;
           // Fingers lifted while it is inactive are not heard: the receiver
           // ends the presses, and the ids are free again.
-          if (!active) fingers_.clear();
+          // Keys held are let go: their releases may go to another window.
+          if (!active) {
+            fingers_.clear();
+            LetGoKeys(0, 0, out);
+          }
           out.push_back(WindowEvent::Active(active));
         }
         break;
@@ -262,9 +463,15 @@ std::vector<WindowEvent> SdlWindow::PollEvents() {
           finger(Kind::PointerUp, e.tfinger, ReleaseFinger(e.tfinger.fingerId));
         break;
       case SDL_KEYDOWN:
-        if (e.key.windowID == id && !e.key.repeat &&
-            (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
-          out.push_back(WindowEvent::BackPressed());
+      case SDL_KEYUP:
+        KeyEvent(&e, out);
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+      case SDL_CONTROLLERAXISMOTION:
+        PadEvent(&e, out);
         break;
       default:
         break;

@@ -15,6 +15,16 @@
 // of the window, and the mouse from its mouse events; SDL is told not to
 // make mouse events of touches nor touches of the mouse, and any it makes
 // anyway are left out, so that one touch is never seen twice.
+//
+// Keys are read by their place on the keyboard (so WASD is where it is on
+// any layout): the arrows and W, A, S, D are Up, Left, Down and Right, Space
+// and Enter are Action, Escape is back. Game controllers are opened as they
+// are plugged in (SDL's game-controller layer, which knows the common pads'
+// layouts): the left stick and the d-pad are the arrows, A and either
+// trigger are Action, B and Start are back. A control key stays down while
+// any key or control that means it is held. F11 and Alt+Enter switch
+// between fullscreen (on the whole desktop) and the window, which keeps
+// the size it had.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +44,10 @@ struct WindowSettings {
   int width = 540;  // window coordinates
   int height = 960;
   bool resizable = true;
+  bool fullscreen = false;
+  // Whether the asked size is made smaller to fit the display (a remembered
+  // or asked-for size may be kept as it is).
+  bool fitToDisplay = true;
   GlRenderBackend::Settings renderer;
 };
 
@@ -52,6 +66,9 @@ class SdlWindow final : public WindowBackend {
   GlRenderBackend& renderer() override { return *renderer_; }
   void Present() override;
   void KeepScreenAwake(bool awake) override;
+  void SetFullscreen(bool fullscreen) override;
+  bool fullscreen() const override { return fullscreen_; }
+  Vec2 windowedSize() const override { return windowedSize_; }
 
   // SDL's name of the video driver in use ("x11", "wayland", "offscreen", ...).
   const char* videoDriver() const;
@@ -65,6 +82,15 @@ class SdlWindow final : public WindowBackend {
   int PressFinger(int64_t finger);
   int FingerPointer(int64_t finger) const;
   int ReleaseFinger(int64_t finger);
+  // Control keys: `source` (a key, or a pad's button or stick direction)
+  // holds `key`; the key goes down with its first source and up with its
+  // last.
+  void HoldKey(int64_t source, ui::ControlKey key, std::vector<WindowEvent>& out);
+  void LetGoKey(int64_t source, std::vector<WindowEvent>& out);
+  // Every source whose bits under `mask` equal `match` lets go.
+  void LetGoKeys(int64_t mask, int64_t match, std::vector<WindowEvent>& out);
+  void KeyEvent(const void* sdlEvent, std::vector<WindowEvent>& out);
+  void PadEvent(const void* sdlEvent, std::vector<WindowEvent>& out);
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
@@ -80,6 +106,15 @@ class SdlWindow final : public WindowBackend {
     int pointerId;
   };
   std::vector<Finger> fingers_;  // the fingers down, oldest first
+  struct HeldKey {
+    int64_t source;
+    ui::ControlKey key;
+  };
+  std::vector<HeldKey> heldKeys_;
+  bool padsStarted_ = false;
+  std::vector<void*> pads_;  // SDL_GameController*, the ones opened
+  bool fullscreen_ = false;
+  Vec2 windowedSize_;
 };
 
 }  // namespace engine

@@ -5,7 +5,10 @@
 // or lost the focus) or active again, it was resized, and a pointer went
 // down, moved or went up, in window coordinates with the origin at the top
 // left, and the user pressed back (the Escape key, or a phone's back key;
-// held keys do not repeat it). Each finger on the screen is a pointer of its
+// held keys do not repeat it), and a control key (see ControlKey: the arrows,
+// WASD, Space and Enter, a game pad's sticks, d-pad, A and triggers) went down
+// or up; held keys do not repeat, and a key held when the window stops being
+// active is reported up then. Each finger on the screen is a pointer of its
 // own: its id is the smallest from 1 that no other finger down has, kept
 // from its press to its release; the mouse (its left button) is pointer 0,
 // one more finger. A window that stops being active forgets its fingers (it
@@ -21,6 +24,7 @@
 
 #include "platform/core/math.h"
 #include "platform/render/render_backend.h"
+#include "platform/ui/control_key.h"
 
 namespace engine {
 
@@ -32,7 +36,9 @@ struct WindowEvent {
     PointerDown,
     PointerMove,
     PointerUp,
-    Back
+    Back,
+    KeyDown,
+    KeyUp
   };
   Kind kind = Kind::CloseRequested;
   bool active = true;  // ActiveChanged: the window is active now
@@ -40,6 +46,7 @@ struct WindowEvent {
   int pointerId = 0;   // pointer events: which finger (the mouse is 0)
   Vec2 windowSize;     // Resized: the new sizes
   Vec2 drawableSize;
+  ui::ControlKey key = ui::ControlKey::Action;  // KeyDown, KeyUp
 
   static WindowEvent Close() { return Of(Kind::CloseRequested); }
   static WindowEvent BackPressed() { return Of(Kind::Back); }
@@ -54,6 +61,12 @@ struct WindowEvent {
     e.drawableSize = drawableSize;
     return e;
   }
+  static WindowEvent Key(bool down, ui::ControlKey key) {
+    WindowEvent e = Of(down ? Kind::KeyDown : Kind::KeyUp);
+    e.key = key;
+    return e;
+  }
+  bool isKey() const { return kind == Kind::KeyDown || kind == Kind::KeyUp; }
   static constexpr int kMousePointer = 0;
   static WindowEvent Pointer(Kind kind, Vec2 position, int pointerId = kMousePointer) {
     WindowEvent e = Of(kind);
@@ -95,6 +108,12 @@ class WindowBackend {
   // backend whose platform must be asked for more than one touch asks here;
   // the SDL window reads every finger either way.
   virtual void SetMultiTouch(bool /*multiTouch*/) {}
+  // Fullscreen on the whole display, or back to a window of its last size.
+  virtual void SetFullscreen(bool /*fullscreen*/) {}
+  virtual bool fullscreen() const { return false; }
+  // The size the window has, or had before it went fullscreen (window
+  // coordinates): what a next run should open at.
+  virtual Vec2 windowedSize() const { return windowSize(); }
 };
 
 class HeadlessWindow final : public WindowBackend {

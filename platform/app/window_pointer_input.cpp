@@ -65,6 +65,8 @@ void WindowPointerInput::Handle(const WindowEvent& event) {
       }
       break;
     case Kind::CloseRequested:
+    case Kind::KeyDown:  // keys play through KeyControls
+    case Kind::KeyUp:
       break;
   }
 }

@@ -118,6 +118,7 @@ class SchemaWriter {
   // The field's schema with its description and, when known, its default.
   Json FieldSchema(const FieldInfo& field, const nlohmann::ordered_json& defaults) const {
     Json s = field.schema ? field.schema() : Json::object();
+    if (field.range) s = engine::schema::WithRange(std::move(s), *field.range);
     s = Described(std::move(s), field.doc);
     if (defaults.is_object() && defaults.contains(field.name))
       s["default"] = Json(defaults[field.name]);

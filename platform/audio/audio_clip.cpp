@@ -133,6 +133,15 @@ bool AudioClip::LoadFromMemory(std::span<const std::byte> bytes, std::string& er
     error = "has no sample rate";
     return false;
   }
+  // Judged by the header, before anything is decoded.
+  const uint64_t sampleBytes = DecodesToInt16(info.format) ? 2 : 4;
+  if (info.frames < 0 ||
+      static_cast<uint64_t>(info.frames) >
+          kMaxDecodedBytes / (sampleBytes * static_cast<uint64_t>(info.channels))) {
+    error = "is longer than a clip may be: its samples would take more than " +
+            std::to_string(kMaxDecodedBytes >> 20) + " MiB";
+    return false;
+  }
   if (DecodesToInt16(info.format)) {
     int16_ = ReadAll<int16_t>(file, &sf_readf_short);
     SetShape(info.channels, info.samplerate, static_cast<int64_t>(int16_.size()) / info.channels,
@@ -156,12 +165,27 @@ bool AudioClip::LoadFile(const std::filesystem::path& path, std::string& error) 
     error = "is not a file";
     return false;
   }
+  if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kMaxFileBytes) {
+    error = "is larger than " + std::to_string(kMaxFileBytes >> 20) +
+            " MiB, the most read of a sound file";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot be opened";
     return false;
   }
-  std::vector<char> text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read in pieces up to the cap: the file may have grown since its size was taken.
+  std::vector<char> text;
+  char piece[64 * 1024];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+    if (text.size() + static_cast<size_t>(in.gcount()) > kMaxFileBytes) {
+      error = "is larger than " + std::to_string(kMaxFileBytes >> 20) +
+              " MiB, the most read of a sound file";
+      return false;
+    }
+    text.insert(text.end(), piece, piece + in.gcount());
+  }
   if (in.bad()) {
     error = "cannot be read";
     return false;

@@ -29,6 +29,12 @@ class AudioClip : public AssetObject {
  public:
   static void Describe(TypeBuilder<AudioClip>& t);
 
+  // The largest sound file read, and the most its decoded samples may take
+  // (about six minutes of 16-bit stereo at 44.1 kHz); larger clips are
+  // refused with a content error naming the cap.
+  static constexpr uint64_t kMaxFileBytes = 32u << 20;
+  static constexpr uint64_t kMaxDecodedBytes = 64u << 20;
+
   // The file, relative to the content folder, with '/' between folders.
   const std::string& file() const { return file_; }
   void SetFile(std::string file) { file_ = std::move(file); }

@@ -108,6 +108,7 @@ struct AudioDevice::State {
   std::vector<Voice> voices;  // slot i is handle index i + 1
   std::vector<uint32_t> freeSlots;
   std::unordered_map<uint64_t, ALuint> buffers;  // by clip handle
+  uint32_t updatesSinceSweep = 0;
 
   bool output() const { return context != nullptr; }
 
@@ -126,6 +127,9 @@ struct AudioDevice::State {
   void Open();
   void Close();
   ALuint BufferFor(const AudioClip& clip);
+  // Deletes the buffers of clips that are gone (a content reload makes new
+  // ones), detaching them from the sources that still hold them first.
+  void FreeBuffersOfGoneClips();
   void ApplyGain(Voice& v);
   void ApplySettings(Voice& v, const AudioVoiceSettings& s);
   void StopVoice(Voice& v);
@@ -260,6 +264,27 @@ void AudioDevice::State::ApplySettings(Voice& v, const AudioVoiceSettings& s) {
   ApplyGain(v);
 }
 
+void AudioDevice::State::FreeBuffersOfGoneClips() {
+  if (buffers.empty()) return;
+  MakeCurrent();
+  for (auto it = buffers.begin(); it != buffers.end();) {
+    const ObjectHandle clip{static_cast<uint32_t>(it->first >> 32),
+                            static_cast<uint32_t>(it->first)};
+    if (Object::IsAlive(clip)) {
+      ++it;
+      continue;
+    }
+    for (Voice& v : voices)
+      if (v.source && v.boundClip == clip) {
+        alSourceStop(v.source);
+        alSourcei(v.source, AL_BUFFER, 0);
+        v.boundClip = {};
+      }
+    if (it->second) alDeleteBuffers(1, &it->second);
+    it = buffers.erase(it);
+  }
+}
+
 void AudioDevice::State::StopVoice(Voice& v) {
   v.playing = false;
   v.position = 0;
@@ -301,6 +326,10 @@ const std::string& AudioDevice::outputName() const {
 
 int AudioDevice::loopbackSampleRate() const {
   return state_->settings.loopbackSampleRate;
+}
+
+size_t AudioDevice::bufferCount() const {
+  return state_->buffers.size();
 }
 
 size_t AudioDevice::voiceCount() const {
@@ -418,6 +447,11 @@ int64_t AudioDevice::PositionNanoseconds(AudioVoice voice) const {
 
 void AudioDevice::Update(int64_t frameDeltaNanoseconds) {
   State& s = *state_;
+  // Clips go only when content is replaced: a look twice a second is enough.
+  if (++s.updatesSinceSweep >= 32) {
+    s.updatesSinceSweep = 0;
+    s.FreeBuffersOfGoneClips();
+  }
   const int64_t delta = std::max<int64_t>(frameDeltaNanoseconds, 0);
   for (uint32_t slot = 0; slot < s.voices.size(); ++slot) {
     State::Voice& v = s.voices[slot];

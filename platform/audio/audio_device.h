@@ -14,7 +14,8 @@
 //
 // The OpenAL source of each voice is driven alongside (play, stop, gain =
 // volume x group volume, pitch, looping); a clip is uploaded to an OpenAL
-// buffer the first time it plays. Without an output (none asked for, or none
+// buffer the first time it plays, and the buffer is freed once the clip is
+// gone. Without an output (none asked for, or none
 // could be opened: one warning) the same voices run silently with the same
 // timing. A voice is named by a handle with a generation, so a handle of a
 // released voice, or of another device, is detected as stale.
@@ -110,6 +111,9 @@ class AudioDevice {
   // Where in its clip the voice is, in nanoseconds of the clip; 0 when stopped.
   int64_t PositionNanoseconds(AudioVoice voice) const;
   size_t voiceCount() const;
+  // OpenAL buffers held: one per clip played that still exists (those of
+  // clips that are gone are freed within 32 updates).
+  size_t bufferCount() const;
 
   // Loopback output only: mixes the next frames into `interleavedStereo`
   // (two floats a frame). False, leaving it untouched, for other outputs.

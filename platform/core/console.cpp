@@ -38,6 +38,12 @@ void Console::SetSinks(std::vector<std::shared_ptr<ConsoleSink>> sinks) {
   state.sinks = std::move(sinks);
 }
 
+bool Console::HasSinks() {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  return !state.sinks.empty();
+}
+
 void Console::AddSink(std::shared_ptr<ConsoleSink> sink) {
   auto& state = State();
   std::lock_guard lock(state.mutex);

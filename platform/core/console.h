@@ -32,6 +32,8 @@ class Console {
   // Replaces all sinks; an empty list silences the console.
   static void SetSinks(std::vector<std::shared_ptr<ConsoleSink>> sinks);
   static void AddSink(std::shared_ptr<ConsoleSink> sink);
+  // Whether any sink hears the console: lines nobody reads need not be made.
+  static bool HasSinks();
   static void RemoveSink(const std::shared_ptr<ConsoleSink>& sink);
   // Restores the default terminal sink.
   static void ResetSinks();

@@ -2,11 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace engine {
 
 namespace {
+
+// A bound or a value as authors write it: whole numbers without a fraction.
+std::string NumberText(double value) {
+  if (std::fabs(value) < 1e15 && value == std::floor(value))
+    return std::to_string(static_cast<int64_t>(value));
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
 
 // A pointer or path with each overlong segment cut.
 std::string ShownSegments(const std::string& text, char separator) {
@@ -110,25 +120,32 @@ int64_t ReadInteger(const Json& j, ReadContext& ctx, int64_t min, int64_t max,
   int64_t v = 0;
   // is_number_integer() holds for unsigned values too: test unsigned first, so that
   // values of 2^63 and above are refused rather than wrapped to negative ones.
+  auto outOfRange = [&](const std::string& shown, int64_t nearest) {
+    if (!ctx.clampsOutOfRange())
+      ctx.Fail("integer " + shown + " out of range " + std::to_string(min) + ".." +
+               std::to_string(max));
+    ctx.NoteClamped("integer " + shown + " is out of the range " + std::to_string(min) + ".." +
+                    std::to_string(max) + "; " + std::to_string(nearest) + " is used");
+    return nearest;
+  };
   if (j.is_number_unsigned()) {
     const uint64_t u = j.get<uint64_t>();
-    if (u > static_cast<uint64_t>(max))
-      ctx.Fail("integer " + std::to_string(u) + " out of range " + std::to_string(min) + ".." +
-               std::to_string(max));
+    if (u > static_cast<uint64_t>(max)) return outOfRange(std::to_string(u), max);
     v = static_cast<int64_t>(u);
   } else if (j.is_number_integer()) {
     v = j.get<int64_t>();
   } else if (j.is_number_float()) {
     double d = j.get<double>();
     if (d != std::floor(d)) Expected(j, ctx, what + " (a whole number)");
-    if (d < -9.2e18 || d > 9.2e18) ctx.Fail("integer out of range");
+    if (d < -9.2e18 || d > 9.2e18) {
+      if (!ctx.clampsOutOfRange()) ctx.Fail("integer out of range");
+      return outOfRange(NumberText(d), d < 0 ? min : max);
+    }
     v = static_cast<int64_t>(d);
   } else {
     Expected(j, ctx, what);
   }
-  if (v < min || v > max)
-    ctx.Fail("integer " + std::to_string(v) + " out of range " + std::to_string(min) + ".." +
-             std::to_string(max));
+  if (v < min || v > max) return outOfRange(std::to_string(v), v < min ? min : max);
   return v;
 }
 
@@ -154,8 +171,15 @@ float FloatNearest(double value, bool& outOfRange) {
 
 float ReadFloat(const Json& j, ReadContext& ctx) {
   bool outOfRange = false;
-  const float f = FloatNearest(ReadNumber(j, ctx, "a number"), outOfRange);
-  if (outOfRange) ctx.Fail("number out of the float range");
+  const double number = ReadNumber(j, ctx, "a number");
+  const float f = FloatNearest(number, outOfRange);
+  if (outOfRange) {
+    if (!ctx.clampsOutOfRange()) ctx.Fail("number out of the float range");
+    const float nearest = std::copysign(std::numeric_limits<float>::max(), number);
+    ctx.NoteClamped(NumberText(number) + " is out of the float range; " + NumberText(nearest) +
+                    " is used");
+    return nearest;
+  }
   return f;
 }
 
@@ -232,6 +256,65 @@ void FieldTraits<Vec3Int>::Write(const Vec3Int& v, JsonWriter& w) {
   w.EndObject();
 }
 
+std::string FieldRange::Describe() const {
+  const bool low = std::isfinite(min), high = std::isfinite(max);
+  if (low && high) return NumberText(min) + " to " + NumberText(max);
+  if (low) return "at least " + NumberText(min);
+  if (high) return "at most " + NumberText(max);
+  return "any number";
+}
+
+bool FieldRange::AllWithin(const Json& value) const {
+  if (value.is_number()) return Contains(value.get<double>());
+  if (value.is_array() || value.is_object())
+    for (auto& item : value)
+      if (!AllWithin(item)) return false;
+  return true;
+}
+
+Json FieldRange::Clamp(const Json& value, ReadContext& ctx) const {
+  if (value.is_number()) {
+    const double number = value.get<double>();
+    if (Contains(number)) return value;
+    const double nearest = std::clamp(number, min, max);
+    ctx.NoteClamped(NumberText(number) + " is out of the range " + Describe() + "; " +
+                    NumberText(nearest) + " is used");
+    if (value.is_number_float()) return nearest;
+    return Json(static_cast<int64_t>(nearest < 0 ? std::ceil(nearest) : std::floor(nearest)));
+  }
+  Json out = value;
+  if (value.is_array()) {
+    for (size_t i = 0; i < value.size(); ++i) {
+      ReadContext::Segment s(ctx, i);
+      out[i] = Clamp(value[i], ctx);
+    }
+  } else if (value.is_object()) {
+    for (auto& [key, member] : value.items()) {
+      ReadContext::Segment s(ctx, key);
+      out[key] = Clamp(member, ctx);
+    }
+  }
+  return out;
+}
+
+void FieldRange::Check(const Json& value, ReadContext& ctx) const {
+  if (value.is_number()) {
+    const double number = value.get<double>();
+    if (!Contains(number))
+      ctx.Fail(NumberText(number) + " is out of this field's range: " + Describe());
+  } else if (value.is_array()) {
+    for (size_t i = 0; i < value.size(); ++i) {
+      ReadContext::Segment s(ctx, i);
+      Check(value[i], ctx);
+    }
+  } else if (value.is_object()) {
+    for (auto& [key, member] : value.items()) {
+      ReadContext::Segment s(ctx, key);
+      Check(member, ctx);
+    }
+  }
+}
+
 namespace schema {
 Json Value(const char* jsonType, std::string title) {
   return {{"type", jsonType}, {"title", std::move(title)}};
@@ -263,6 +346,34 @@ Json List(const Json& item) {
 
 Json Calls() {
   return {{"$ref", "#/$defs/calls"}, {"title", "calls"}};
+}
+
+Json WithRange(Json field, const FieldRange& range) {
+  if (!field.is_object()) return field;
+  if (auto type = field.find("type");
+      type != field.end() && type->is_string() && (*type == "number" || *type == "integer")) {
+    // A bound is kept where the value's own type is narrower (an int's limits).
+    auto bound = [&](const char* key, double value, bool isMin) {
+      if (!std::isfinite(value)) return;
+      if (auto old = field.find(key); old != field.end() && old->is_number()) {
+        const double held = old->get<double>();
+        if (isMin ? held >= value : held <= value) return;
+      }
+      if (*type == "integer")
+        field[key] = static_cast<int64_t>(isMin ? std::ceil(value) : std::floor(value));
+      else
+        field[key] = value;
+    };
+    bound("minimum", range.min, true);
+    bound("maximum", range.max, false);
+  }
+  if (auto items = field.find("items"); items != field.end())
+    *items = WithRange(std::move(*items), range);
+  if (auto properties = field.find("properties"); properties != field.end())
+    for (auto& [name, member] : properties->items()) member = WithRange(std::move(member), range);
+  if (auto branches = field.find("anyOf"); branches != field.end())
+    for (auto& branch : *branches) branch = WithRange(std::move(branch), range);
+  return field;
 }
 
 std::string AuthoredName(const TypeInfo& type) {

@@ -35,10 +35,20 @@
 //   t.Method("Add", &IntVariable::Add, "Adds the argument", ReferenceRole::Writes).
 // The content lint reads these roles to find events nobody hears, variables
 // nobody saves, ...
+//
+// A numeric field may state the values it accepts, right after it is
+// described; every number in its value (a number, each member of a Vec3 or
+// colour, each item of a list) must then lie in the range, or reading fails
+// with a content error naming the range:
+//   t.Field("maxParticles", &ParticleSystem::maxParticles, "...").Range(0, 100000);
+//   t.Field("volume", &AudioData::volume, "...").AtLeast(0);
+// The range is also the schema's minimum and maximum and part of the field's
+// description for authors.
 #pragma once
 
 #include <concepts>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -112,6 +122,15 @@ class ReadContext {
   bool ignoresUnknownMembers() const { return ignoreUnknownMembers_; }
   void IgnoreUnknownMembers(bool ignore) { ignoreUnknownMembers_ = ignore; }
 
+  // Whether a number outside its field's range or type is brought to the
+  // nearest value in range (each such change noted in `clamped()`) instead of
+  // refused. Content refuses them; the save file brings them in range.
+  bool clampsOutOfRange() const { return clampOutOfRange_; }
+  void ClampOutOfRange(bool clamp) { clampOutOfRange_ = clamp; }
+  // Says what was changed ("/val: 99999999999 is out of range ...; 2147483647 is used").
+  void NoteClamped(const std::string& what) { clamped_.push_back(Pointer() + ": " + what); }
+  std::vector<std::string>& clamped() { return clamped_; }
+
   // Called with the error of one part (a field) when reading goes on with
   // the next part. By default it throws the error again, so reading stops at
   // the first; the content loader collects every error instead.
@@ -138,6 +157,8 @@ class ReadContext {
   std::string file_;
   std::vector<std::string> segments_;
   bool ignoreUnknownMembers_ = false;
+  bool clampOutOfRange_ = false;
+  std::vector<std::string> clamped_;
 };
 
 // Remaps references while copying a template: objects of the template map to
@@ -172,6 +193,22 @@ concept DescribedRecord = !std::is_base_of_v<Object, T> && requires(T t) {
   T::Describe;
 };
 
+// The closed range of numbers a field accepts; a side without a bound is infinite.
+struct FieldRange {
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+  bool Contains(double value) const { return value >= min && value <= max; }
+  // "0 to 100000", "at least 0", "at most 1".
+  std::string Describe() const;
+  // Fails through `ctx` unless every number in `value` (nested in lists and
+  // objects, each at its own pointer) lies in the range.
+  void Check(const Json& value, ReadContext& ctx) const;
+  // `value` with every number brought into the range, each change noted in
+  // `ctx` (for a context that clamps).
+  Json Clamp(const Json& value, ReadContext& ctx) const;
+  bool AllWithin(const Json& value) const;
+};
+
 struct FieldInfo {
   std::string name;
   std::string doc;  // one line for authors; empty when not given
@@ -190,6 +227,8 @@ struct FieldInfo {
   // object is visited with the field's role, or `inherited` when it has none.
   std::function<void(const void* owner, ReferenceRole inherited, const ReferenceVisitor&)>
       references;
+  // The numbers the field accepts, when it states them (TypeBuilder::Range).
+  std::optional<FieldRange> range;
 };
 
 struct MethodInfo {
@@ -403,6 +442,29 @@ class TypeBuilder {
     return *this;
   }
 
+  // The range of numbers the field described last accepts (see the top of
+  // this file). Reading a number outside it, from content or a save file,
+  // fails with a content error.
+  TypeBuilder& Range(double min, double max) {
+    if (info_.fields_.empty() || !(min <= max))
+      throw std::logic_error("Range needs a field described before it and min <= max");
+    FieldInfo& f = info_.fields_.back();
+    FieldRange range{min, max};
+    f.range = range;
+    f.doc += (f.doc.empty() ? "" : " ") + ("(" + range.Describe() + ")");
+    f.read = [range, read = std::move(f.read)](void* owner, const Json& j, ReadContext& ctx) {
+      if (ctx.clampsOutOfRange() && !range.AllWithin(j)) {
+        read(owner, range.Clamp(j, ctx), ctx);
+        return;
+      }
+      range.Check(j, ctx);
+      read(owner, j, ctx);
+    };
+    return *this;
+  }
+  TypeBuilder& AtLeast(double min) { return Range(min, std::numeric_limits<double>::infinity()); }
+  TypeBuilder& AtMost(double max) { return Range(-std::numeric_limits<double>::infinity(), max); }
+
   // The asset-creation menu path, for authoring tools.
   TypeBuilder& MenuPath(std::string path) {
     info_.menuPath_ = std::move(path);
@@ -529,6 +591,9 @@ Json Enumeration(const EnumInfo& info);
 Json List(const Json& item);
 // A list of authored calls (an editor-bound event).
 Json Calls();
+// `field` with the range's minimum and maximum on every number it describes
+// (itself, the members of an object, the items of a list, each branch of anyOf).
+Json WithRange(Json field, const FieldRange& range);
 // The name authors know a type by: its registered name, or for a generic
 // base registered under a C++ template name ("ObjectPool<transform>") the
 // creatable types derived from it ("TransformPool").

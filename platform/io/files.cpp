@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <system_error>
 
 #include "platform/io/file_ops.h"
@@ -116,15 +117,34 @@ bool IsRunningOtherProcess(pid_t pid) {
 
 }  // namespace
 
-Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
-  FileDescriptor fd(OpenRetryingInterrupts(path.c_str(), O_RDONLY | O_CLOEXEC));
+std::string ByteSizeText(std::size_t bytes) {
+  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes >= (1u << 10) && bytes % (1u << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
+  // Non-blocking open: a FIFO with no writer would otherwise hold the caller for ever.
+  FileDescriptor fd(OpenRetryingInterrupts(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.IsOpen()) return Result<std::string>::Failure(Cannot("read", path, errno));
+  auto tooLarge = [&] {
+    return Result<std::string>::Failure("cannot read " + path.string() + ": it is larger than " +
+                                        ByteSizeText(maxBytes) + ", the most read of such a file");
+  };
 
   std::string content;
   struct stat info {};
-  if (::fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode)) {
+  if (::fstat(fd.Get(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return Result<std::string>::Failure(Cannot("read", path, EISDIR));
+    if (!S_ISREG(info.st_mode))
+      return Result<std::string>::Failure("cannot read " + path.string() +
+                                          ": it is not a regular file");
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) return tooLarge();
     content.reserve(static_cast<std::size_t>(info.st_size));
   }
+  // Blocking reads from here on.
+  if (const int flags = ::fcntl(fd.Get(), F_GETFL); flags >= 0)
+    ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
@@ -133,6 +153,8 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
       return Result<std::string>::Failure(Cannot("read", path, errno));
     }
     if (got == 0) break;
+    // The file may grow while it is read.
+    if (content.size() + static_cast<std::size_t>(got) > maxBytes) return tooLarge();
     content.append(buffer, static_cast<std::size_t>(got));
   }
   return content;

@@ -6,6 +6,7 @@
 // the file and the reason. Changes go through FileOps (file_ops.h), so tests can fail a step.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,8 +16,17 @@
 
 namespace engine::io {
 
-// The file's whole content. Fails for a missing or unreadable file or a folder.
-Result<std::string> ReadWholeFile(const std::filesystem::path& path);
+// The most ReadWholeFile reads unless told otherwise.
+inline constexpr std::size_t kDefaultReadCap = 64u << 20;
+
+// The file's whole content. Fails for a missing or unreadable file or a folder, and for one
+// larger than `maxBytes` (without reading more than that of it: a device or a pipe that never
+// ends is refused too).
+Result<std::string> ReadWholeFile(const std::filesystem::path& path,
+                                  std::size_t maxBytes = kDefaultReadCap);
+
+// "4 MiB", "512 KiB", "100 bytes": a cap as people read it.
+std::string ByteSizeText(std::size_t bytes);
 
 // Creates the file or replaces its whole content. The folder must exist. On failure the target
 // keeps its old content and no temporary file is left. When only the final folder sync fails,

@@ -29,6 +29,7 @@ class Rigidbody;
 namespace physics_detail {
 struct ColliderBinding;
 class RayQuery;
+class ContactTracker;
 }  // namespace physics_detail
 
 enum class ColliderShape : uint8_t { Box, Sphere, Capsule };
@@ -86,6 +87,7 @@ class Collider : public Component {
  private:
   friend class PhysicsWorld;
   friend class physics_detail::RayQuery;
+  friend class physics_detail::ContactTracker;
   Vec3 center_;
   bool isTrigger_ = false;
   PhysicsWorld* world_ = nullptr;

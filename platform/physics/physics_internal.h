@@ -5,11 +5,13 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
+#include "platform/core/console.h"
 #include "platform/physics/bullet_math.h"
 #include "platform/physics/collider.h"
 
@@ -45,9 +47,26 @@ inline bool PairAllowed(const ObjectInfo& a, const ObjectInfo& b) {
   return trigger || a.dynamic || b.dynamic;
 }
 
+// Decides which overlapping pairs Bullet keeps (layers, bodies), and bounds
+// how many it keeps at once: content cannot state how many colliders pile
+// up in one place, and past the bound Bullet's pair cache and contact
+// manifolds would take gigabytes. Pairs beyond it are not collided (said
+// once); the game goes on with those colliders passing through each other.
 class OverlapFilter : public btOverlapFilterCallback {
  public:
+  static constexpr int kMaxPairs = 50000;
+  const btOverlappingPairCache* pairs = nullptr;
+  mutable bool warned = false;
+
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (pairs && pairs->getNumOverlappingPairs() >= kMaxPairs) {
+      if (!warned)
+        Console::Warning("PhysicsWorld: more than " + std::to_string(kMaxPairs) +
+                         " pairs of colliders touch at once; the ones beyond pass through each "
+                         "other");
+      warned = true;
+      return false;
+    }
     auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
     auto* a = o0 ? static_cast<const ObjectInfo*>(o0->getUserPointer()) : nullptr;
@@ -81,6 +100,11 @@ struct ColliderBinding {
   bool trigger = false;
   uint32_t matrixVersion = 0;
   float volume = 0;
+  // Transform stamps (Transform::CurrentStamp) as of the last pose sync and
+  // the last structure check: a collider whose transforms have not changed
+  // since is skipped.
+  uint64_t syncedStamp = 0;
+  uint64_t resolvedStamp = 0;
 };
 
 class KinematicMotionState;

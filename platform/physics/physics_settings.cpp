@@ -23,8 +23,16 @@ void PhysicsSettings::Validate(ContentReport& report, const std::string& where) 
   if (stepsPerSecond < 1)
     report.Error(where, "PhysicsSettings: stepsPerSecond must be at least 1, got " +
                             std::to_string(stepsPerSecond));
+  if (stepsPerSecond > kMaxStepsPerSecond)
+    report.Error(where, "PhysicsSettings: stepsPerSecond must be at most " +
+                            std::to_string(kMaxStepsPerSecond) + ", got " +
+                            std::to_string(stepsPerSecond));
   if (maxStepsPerFrame < 1)
     report.Error(where, "PhysicsSettings: maxStepsPerFrame must be at least 1, got " +
+                            std::to_string(maxStepsPerFrame));
+  if (maxStepsPerFrame > kMaxStepsPerFrameLimit)
+    report.Error(where, "PhysicsSettings: maxStepsPerFrame must be at most " +
+                            std::to_string(kMaxStepsPerFrameLimit) + ", got " +
                             std::to_string(maxStepsPerFrame));
   for (size_t i = 0; i < ignoredLayerPairs.size(); ++i) {
     const auto& pair = ignoredLayerPairs[i];

@@ -8,8 +8,8 @@
 // Content authors the settings as an asset:
 //   {"type": "PhysicsSettings", "name": "Physics", "stepsPerSecond": 50,
 //    "gravity": {"y": -9.81}, "ignoredLayerPairs": [{"layerA": 8, "layerB": 9}]}
-// A layer outside 0..31, a non-positive step rate or a step cap below one is a
-// content error reported by Validate.
+// A layer outside 0..31, a step rate outside 1..1000 or a step cap outside
+// 1..64 is a content error.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +57,11 @@ struct PhysicsLayerPair {
 };
 
 struct PhysicsSettings {
+  // The largest step rate and step cap content may state: beyond them a
+  // frame's physics alone would take longer than the frame.
+  static constexpr int32_t kMaxStepsPerSecond = 1000;
+  static constexpr int32_t kMaxStepsPerFrameLimit = 64;
+
   int32_t stepsPerSecond = 50;
   // At most this many steps per frame; time beyond them is dropped, so a
   // stalled frame does not make the next one longer still.
@@ -67,16 +72,18 @@ struct PhysicsSettings {
   // The matrix the pairs describe (pairs naming an invalid layer are skipped).
   LayerCollisionMatrix LayerMatrix() const;
   // Content errors: a layer outside 0..31, stepsPerSecond or
-  // maxStepsPerFrame below 1. `where` names the asset.
+  // maxStepsPerFrame outside their ranges. `where` names the asset.
   void Validate(ContentReport& report, const std::string& where) const;
 
   // The described fields, shared by every type that holds the settings.
   template <class T>
   static void DescribeFields(TypeBuilder<T>& t) {
     t.Field("stepsPerSecond", &PhysicsSettings::stepsPerSecond,
-            "Fixed physics steps per second of game time");
+            "Fixed physics steps per second of game time")
+        .Range(1, kMaxStepsPerSecond);
     t.Field("maxStepsPerFrame", &PhysicsSettings::maxStepsPerFrame,
-            "Most steps taken in one frame; a slow frame drops the rest");
+            "Most steps taken in one frame; a slow frame drops the rest")
+        .Range(1, kMaxStepsPerFrameLimit);
     t.Field("gravity", &PhysicsSettings::gravity,
             "Acceleration of gravity in world units per second squared");
     t.Field("ignoredLayerPairs", &PhysicsSettings::ignoredLayerPairs,

@@ -1,8 +1,5 @@
 #include "platform/physics/physics_world.h"
 
-#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -10,11 +7,11 @@
 #include "platform/core/console.h"
 #include "platform/physics/bone_physics.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/contact_tracker.h"
 #include "platform/physics/joint.h"
 #include "platform/physics/physics_internal.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/entity.h"
-#include "platform/scene/notification_guard.h"
 #include "platform/scene/scene.h"
 
 namespace engine {
@@ -79,24 +76,6 @@ int Depth(const Transform& t) {
   return depth;
 }
 
-// Dying, or going to be destroyed at the end of the frame.
-bool Doomed(const Component* c) {
-  if (!c || !c->IsAlive() || c->IsDestroying()) return true;
-  for (const Transform* t = &c->transform(); t; t = t->parent())
-    if (t->entity().IsDestroying()) return true;
-  return false;
-}
-
-// The rotation vector (axis times angle in radians) of q, the short way round.
-btVector3 RotationVector(btQuaternion q) {
-  if (q.w() < 0) q = btQuaternion(-q.x(), -q.y(), -q.z(), -q.w());
-  btVector3 v(q.x(), q.y(), q.z());
-  float s = v.length();
-  if (s < 1e-9f) return v * 2.0f;
-  float angle = 2.0f * std::atan2(s, q.w());
-  return v * (angle / s);
-}
-
 // Bullet asks this for each pair of parts when a compound body meets another
 // object: the body's broadphase entry stands for all its layers, so here each
 // part's own layer is held against the other's. Shapes that are not our
@@ -116,72 +95,6 @@ void InstallChildShapeFilter() {
 
 }  // namespace
 
-// Bullet's closest-hit ray test with our filters: whole objects by kind and
-// layer (the layers of a body's parts, for a compound), then each part of a
-// compound by its own collider's layer. A ray that starts inside a collider
-// does not hit it: Bullet's convex cast reports a start within a millimetre
-// of the surface, outside or inside (within the shape's margin), as a hit at
-// fraction 0, so such a hit stands only if the shape's signed distance at the
-// origin says it is not inside.
-class RayQuery : public btCollisionWorld::ClosestRayResultCallback {
- public:
-  RayQuery(const PhysicsWorld& world, const btVector3& from, const btVector3& to, uint32_t mask,
-           bool triggers)
-      : ClosestRayResultCallback(from, to), world_(world), mask_(mask), triggers_(triggers) {
-    // GJK's cast stops within a millimetre of the surface, curved ones
-    // included, where the default sub-simplex cast may stray by centimetres.
-    m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-  }
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    auto* info = object ? static_cast<const ObjectInfo*>(object->getUserPointer()) : nullptr;
-    if (!info) return false;
-    if (info->kind == ObjectKind::Trigger && !triggers_) return false;
-    return (info->layerBits & mask_) != 0;
-  }
-
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override {
-    const btCollisionObject* object = result.m_collisionObject;
-    const auto& info = *static_cast<const ObjectInfo*>(object->getUserPointer());
-    // For a compound Bullet names the part hit by its child index.
-    int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-    Collider* collider = world_.ColliderOf(info, child);
-    if (!collider) return m_closestHitFraction;
-    const ColliderBinding& cb = *collider->binding_;
-    if ((cb.layerBits & mask_) == 0) return m_closestHitFraction;
-    if (result.m_hitFraction <= 0 && StartsInside(*object, cb)) return m_closestHitFraction;
-    collider_ = collider;
-    body_ = info.body;
-    return ClosestRayResultCallback::addSingleResult(result, normalInWorld);
-  }
-
-  Collider* collider() const { return collider_; }
-  Rigidbody* body() const { return body_; }
-
- private:
-  // Deeper inside than this is inside; nearer the surface is on it.
-  static constexpr float kSurfaceTolerance = 1e-4f;
-
-  bool StartsInside(const btCollisionObject& object, const ColliderBinding& cb) const {
-    auto* shape = static_cast<const btConvexShape*>(cb.shape.get());
-    btTransform pose = object.getWorldTransform();
-    if (cb.inBody && cb.childIndex >= 0) {
-      const BodyBinding& bb = *cb.attached->binding_;
-      if (bb.compound) pose = pose * bb.compound->getChildTransform(cb.childIndex);
-    }
-    btGjkEpaSolver2::sResults unused;
-    return btGjkEpaSolver2::SignedDistance(m_rayFromWorld, 0, shape, pose, unused) <
-           -kSurfaceTolerance;
-  }
-
-  const PhysicsWorld& world_;
-  uint32_t mask_;
-  bool triggers_;
-  Collider* collider_ = nullptr;
-  Rigidbody* body_ = nullptr;
-};
-
 }  // namespace physics_detail
 
 using namespace physics_detail;
@@ -189,7 +102,8 @@ using namespace physics_detail;
 // ---------------------------------------------------------------------------
 // Construction
 
-PhysicsWorld::PhysicsWorld(Scene& scene, const PhysicsSettings& settings) : scene_(scene) {
+PhysicsWorld::PhysicsWorld(Scene& scene, const PhysicsSettings& settings)
+    : scene_(scene), contacts_(std::make_unique<ContactTracker>()) {
   configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
@@ -197,6 +111,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene, const PhysicsSettings& settings) : scen
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                      solver_.get(), configuration_.get());
   filter_ = std::make_unique<OverlapFilter>();
+  filter_->pairs = world_->getPairCache();
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   InstallChildShapeFilter();
   world_->setGravity(ToBt(gravity_));
@@ -223,17 +138,21 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 void PhysicsWorld::ApplySettings(const PhysicsSettings& settings) {
-  if (settings.stepsPerSecond >= 1) {
+  if (settings.stepsPerSecond >= 1 &&
+      settings.stepsPerSecond <= PhysicsSettings::kMaxStepsPerSecond) {
     if (settings.stepsPerSecond != stepsPerSecond_) accumulator_ = 0;
     stepsPerSecond_ = settings.stepsPerSecond;
   } else {
-    Console::Warning("PhysicsWorld: stepsPerSecond must be at least 1; kept " +
+    Console::Warning("PhysicsWorld: stepsPerSecond must be 1 to " +
+                     std::to_string(PhysicsSettings::kMaxStepsPerSecond) + "; kept " +
                      std::to_string(stepsPerSecond_));
   }
-  if (settings.maxStepsPerFrame >= 1)
+  if (settings.maxStepsPerFrame >= 1 &&
+      settings.maxStepsPerFrame <= PhysicsSettings::kMaxStepsPerFrameLimit)
     maxStepsPerFrame_ = settings.maxStepsPerFrame;
   else
-    Console::Warning("PhysicsWorld: maxStepsPerFrame must be at least 1; kept " +
+    Console::Warning("PhysicsWorld: maxStepsPerFrame must be 1 to " +
+                     std::to_string(PhysicsSettings::kMaxStepsPerFrameLimit) + "; kept " +
                      std::to_string(maxStepsPerFrame_));
   SetGravity(settings.gravity);
   for (const auto& pair : settings.ignoredLayerPairs)
@@ -274,6 +193,10 @@ int PhysicsWorld::simulatedObjectCount() const {
 
 int PhysicsWorld::constraintCount() const {
   return world_->getNumConstraints();
+}
+
+size_t PhysicsWorld::touchingPairCount() const {
+  return contacts_->touchingPairCount();
 }
 
 // ---------------------------------------------------------------------------
@@ -463,11 +386,20 @@ void PhysicsWorld::PlaceStandalone(Collider& c) {
 }
 
 void PhysicsWorld::ResolveStructure() {
+  // Without a change of membership, settings or a collider's own fields,
+  // only colliders that were re-parented or rescaled (they or an ancestor)
+  // or changed layer since the last check can need anything.
+  const bool everything = structureDirty_;
   structureDirty_ = false;
+  const uint64_t stamp = Transform::CurrentStamp();
   for (Collider* c : colliders_) {
     auto& cb = *c->binding_;
-    Rigidbody* body = ResolveBody(*c);
     int32_t layer = c->entity().layer();
+    if (!everything && (cb.placed || cb.inBody) && layer == cb.layer &&
+        !c->transform().ReshapedSince(cb.resolvedStamp))
+      continue;
+    cb.resolvedStamp = stamp;
+    Rigidbody* body = ResolveBody(*c);
     ColliderGeometry geometry = c->Geometry(AbsScale(c->transform()));
     bool present = cb.placed || cb.inBody;
     bool reshape = !cb.shape || !(geometry == cb.geometry);
@@ -515,9 +447,26 @@ void PhysicsWorld::RebuildBody(Rigidbody& b) {
   auto& bb = *b.binding_;
   if (bb.inWorld) world_->removeRigidBody(bb.rigid.get());
   bb.inWorld = false;
-  Vec3 oldCom = bb.com;
+  const Vec3 oldCom = bb.com;
+  PlaceParts(b);
+  btCollisionShape* shape = BuildShape(bb);
+  ApplyMotion(b, shape, oldCom);
+  FileBodyLayers(bb);
+  btRigidBody& rigid = *bb.rigid;
+  const bool kinematic = b.isKinematic_;
+  world_->addRigidBody(&rigid, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+  if (!b.useGravity_ || kinematic) rigid.setGravity(btVector3(0, 0, 0));
+  rigid.forceActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+  rigid.setDeactivationTime(0);
+  bb.inWorld = true;
+  bb.dirty = false;
+  // Constraints hold frames about the centre of mass: make them anew if it moved.
+  if (!(bb.com == oldCom)) DisconnectJointsOf(b);
+}
 
-  // The parts' poses in the body's frame, and the centre of mass.
+// The parts' poses in the body's frame, and the centre of mass.
+void PhysicsWorld::PlaceParts(Rigidbody& b) {
+  auto& bb = *b.binding_;
   const Transform& frame = b.transform();
   float totalVolume = 0;
   Vec3 weighted;
@@ -529,16 +478,20 @@ void PhysicsWorld::RebuildBody(Rigidbody& b) {
     totalVolume += w;
   }
   bb.com = bb.solids.empty() ? Vec3{} : weighted / totalVolume;
+}
 
-  btCollisionShape* shape = nullptr;
+// The body's shape: its one part's own, a compound of its parts about the
+// centre of mass, or a small placeholder ball for a body without parts.
+btCollisionShape* PhysicsWorld::BuildShape(BodyBinding& bb) {
   bb.compound.reset();
   bb.direct = bb.solids.size() == 1 && bb.solids.front()->binding_->onBodyEntity;
   bb.info.collider = bb.direct ? bb.solids.front() : nullptr;
   if (bb.direct) {
     auto& cb = *bb.solids.front()->binding_;
     cb.childIndex = -1;
-    shape = cb.shape.get();
-  } else if (!bb.solids.empty()) {
+    return cb.shape.get();
+  }
+  if (!bb.solids.empty()) {
     bb.compound =
         std::make_unique<btCompoundShape>(bb.solids.size() > 8, static_cast<int>(bb.solids.size()));
     for (Collider* c : bb.solids) {
@@ -546,13 +499,17 @@ void PhysicsWorld::RebuildBody(Rigidbody& b) {
       cb.childIndex = bb.compound->getNumChildShapes();
       bb.compound->addChildShape(ToBt(cb.childPosition - bb.com, cb.childRotation), cb.shape.get());
     }
-    shape = bb.compound.get();
-  } else {
-    if (!bb.placeholder) bb.placeholder = std::make_unique<btSphereShape>(0.05f);
-    shape = bb.placeholder.get();
+    return bb.compound.get();
   }
+  if (!bb.placeholder) bb.placeholder = std::make_unique<btSphereShape>(0.05f);
+  return bb.placeholder.get();
+}
 
-  // Mass, inertia and the kind of body.
+// Mass, inertia and the kind of body; its pose, gravity, damping and the
+// axes it may move and turn about.
+void PhysicsWorld::ApplyMotion(Rigidbody& b, btCollisionShape* shape, const Vec3& oldCom) {
+  auto& bb = *b.binding_;
+  const Transform& frame = b.transform();
   bool kinematic = b.isKinematic_;
   float mass = kinematic ? 0.0f : std::max(b.mass_, 1e-6f);
   btVector3 inertia(0, 0, 0);
@@ -602,8 +559,11 @@ void PhysicsWorld::RebuildBody(Rigidbody& b) {
   rigid.setAngularFactor(btVector3(b.freezeRotationX_ ? 0 : 1, b.freezeRotationY_ ? 0 : 1,
                                    b.freezeRotationZ_ ? 0 : 1));
   rigid.updateInertiaTensor();
-
   bb.info.dynamic = !kinematic;
+}
+
+// The layers of the body's parts, and those they meet, for the broadphase.
+void PhysicsWorld::FileBodyLayers(BodyBinding& bb) {
   bb.info.layerBits = 0;
   bb.info.maskBits = 0;
   for (Collider* c : bb.solids) {
@@ -612,19 +572,15 @@ void PhysicsWorld::RebuildBody(Rigidbody& b) {
     bb.info.layerBits |= 1u << layer;
     bb.info.maskBits |= matrix_.Mask(layer);
   }
-  world_->addRigidBody(&rigid, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
-  if (!b.useGravity_ || kinematic) rigid.setGravity(btVector3(0, 0, 0));
-  rigid.forceActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
-  rigid.setDeactivationTime(0);
-  bb.inWorld = true;
-  bb.dirty = false;
-  // Constraints hold frames about the centre of mass: make them anew if it moved.
-  if (!(bb.com == oldCom)) DisconnectJointsOf(b);
 }
 
 void PhysicsWorld::SyncPoses() {
+  // Only colliders whose transforms moved since the last sync are placed.
+  const uint64_t stamp = Transform::CurrentStamp();
   for (Collider* c : colliders_) {
     auto& cb = *c->binding_;
+    if (!c->transform().MovedSince(cb.syncedStamp)) continue;
+    cb.syncedStamp = stamp;
     if (cb.placed) {
       PlaceStandalone(*c);
     } else if (cb.inBody && !cb.onBodyEntity && cb.attached) {
@@ -666,145 +622,6 @@ void PhysicsWorld::SyncTransforms() {
 }
 
 // ---------------------------------------------------------------------------
-// Joints
-
-void PhysicsWorld::TryConnect(Joint& j) {
-  auto& jb = *j.binding_;
-  if (jb.constraint || j.broken_) return;
-  Rigidbody* a = j.body();
-  Rigidbody* b = j.connectedBody.get();
-  if (!a || !b || a == b || a->world_ != this || b->world_ != this) return;
-  if (!a->binding_->inWorld || !b->binding_->inWorld) return;
-  btTransform poseA = EntityPose(a->transform());
-  btTransform poseB = EntityPose(b->transform());
-  if (!jb.framesRecorded || jb.a != a || jb.b != b) {
-    jb.frameA.setIdentity();
-    if (auto* cj = dynamic_cast<CharacterJoint*>(&j)) {
-      btVector3 x = ToBt(cj->axis);
-      btVector3 y = ToBt(cj->swingAxis);
-      x = x.length2() > 1e-12f ? x.normalized() : btVector3(1, 0, 0);
-      y = (y - x * x.dot(y));
-      y = y.length2() > 1e-12f ? y.normalized() : x.cross(btVector3(0, 0, 1)).normalized();
-      btVector3 z = x.cross(y);
-      jb.frameA.setBasis(
-          btMatrix3x3(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z()));
-      jb.frameA.setOrigin(ToBt(Vec3::Scale(a->transform().lossyScale(), cj->anchor)));
-    }
-    jb.frameB = poseB.inverse() * poseA * jb.frameA;
-    jb.framesRecorded = true;
-  }
-  jb.a = a;
-  jb.b = b;
-  auto comFrame = [](const Rigidbody& body, const btTransform& entityFrame) {
-    btTransform shift(btQuaternion::getIdentity(), -ToBt(body.binding_->com));
-    return shift * entityFrame;
-  };
-  btTransform fa = comFrame(*a, jb.frameA), fb = comFrame(*b, jb.frameB);
-  btRigidBody& ra = *a->binding_->rigid;
-  btRigidBody& rb = *b->binding_->rigid;
-  if (auto* cj = dynamic_cast<CharacterJoint*>(&j)) {
-    auto cone = std::make_unique<btConeTwistConstraint>(ra, rb, fa, fb);
-    constexpr float kRad = 3.14159265358979323846f / 180.0f;
-    cone->setLimit(cj->swing1Limit * kRad, cj->swing2Limit * kRad, cj->twistLimit * kRad);
-    jb.constraint = std::move(cone);
-  } else {
-    jb.constraint = std::make_unique<btFixedConstraint>(ra, rb, fa, fb);
-  }
-  // Bullet breaks a constraint when one of its rows needs more impulse than this.
-  if (std::isfinite(j.breakForce))
-    jb.constraint->setBreakingImpulseThreshold(std::max(0.0f, j.breakForce) * fixedDeltaTime());
-  jb.feedback = btJointFeedback();
-  jb.constraint->enableFeedback(true);
-  jb.constraint->setJointFeedback(&jb.feedback);
-  world_->addConstraint(jb.constraint.get(), true);
-  ra.activate(true);
-  rb.activate(true);
-}
-
-void PhysicsWorld::Disconnect(Joint& j) {
-  auto& jb = *j.binding_;
-  if (!jb.constraint) return;
-  world_->removeConstraint(jb.constraint.get());
-  for (Rigidbody* body : {jb.a, jb.b})
-    if (body && body->binding_ && body->binding_->rigid) body->binding_->rigid->activate(true);
-  jb.constraint.reset();
-  structureDirty_ = true;  // made again when both bodies are back
-}
-
-void PhysicsWorld::DisconnectJointsOf(Rigidbody& body) {
-  for (Joint* j : joints_) {
-    auto& jb = *j->binding_;
-    if (jb.constraint && (jb.a == &body || jb.b == &body)) Disconnect(*j);
-  }
-}
-
-void PhysicsWorld::CheckJoints(float dt) {
-  for (Joint* j : joints_) {
-    auto& jb = *j->binding_;
-    if (!jb.constraint || jb.constraint->isEnabled()) continue;
-    (void)dt;
-    float force = jb.feedback.m_appliedForceBodyA.length();
-    j->broken_ = true;
-    Disconnect(*j);
-    Event e{};
-    e.kind = EventKind::JointBreak;
-    e.joint = j;
-    e.force = std::max(force, j->breakForce);
-    events_.push_back(e);
-  }
-}
-
-// ---------------------------------------------------------------------------
-// Body parts
-
-void PhysicsWorld::DriveBone(BonePhysics& bone, float dt) {
-  Rigidbody* body = bone.GetComponent<Rigidbody>();
-  if (!body || body->world_ != this || body->isKinematic_ || !body->binding_->inWorld) return;
-  auto& bb = *body->binding_;
-  btRigidBody& rigid = *bb.rigid;
-  const Transform& t = bone.transform();
-  const Transform* parent = t.parent();
-  Vec3 targetPosition = parent ? parent->TransformPoint(bone.localPosition_) : bone.localPosition_;
-  Quat targetRotation =
-      (parent ? parent->rotation() * bone.localRotation_ : bone.localRotation_).Normalized();
-  Vec3 targetCom = targetPosition + targetRotation * bb.com;
-  if (!bone.hasPrevious_) {
-    bone.previousTarget_ = targetCom;
-    bone.previousTargetRotation_ = targetRotation;
-    bone.hasPrevious_ = true;
-  }
-  btVector3 targetVelocity = ToBt((targetCom - bone.previousTarget_) / dt);
-  btVector3 targetSpin =
-      RotationVector(ToBt(targetRotation) * ToBt(bone.previousTargetRotation_).inverse()) / dt;
-  bone.previousTarget_ = targetCom;
-  bone.previousTargetRotation_ = targetRotation;
-
-  // A stable (implicit) spring-damper: the acceleration that brings the error
-  // to rest without overshooting for any step.
-  float k = std::max(0.0f, bone.spring), c = std::max(0.0f, bone.damper);
-  float denominator = 1 + c * dt + k * dt * dt;
-  btVector3 error = ToBt(targetCom) - rigid.getCenterOfMassPosition();
-  btVector3 velocityError = rigid.getLinearVelocity() - targetVelocity;
-  btVector3 accel = (error * k - velocityError * (k * dt + c)) / denominator;
-  if (body->useGravity_) accel -= rigid.getGravity();  // carries its own weight
-  btQuaternion current = rigid.getOrientation();
-  btVector3 angleError = RotationVector(ToBt(targetRotation) * current.inverse());
-  btVector3 spinError = rigid.getAngularVelocity() - targetSpin;
-  btVector3 angular = (angleError * k - spinError * (k * dt + c)) / denominator;
-  if (error.length2() + angleError.length2() + velocityError.length2() + spinError.length2() <
-      1e-10f)
-    return;
-  float mass = rigid.getMass();
-  rigid.applyCentralForce(accel * mass);
-  // Torque = inertia x angular acceleration, in the body's principal frame.
-  const btMatrix3x3& basis = rigid.getWorldTransform().getBasis();
-  btVector3 inertia = rigid.getLocalInertia();
-  btVector3 local = basis.transpose() * angular;
-  rigid.applyTorque(basis * (local * inertia));
-  rigid.activate(true);
-}
-
-// ---------------------------------------------------------------------------
 // Stepping
 
 void PhysicsWorld::Step(int64_t frameDelta) {
@@ -821,9 +638,9 @@ void PhysicsWorld::Step(int64_t frameDelta) {
     for (int i = 0; i < steps; ++i) FixedStep(dt);
     aabbsStale_ = true;  // the boxes are of the poses before the last step's motion
   }
-  bool any = !events_.empty();
+  bool any = contacts_->hasEvents();
   try {
-    Deliver();
+    contacts_->Deliver(scene_);
   } catch (...) {
     stepping_ = false;
     throw;
@@ -845,8 +662,8 @@ void PhysicsWorld::FixedStep(float dt) {
   ++stepCount_;
   WriteBack();
   CheckJoints(dt);
-  CollectPairs();
-  DiffPairs();
+  contacts_->Collect(*dispatcher_);
+  contacts_->Diff(*dispatcher_);
 }
 
 void PhysicsWorld::WriteBack() {
@@ -862,273 +679,6 @@ void PhysicsWorld::WriteBack() {
     bb.syncedPosition = t.position();
     bb.syncedRotation = t.rotation();
   }
-}
-
-Collider* PhysicsWorld::ColliderOf(const ObjectInfo& info, int childIndex) const {
-  if (info.collider || info.kind != ObjectKind::Body) return info.collider;
-  const BodyBinding& bb = *info.body->binding_;
-  if (childIndex < 0 || childIndex >= static_cast<int>(bb.solids.size())) return nullptr;
-  return bb.solids[static_cast<size_t>(childIndex)];
-}
-
-Vec3 PhysicsWorld::PreStepVelocityAt(const Rigidbody* body, const Vec3& point) const {
-  if (!body || !body->binding_ || !body->binding_->inWorld) return {};
-  const BodyBinding& bb = *body->binding_;
-  Vec3 arm = point - ToEngine(bb.rigid->getCenterOfMassPosition());
-  return bb.preStepLinear + Vec3::Cross(bb.preStepAngular, arm);
-}
-
-// Only which colliders touch is gathered for every pair; the contact points
-// (and the relative velocity) of a pair are read from the manifolds when its
-// contact begins, the only time they are delivered.
-void PhysicsWorld::CollectPairs() {
-  touches_.clear();
-  current_.clear();
-  int manifolds = dispatcher_->getNumManifolds();
-  for (int i = 0; i < manifolds; ++i) {
-    btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-    int points = m->getNumContacts();
-    if (points == 0) continue;
-    auto* info0 = static_cast<const ObjectInfo*>(m->getBody0()->getUserPointer());
-    auto* info1 = static_cast<const ObjectInfo*>(m->getBody1()->getUserPointer());
-    if (!info0 || !info1) continue;
-    auto compound = [](const ObjectInfo& info) {
-      return info.kind == ObjectKind::Body && !info.collider;
-    };
-    bool perPoint = compound(*info0) || compound(*info1);
-    for (int p = 0; p < points; ++p) {
-      const btManifoldPoint& pt = m->getContactPoint(p);
-      if (pt.getDistance() > 0) continue;
-      Collider* c0 = ColliderOf(*info0, pt.m_index0);
-      Collider* c1 = ColliderOf(*info1, pt.m_index1);
-      if (!c0 || !c1 || c0 == c1) continue;
-      if (c0->serial_ < c1->serial_)
-        touches_.push_back({c0->serial_, c1->serial_, c0, c1, i, perPoint ? p : -1, false});
-      else
-        touches_.push_back({c1->serial_, c0->serial_, c1, c0, i, perPoint ? p : -1, true});
-      if (!perPoint) break;
-    }
-  }
-  std::sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) {
-    if (x.lo != y.lo) return x.lo < y.lo;
-    if (x.hi != y.hi) return x.hi < y.hi;
-    return x.manifold != y.manifold ? x.manifold < y.manifold : x.point < y.point;
-  });
-  for (size_t i = 0; i < touches_.size();) {
-    const Touch& first = touches_[i];
-    Pair pair;
-    pair.lo = first.lo;
-    pair.hi = first.hi;
-    pair.a = first.a;
-    pair.b = first.b;
-    pair.bodyA = first.a->binding_->attached;
-    pair.bodyB = first.b->binding_->attached;
-    pair.trigger = first.a->binding_->trigger || first.b->binding_->trigger;
-    pair.touchBegin = static_cast<uint32_t>(i);
-    while (i < touches_.size() && touches_[i].lo == pair.lo && touches_[i].hi == pair.hi) ++i;
-    pair.touchCount = static_cast<uint32_t>(i) - pair.touchBegin;
-    current_.push_back(pair);
-  }
-}
-
-void PhysicsWorld::GatherContacts(const Pair& pair) {
-  for (uint32_t t = 0; t < pair.touchCount; ++t) {
-    const Touch& touch = touches_[pair.touchBegin + t];
-    const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(touch.manifold);
-    int begin = touch.point < 0 ? 0 : touch.point;
-    int end = touch.point < 0 ? m->getNumContacts() : touch.point + 1;
-    for (int p = begin; p < end; ++p) {
-      const btManifoldPoint& pt = m->getContactPoint(p);
-      if (pt.getDistance() > 0) continue;
-      ContactPoint cp;
-      cp.point = ToEngine((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-      cp.separation = pt.getDistance();
-      Vec3 normalOnB = ToEngine(pt.m_normalWorldOnB);  // from the second object toward the first
-      cp.normal = touch.aIsBody1 ? -normalOnB : normalOnB;
-      eventContacts_.push_back(cp);
-    }
-  }
-}
-
-void PhysicsWorld::DiffPairs() {
-  auto before = [](const Pair& x, const Pair& y) {
-    return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi;
-  };
-  auto emit = [&](const Pair& p, bool begin) {
-    Event e{};
-    e.kind = p.trigger ? (begin ? EventKind::TriggerEnter : EventKind::TriggerExit)
-                       : (begin ? EventKind::CollisionBegin : EventKind::CollisionEnd);
-    e.a = p.a;
-    e.b = p.b;
-    e.bodyA = p.bodyA;
-    e.bodyB = p.bodyB;
-    if (begin && !p.trigger) {
-      e.contactsA = static_cast<uint32_t>(eventContacts_.size());
-      GatherContacts(p);
-      e.contactCount = static_cast<uint32_t>(eventContacts_.size()) - e.contactsA;
-      e.contactsB = static_cast<uint32_t>(eventContacts_.size());
-      for (uint32_t k = 0; k < e.contactCount; ++k) {
-        ContactPoint flipped = eventContacts_[e.contactsA + k];
-        flipped.normal = -flipped.normal;
-        eventContacts_.push_back(flipped);
-      }
-      if (e.contactCount > 0) {
-        const Vec3& at = eventContacts_[e.contactsA].point;
-        e.relativeVelocity =
-            PreStepVelocityAt(p.bodyB.raw(), at) - PreStepVelocityAt(p.bodyA.raw(), at);
-      }
-    }
-    events_.push_back(e);
-  };
-  size_t i = 0, j = 0;
-  while (i < previous_.size() || j < current_.size()) {
-    if (j == current_.size() || (i < previous_.size() && before(previous_[i], current_[j]))) {
-      emit(previous_[i++], false);
-    } else if (i == previous_.size() || before(current_[j], previous_[i])) {
-      emit(current_[j++], true);
-    } else {
-      ++i;
-      ++j;
-    }
-  }
-  previous_.swap(current_);
-}
-
-// ---------------------------------------------------------------------------
-// Notifications
-
-template <class Handler, class Call>
-void PhysicsWorld::DeliverToEntity(Entity& entity, const Collider& self, const Collider& other,
-                                   const char* notification, Call&& call) {
-  handlerScratch_.clear();
-  for (auto& c : entity.components())
-    if (dynamic_cast<Handler*>(c.get())) handlerScratch_.emplace_back(c.get());
-  for (size_t i = 0; i < handlerScratch_.size(); ++i) {
-    if (Doomed(&self) || Doomed(&other)) return;
-    Component* c = handlerScratch_[i].get();
-    if (!c || !c->IsActiveAndEnabled() || c->IsDestroying()) continue;
-    Handler* handler = dynamic_cast<Handler*>(c);
-    Guarded(c, notification, [&] { call(*handler); });
-  }
-  handlerScratch_.clear();
-}
-
-void PhysicsWorld::DeliverSide(const Event& e, bool sideA) {
-  Collider* self = sideA ? e.a.get() : e.b.get();
-  Collider* other = sideA ? e.b.get() : e.a.get();
-  if (Doomed(self) || Doomed(other)) return;
-  Rigidbody* selfBody = sideA ? e.bodyA.get() : e.bodyB.get();
-  Rigidbody* otherBody = sideA ? e.bodyB.get() : e.bodyA.get();
-  Entity* targets[2] = {&self->entity(), nullptr};
-  if (selfBody && &selfBody->entity() != &self->entity()) targets[1] = &selfBody->entity();
-  Collision collision;
-  collision.collider = other;
-  collision.rigidbody = otherBody;
-  collision.thisCollider = self;
-  if (e.contactCount > 0)
-    collision.contacts = std::span<const ContactPoint>(
-        eventContacts_.data() + (sideA ? e.contactsA : e.contactsB), e.contactCount);
-  collision.relativeVelocity = sideA ? e.relativeVelocity : -e.relativeVelocity;
-  for (Entity* target : targets) {
-    if (!target || Doomed(self) || Doomed(other)) continue;
-    switch (e.kind) {
-      case EventKind::CollisionBegin:
-        DeliverToEntity<CollisionHandler>(
-            *target, *self, *other, "OnCollisionBegin",
-            [&](CollisionHandler& h) { h.OnCollisionBegin(collision); });
-        break;
-      case EventKind::CollisionEnd:
-        DeliverToEntity<CollisionHandler>(
-            *target, *self, *other, "OnCollisionEnd",
-            [&](CollisionHandler& h) { h.OnCollisionEnd(collision); });
-        break;
-      case EventKind::TriggerEnter:
-        DeliverToEntity<TriggerHandler>(*target, *self, *other, "OnTriggerEnter",
-                                        [&](TriggerHandler& h) { h.OnTriggerEnter(*other); });
-        break;
-      case EventKind::TriggerExit:
-        DeliverToEntity<TriggerHandler>(*target, *self, *other, "OnTriggerExit",
-                                        [&](TriggerHandler& h) { h.OnTriggerExit(*other); });
-        break;
-      case EventKind::JointBreak:
-        break;
-    }
-  }
-}
-
-void PhysicsWorld::Deliver() {
-  for (size_t i = 0; i < events_.size(); ++i) {
-    const Event& e = events_[i];
-    if (e.kind == EventKind::JointBreak) {
-      Joint* joint = e.joint.get();
-      if (!joint || joint->IsDestroying()) continue;
-      handlerScratch_.clear();
-      for (auto& c : joint->entity().components())
-        if (dynamic_cast<JointBreakHandler*>(c.get())) handlerScratch_.emplace_back(c.get());
-      for (size_t k = 0; k < handlerScratch_.size(); ++k) {
-        Component* c = handlerScratch_[k].get();
-        if (!c || !c->IsActiveAndEnabled() || c->IsDestroying() || !e.joint) continue;
-        auto* handler = dynamic_cast<JointBreakHandler*>(c);
-        Guarded(c, "OnJointBreak", [&] { handler->OnJointBreak(*joint, e.force); });
-      }
-      handlerScratch_.clear();
-      if (Joint* still = e.joint.get()) scene_.Destroy(still);
-      continue;
-    }
-    DeliverSide(e, true);
-    DeliverSide(e, false);
-  }
-  events_.clear();
-  eventContacts_.clear();
-}
-
-// ---------------------------------------------------------------------------
-// Queries
-
-std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance,
-                                                uint32_t layerMask, QueryTriggers triggers) {
-  EnsureStructure();
-  if (aabbsStale_) {
-    world_->updateAabbs();
-    aabbsStale_ = false;
-  }
-  if (!(maxDistance >= 0)) return std::nullopt;
-  btVector3 direction = ToBt(ray.direction);
-  float length2 = direction.length2();
-  if (!(length2 > 1e-24f) || !std::isfinite(length2)) return std::nullopt;
-  direction /= std::sqrt(length2);
-  btVector3 origin = ToBt(ray.origin);
-  // The segment cast: up to maxDistance, or to the far side of everything.
-  btVector3 worldMin, worldMax;
-  broadphase_->getBroadphaseAabb(worldMin, worldMax);
-  if (worldMin.x() > worldMax.x()) return std::nullopt;  // empty
-  float reach = 0;
-  for (int corner = 0; corner < 8; ++corner) {
-    btVector3 p((corner & 1) ? worldMax.x() : worldMin.x(),
-                (corner & 2) ? worldMax.y() : worldMin.y(),
-                (corner & 4) ? worldMax.z() : worldMin.z());
-    reach = std::max(reach, (p - origin).length());
-  }
-  // A little beyond maxDistance: Bullet misses a surface at the very end of
-  // the segment, so the cast goes on and a hit past maxDistance is refused.
-  float length = std::min(maxDistance * (1 + 1e-5f) + 1e-4f, reach + 1.0f);
-  btVector3 to = origin + direction * length;
-  RayQuery query(*this, origin, to, layerMask, triggers == QueryTriggers::Collide);
-  world_->rayTest(origin, to, query);
-  if (!query.hasHit() || !query.collider()) return std::nullopt;
-  float distance = query.m_closestHitFraction * length;
-  // Rounding in the fraction is no reason to lose a surface at maxDistance.
-  if (distance > maxDistance) {
-    if (distance > maxDistance * (1 + 1e-6f)) return std::nullopt;
-    distance = maxDistance;
-  }
-  RaycastHit hit;
-  hit.collider = query.collider();
-  hit.rigidbody = query.body();
-  hit.distance = distance;
-  hit.point = ToEngine(origin + direction * distance);
-  hit.normal = ToEngine(query.m_hitNormalWorld);
-  return hit;
 }
 
 }  // namespace engine

@@ -65,6 +65,8 @@ class Joint;
 class BonePhysics;
 namespace physics_detail {
 struct ObjectInfo;
+struct BodyBinding;
+class ContactTracker;
 class OverlapFilter;
 class RayQuery;
 }  // namespace physics_detail
@@ -140,7 +142,7 @@ class PhysicsWorld {
   int simulatedObjectCount() const;
   int constraintCount() const;
   // Pairs touching after the last step.
-  size_t touchingPairCount() const { return previous_.size(); }
+  size_t touchingPairCount() const;
   // The Bullet world (benchmarks and tools; changing it behind the world's
   // back is undefined).
   btDiscreteDynamicsWorld& bulletWorld() { return *world_; }
@@ -151,41 +153,6 @@ class PhysicsWorld {
   friend class Joint;
   friend class BonePhysics;
   friend class physics_detail::RayQuery;
-
-  struct Pair {
-    uint64_t lo = 0, hi = 0;  // the colliders' serials, lo < hi
-    Ref<Collider> a, b;       // a has serial lo
-    Ref<Rigidbody> bodyA, bodyB;
-    bool trigger = false;
-    uint32_t touchBegin = 0, touchCount = 0;  // in touches_, for the last step's pairs
-  };
-  // Where two colliders touch in one of Bullet's manifolds of the last step:
-  // one point of it, or (between objects that are not compounds, whose
-  // manifold holds one pair of colliders) all its points at distance <= 0.
-  struct Touch {
-    uint64_t lo, hi;
-    Collider* a;
-    Collider* b;
-    int manifold;   // its index in the dispatcher
-    int point;      // -1: all of them
-    bool aIsBody1;  // a is the manifold's second object
-  };
-  enum class EventKind : uint8_t {
-    CollisionBegin,
-    CollisionEnd,
-    TriggerEnter,
-    TriggerExit,
-    JointBreak
-  };
-  struct Event {
-    EventKind kind;
-    Ref<Collider> a, b;
-    Ref<Rigidbody> bodyA, bodyB;
-    uint32_t contactsA = 0, contactsB = 0, contactCount = 0;  // in eventContacts_
-    Vec3 relativeVelocity;                                    // as seen from a
-    Ref<Joint> joint;
-    float force = 0;
-  };
 
   // Membership, from the components' lifecycle.
   void AddCollider(Collider& collider);
@@ -219,18 +186,13 @@ class PhysicsWorld {
   // A step and what follows it.
   void FixedStep(float dt);
   void WriteBack();
-  void CollectPairs();
-  void DiffPairs();
   void CheckJoints(float dt);
-  void Deliver();
-  void DeliverSide(const Event& event, bool sideA);
-  template <class Handler, class Call>
-  void DeliverToEntity(Entity& entity, const Collider& self, const Collider& other,
-                       const char* notification, Call&& call);
-  Collider* ColliderOf(const physics_detail::ObjectInfo& info, int childIndex) const;
-  Vec3 PreStepVelocityAt(const Rigidbody* body, const Vec3& point) const;
-  // Appends a pair's contact points, as seen from a, to eventContacts_.
-  void GatherContacts(const Pair& pair);
+  // RebuildBody's parts: the parts' poses and the centre of mass, the shape,
+  // the mass and kind of body, its place and motion, and its layers.
+  void PlaceParts(Rigidbody& body);
+  btCollisionShape* BuildShape(physics_detail::BodyBinding& bb);
+  void ApplyMotion(Rigidbody& body, btCollisionShape* shape, const Vec3& oldCom);
+  void FileBodyLayers(physics_detail::BodyBinding& bb);
 
   Scene& scene_;
   std::unique_ptr<physics_detail::OverlapFilter> filter_;  // outlives the Bullet world
@@ -261,12 +223,8 @@ class PhysicsWorld {
   std::vector<BonePhysics*> drives_;
   bool bodyOrderDirty_ = false;
 
-  // Reused every step: steady state allocates nothing.
-  std::vector<Touch> touches_;
-  std::vector<Pair> previous_, current_;
-  std::vector<Event> events_;
-  std::vector<ContactPoint> eventContacts_;
-  std::vector<Ref<Component>> handlerScratch_;
+  // Which colliders touch, step by step, and the notifications that follow.
+  std::unique_ptr<physics_detail::ContactTracker> contacts_;
 };
 
 }  // namespace engine

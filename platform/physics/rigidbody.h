@@ -28,6 +28,7 @@ class Collider;
 namespace physics_detail {
 struct BodyBinding;
 class RayQuery;
+class ContactTracker;
 }  // namespace physics_detail
 
 class Rigidbody : public Component {
@@ -75,6 +76,7 @@ class Rigidbody : public Component {
  private:
   friend class PhysicsWorld;
   friend class physics_detail::RayQuery;
+  friend class physics_detail::ContactTracker;
   void Changed();
 
   float mass_ = 1.0f;

@@ -58,7 +58,8 @@ void MinMaxColor::Describe(TypeBuilder<MinMaxColor>& t) {
 
 void ParticleBurst::Describe(TypeBuilder<ParticleBurst>& t) {
   t.Field("time", &ParticleBurst::time, "Seconds after the start when the burst fires");
-  t.Field("count", &ParticleBurst::count, "Particles the burst emits");
+  t.Field("count", &ParticleBurst::count, "Particles the burst emits")
+      .Range(0, ParticleSystem::kMaxParticlesLimit);
 }
 
 void ColorOverLifetime::Describe(TypeBuilder<ColorOverLifetime>& t) {
@@ -70,7 +71,8 @@ void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& t) {
   t.Field("duration", &ParticleSystem::duration, "Seconds one cycle of emission lasts");
   t.Field("looping", &ParticleSystem::looping, "Whether emission starts over after each cycle");
   t.Field("playOnAwake", &ParticleSystem::playOnAwake, "Whether it plays as soon as it is enabled");
-  t.Field("maxParticles", &ParticleSystem::maxParticles, "Most particles alive at once");
+  t.Field("maxParticles", &ParticleSystem::maxParticles, "Most particles alive at once")
+      .Range(0, kMaxParticlesLimit);
   t.Field("startLifetime", &ParticleSystem::startLifetime, "Seconds each particle lives");
   t.Field("startSpeed", &ParticleSystem::startSpeed, "Speed of each particle at birth");
   t.Field("startSize", &ParticleSystem::startSize, "Size of each particle at birth");
@@ -108,7 +110,7 @@ void ParticleSystem::Play() {
     seed = (simulation ? simulation->random() : Random::Shared()).NextU64();
   }
   random_.Seed(seed);
-  Resize(std::max(0, maxParticles));
+  Resize(std::clamp(maxParticles, 0, kMaxParticlesLimit));
 }
 
 void ParticleSystem::Stop() {
@@ -186,7 +188,8 @@ void ParticleSystem::EmitOver(double from, double to) {
   // than a frame late); one at 0 fires in a cycle's first step.
   for (const ParticleBurst& b : bursts) {
     const double at = std::max(0.0, static_cast<double>(b.time) - kTimeEpsilon);
-    if (at >= from && at < to) count += std::max(0, b.count);
+    if (at >= from && at < to)
+      count = std::min(capacity_, count + std::clamp(b.count, 0, capacity_));
   }
   Emit(count);
 }
@@ -258,7 +261,9 @@ void ParticleSystem::Validate(ContentReport& report) const {
   const std::string where = entity().name();
   auto error = [&](const std::string& what) { report.Error(where, "ParticleSystem: " + what); };
   if (!(duration > 0)) error("duration must be positive, got " + std::to_string(duration));
-  if (maxParticles < 0) error("maxParticles must not be negative");
+  if (maxParticles < 0 || maxParticles > kMaxParticlesLimit)
+    error("maxParticles must be 0 to " + std::to_string(kMaxParticlesLimit) + ", got " +
+          std::to_string(maxParticles));
   for (const auto& [name, range] :
        {std::pair{"startLifetime", startLifetime}, std::pair{"startSpeed", startSpeed},
         std::pair{"startSize", startSize}})
@@ -266,7 +271,9 @@ void ParticleSystem::Validate(ContentReport& report) const {
   if (!(startLifetime.min > 0)) error("startLifetime must be positive");
   if (!(emissionRate >= 0)) error("emissionRate must not be negative");
   for (const ParticleBurst& b : bursts)
-    if (b.count < 0 || !(b.time >= 0)) error("a burst needs a time and a count of at least 0");
+    if (b.count < 0 || b.count > kMaxParticlesLimit || !(b.time >= 0))
+      error("a burst needs a time of at least 0 and a count of 0 to " +
+            std::to_string(kMaxParticlesLimit));
   if (!looping)
     for (const ParticleBurst& b : bursts)
       if (b.time > duration)

@@ -76,6 +76,10 @@ class ParticleSystem : public Component {
  public:
   static void Describe(TypeBuilder<ParticleSystem>& t);
 
+  // The most particles one system may hold, and one burst emit: 100,000
+  // particles are about 6 MB of arrays.
+  static constexpr int kMaxParticlesLimit = 100000;
+
   float duration = 5.0f;  // seconds of one cycle
   bool looping = true;
   bool playOnAwake = true;

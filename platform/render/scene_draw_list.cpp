@@ -45,7 +45,7 @@ void SceneDrawList::Build(const Scene& scene, const Camera& camera) {
 
 void SceneDrawList::CollectMeshes(const Scene& scene, const Camera& camera) {
   const auto planes = camera.CalculateFrustumPlanes();
-  for (const MeshRenderer* r : scene.FindAll<MeshRenderer>()) {
+  for (const MeshRenderer* r : scene.Active<MeshRenderer>()) {
     const int subMeshes = MeshRenderer::SubMeshCount(r->mesh());
     if (subMeshes == 0 || !Camera::TestPlanesAABB(planes, r->bounds())) continue;
     const Mat4 model = r->transform().localToWorldMatrix();

@@ -53,7 +53,7 @@ struct Walk {
 
 std::vector<UiDrawItem> CollectUiDrawItems(const Scene& scene) {
   std::vector<ui::Canvas*> canvases;
-  for (ui::Canvas* c : scene.FindAll<ui::Canvas>())
+  for (ui::Canvas* c : scene.Active<ui::Canvas>())
     if (c->IsRootCanvas() && c->rectTransform()) canvases.push_back(c);
   std::stable_sort(canvases.begin(), canvases.end(), [](const ui::Canvas* a, const ui::Canvas* b) {
     return a->sortingOrder() < b->sortingOrder();

@@ -86,32 +86,86 @@ void Scene::StepLife(Component& c, Component::Life toward) {
   using Life = Component::Life;
   switch (c.life_) {
     case Life::New:
-      c.life_ = Life::Disabled;
+      SetLife(c, Life::Disabled);
       Guarded(&c, "OnCreated", [&c] { c.OnCreated(); });
       return;
     case Life::Disabled:
       if (toward == Life::Enabled) {
-        c.life_ = Life::Enabled;
+        SetLife(c, Life::Enabled);
         if (!c.started_ && !c.startQueued_) {
           c.startQueued_ = true;
           startQueue_.push_back(&c);
         }
         Guarded(&c, "OnEnabled", [&c] { c.OnEnabled(); });
       } else if (toward == Life::Destroyed) {
-        c.life_ = Life::Destroyed;
+        SetLife(c, Life::Destroyed);
         Guarded(&c, "OnDestroyed", [&c] { c.OnDestroyed(); });
       }
       return;
     case Life::Enabled:
       // Cleared first: a component that re-enables itself from OnDisabled
       // subscribes afresh, and nothing reaches it in between.
-      c.life_ = Life::Disabled;
+      SetLife(c, Life::Disabled);
       c.subscriptions_.Clear();
       Guarded(&c, "OnDisabled", [&c] { c.OnDisabled(); });
       return;
     case Life::Destroyed:
       return;
   }
+}
+
+void Scene::SetLife(Component& c, Component::Life life) {
+  using Life = Component::Life;
+  const bool was = c.life_ == Life::Enabled, now = life == Life::Enabled;
+  c.life_ = life;
+  if (was == now) return;
+  if (now) {
+    Insert(enabled_, c);
+    for (uint32_t list : ListsOf(c)) Insert(lists_[list]->items, c);
+  } else {
+    Remove(enabled_, c);
+    for (uint32_t list : ListsOf(c)) Remove(lists_[list]->items, c);
+  }
+}
+
+// Lists stay in creation order: sceneIndex_ grows with creation and the
+// destruction pass renumbers without reordering. A new component goes last.
+void Scene::Insert(std::vector<Component*>& list, Component& c) {
+  if (list.empty() || list.back()->sceneIndex_ < c.sceneIndex_) {
+    list.push_back(&c);
+    return;
+  }
+  auto at = std::lower_bound(
+      list.begin(), list.end(), &c,
+      [](const Component* a, const Component* b) { return a->sceneIndex_ < b->sceneIndex_; });
+  list.insert(at, &c);
+}
+
+void Scene::Remove(std::vector<Component*>& list, Component& c) {
+  auto at = std::lower_bound(
+      list.begin(), list.end(), &c,
+      [](const Component* a, const Component* b) { return a->sceneIndex_ < b->sceneIndex_; });
+  if (at != list.end() && *at == &c) list.erase(at);
+}
+
+const std::vector<Component*>& Scene::ActiveList(std::type_index type,
+                                                 bool (*matches)(const Component&)) const {
+  for (const auto& list : lists_)
+    if (list->type == type) return list->items;
+  auto list = std::make_unique<TypedList>(TypedList{type, matches, {}});
+  for (Component* c : enabled_)
+    if (matches(*c)) list->items.push_back(c);
+  lists_.push_back(std::move(list));
+  listsByType_.clear();  // each type's lists are worked out again, with the new one
+  return lists_.back()->items;
+}
+
+const std::vector<uint32_t>& Scene::ListsOf(const Component& c) const {
+  auto [it, added] = listsByType_.try_emplace(typeid(c));
+  if (added)
+    for (uint32_t i = 0; i < lists_.size(); ++i)
+      if (lists_[i]->matches(c)) it->second.push_back(i);
+  return it->second;
 }
 
 void Scene::SyncLife(Component& c) {
@@ -128,14 +182,10 @@ void Scene::RetireLife(Component& c) {
   using Life = Component::Life;
   c.destroying_ = true;
   if (!notifying() || c.life_ == Life::New) {
-    c.life_ = Life::Destroyed;  // never created: nothing to tell
+    SetLife(c, Life::Destroyed);  // never created: nothing to tell
     return;
   }
   while (c.life_ != Life::Destroyed) StepLife(c, Life::Destroyed);
-}
-
-void Scene::OnComponentAttached(Component& c) {
-  SyncLife(c);
 }
 
 void Scene::CollectPreOrder(Entity& root, std::vector<Entity*>& out) const {
@@ -143,7 +193,21 @@ void Scene::CollectPreOrder(Entity& root, std::vector<Entity*>& out) const {
   for (Transform* child : root.transform_->children_) CollectPreOrder(child->entity(), out);
 }
 
+namespace {
+struct Walking {
+  explicit Walking(int& depth) : depth_(depth) { ++depth_; }
+  ~Walking() { --depth_; }
+  int& depth_;
+};
+}  // namespace
+
+void Scene::OnComponentAttached(Component& c) {
+  Walking walking(walking_);
+  SyncLife(c);
+}
+
 void Scene::Activate(Entity& root) {
+  Walking walking(walking_);
   std::vector<Entity*> order;
   CollectPreOrder(root, order);
   std::vector<Ref<Entity>> refs(order.begin(), order.end());
@@ -158,6 +222,7 @@ void Scene::Activate(Entity& root) {
 }
 
 void Scene::Deactivate(Entity& root) {
+  Walking walking(walking_);
   std::vector<Entity*> order;
   CollectPreOrder(root, order);
   std::vector<Ref<Entity>> refs(order.begin(), order.end());
@@ -405,20 +470,18 @@ void Scene::DeliverFirstFrames() {
 }
 
 void Scene::DeliverUpdates() {
-  // Components added during the loop are not updated this frame (they have
-  // not had their first frame yet).
-  size_t count = components_.size();
-  for (size_t i = 0; i < count && i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c && c->IsActiveAndEnabled() && c->started_ && !c->destroying_)
+  // The components enabled as the pass begins: those enabled during it are
+  // not updated this frame (they have not had their first frame yet). Their
+  // memory lasts until the destruction pass, so each is checked as it comes.
+  updateScratch_.assign(enabled_.begin(), enabled_.end());
+  for (Component* c : updateScratch_)
+    if (c->IsActiveAndEnabled() && c->started_ && !c->destroying_)
       Guarded(c, "OnUpdate", [c] { c->OnUpdate(); });
-  }
+  updateScratch_.clear();
 }
 
 void Scene::ForEachEnabled(const std::function<void(Component&)>& visit) {
-  std::vector<Ref<Component>> refs;
-  for (Component* c : components_)
-    if (c && c->IsActiveAndEnabled()) refs.emplace_back(c);
+  std::vector<Ref<Component>> refs(enabled_.begin(), enabled_.end());
   for (auto& r : refs)
     if (Component* c = r.get(); c && c->IsActiveAndEnabled()) visit(*c);
 }

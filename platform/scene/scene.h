@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -95,19 +96,72 @@ class Scene {
   // Destroys, at once, every root entity not marked to survive.
   void UnloadForSceneLoad();
 
+  // The enabled components of type T (T itself and the types derived from
+  // it), in creation order, without a search: the scene keeps one list per
+  // type asked for, made on the first request and kept up to date as
+  // components are enabled and disabled. Components whose destruction is
+  // pending are skipped. The range reads the list itself: enabling or
+  // disabling a component while going through it is not allowed (take
+  // FindAll's copy for that).
+  template <class T>
+  class ActiveRange {
+   public:
+    class iterator {
+     public:
+      iterator(const Component* const* at, const Component* const* end) : at_(at), end_(end) {
+        Skip();
+      }
+      T* operator*() const { return static_cast<T*>(const_cast<Component*>(*at_)); }
+      iterator& operator++() {
+        ++at_;
+        Skip();
+        return *this;
+      }
+      bool operator==(const iterator& other) const { return at_ == other.at_; }
+
+     private:
+      void Skip() {
+        while (at_ != end_ && (*at_)->IsDestroying()) ++at_;
+      }
+      const Component* const* at_;
+      const Component* const* end_;
+    };
+    explicit ActiveRange(const std::vector<Component*>& list) : list_(list) {}
+    iterator begin() const { return {list_.data(), list_.data() + list_.size()}; }
+    iterator end() const { return {list_.data() + list_.size(), list_.data() + list_.size()}; }
+    bool empty() const { return begin() == end(); }
+
+   private:
+    const std::vector<Component*>& list_;
+  };
+  template <class T>
+  ActiveRange<T> Active() const {
+    return ActiveRange<T>(ActiveList(typeid(T), &IsA<T>));
+  }
+
   // The first component of type T whose entity is active in the hierarchy
   // and whose own flag is on, in creation order; null when none.
   template <class T>
   T* FindFirstActive() const {
-    for (Component* c : components_) {
-      if (!c || c->destroying_ || !c->enabled_ || !c->entity_->activeInHierarchy()) continue;
-      if (auto* t = dynamic_cast<T*>(c)) return t;
+    if (!ListsExact()) {
+      for (Component* c : components_) {
+        if (!c || c->destroying_ || !c->enabled_ || !c->entity_->activeInHierarchy()) continue;
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+      }
+      return nullptr;
     }
+    for (T* t : Active<T>()) return t;
     return nullptr;
   }
+  // The components of type T, enabled ones only unless includeInactive, in
+  // creation order: a copy, so the caller may change the scene meanwhile.
   template <class T>
   std::vector<T*> FindAll(bool includeInactive = false) const {
     std::vector<T*> out;
+    if (!includeInactive && ListsExact()) {
+      for (T* t : Active<T>()) out.push_back(t);
+      return out;
+    }
     for (Component* c : components_) {
       if (!c || c->destroying_) continue;
       if (!includeInactive && (!c->enabled_ || !c->entity_->activeInHierarchy())) continue;
@@ -147,6 +201,9 @@ class Scene {
   // destroying a tree all disabled first. StepLife makes one legal step.
   Component::Life WantedLife(const Component& c) const;
   void StepLife(Component& c, Component::Life toward);
+  // Moves a component in or out of the enabled lists as its state becomes
+  // or stops being Enabled.
+  void SetLife(Component& c, Component::Life life);
   void SyncLife(Component& c);
   void RetireLife(Component& c);
   void DisableForDestruction(Component& c);
@@ -154,11 +211,17 @@ class Scene {
   void DestroyNow(Component& component);
   void CollectPreOrder(Entity& root, std::vector<Entity*>& out) const;
   bool notifying() const { return live_ && suspend_ == 0; }
+  // Whether the enabled lists are exactly the components whose flag is on
+  // and whose entity is active: not in a template scene, nor while a copy is
+  // being built or an (de)activation walks a tree (those components are told
+  // one by one, and a search made meanwhile sees the flags).
+  bool ListsExact() const { return live_ && suspend_ == 0 && walking_ == 0; }
 
   bool live_;
   Engine* engine_ = nullptr;
   std::vector<std::pair<std::type_index, void*>> services_;
   int suspend_ = 0;                                // > 0 while a template copy is being built
+  int walking_ = 0;                                // > 0 while Activate or Deactivate runs
   std::vector<std::unique_ptr<Entity>> entities_;  // creation order; null once destroyed
   std::vector<Component*> components_;             // creation order; null once destroyed
   std::vector<Component*> startQueue_;
@@ -166,6 +229,27 @@ class Scene {
   std::vector<std::unique_ptr<Entity>> deadEntities_;
   std::vector<std::unique_ptr<Component>> deadComponents_;
   bool compactionDue_ = false;
+
+  // The lists of enabled components by type (see Active): which lists a
+  // component's own type belongs to is worked out once per type.
+  template <class T>
+  static bool IsA(const Component& c) {
+    return dynamic_cast<const T*>(&c) != nullptr;
+  }
+  struct TypedList {
+    std::type_index type;
+    bool (*matches)(const Component&);
+    std::vector<Component*> items;  // by creation order (sceneIndex_)
+  };
+  const std::vector<Component*>& ActiveList(std::type_index type,
+                                            bool (*matches)(const Component&)) const;
+  const std::vector<uint32_t>& ListsOf(const Component& c) const;
+  static void Insert(std::vector<Component*>& list, Component& c);
+  static void Remove(std::vector<Component*>& list, Component& c);
+  std::vector<Component*> enabled_;  // every enabled component, by creation order
+  mutable std::vector<std::unique_ptr<TypedList>> lists_;
+  mutable std::unordered_map<std::type_index, std::vector<uint32_t>> listsByType_;
+  std::vector<Component*> updateScratch_;  // the enabled components of one update pass
 };
 
 }  // namespace engine

@@ -21,16 +21,19 @@ void Transform::Describe(TypeBuilder<Transform>& t) {
 
 void Transform::SetLocalPosition(const Vec3& p) {
   localPosition_ = p;
+  Stamp(false);
   OnPlacementChanged();
 }
 
 void Transform::SetLocalRotation(const Quat& r) {
   localRotation_ = r.Normalized();
+  Stamp(false);
   OnPlacementChanged();
 }
 
 void Transform::SetLocalScale(const Vec3& s) {
   localScale_ = s;
+  Stamp(true);
   OnPlacementChanged();
 }
 
@@ -114,6 +117,7 @@ void Transform::DetachFromParent() {
   if (!parent_) return;
   std::erase(parent_->children_, this);
   parent_ = nullptr;
+  Stamp(true);
 }
 
 bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -134,6 +138,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
     auto div = [](float a, float b) { return b != 0 ? a / b : a; };
     localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
   }
+  Stamp(true);
   OnPlacementChanged();
   bool nowActive = e.activeInHierarchy();
   if (wasActive != nowActive && scene().notifying() && !e.destroying_) {

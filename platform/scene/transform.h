@@ -6,6 +6,7 @@
 // entities use the derived layout-rectangle form (platform/ui).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -68,10 +69,39 @@ class Transform : public Component {
   // Called when the local placement changed (layout rectangles recompute).
   virtual void OnPlacementChanged() {}
 
+  // Change stamps, for systems that follow transforms (the physics world)
+  // and want to skip the ones that did not move. One counter, shared by all
+  // transforms, grows with every change; a transform keeps the counter's
+  // value at its own last change of placement (position, rotation, scale or
+  // parent) and of shape (scale or parent). A transform made now counts as
+  // changed. Placement written through reflection (content loading, template
+  // copies) is not stamped: it happens before the transform is in use.
+  static uint64_t CurrentStamp() { return stampCounter_; }
+  // Whether this transform's world placement, or its world scale and place
+  // in the hierarchy, changed after `stamp` (its own or an ancestor's).
+  bool MovedSince(uint64_t stamp) const {
+    for (const Transform* t = this; t; t = t->parent_)
+      if (t->placedStamp_ > stamp) return true;
+    return false;
+  }
+  bool ReshapedSince(uint64_t stamp) const {
+    for (const Transform* t = this; t; t = t->parent_)
+      if (t->shapedStamp_ > stamp) return true;
+    return false;
+  }
+
  private:
   friend class Entity;
   friend class Scene;
   void DetachFromParent();
+  void Stamp(bool shape) {
+    placedStamp_ = ++stampCounter_;
+    if (shape) shapedStamp_ = placedStamp_;
+  }
+
+  static inline uint64_t stampCounter_ = 0;  // main thread
+  uint64_t placedStamp_ = ++stampCounter_;
+  uint64_t shapedStamp_ = placedStamp_;
 
   Vec3 localPosition_;
   Quat localRotation_;

@@ -47,8 +47,10 @@ class Tween {
   // Jumps to the end value (for infinite loops: the end of the current loop)
   // and fires the completion callback; auto-kill then applies.
   void Complete();
-  // Plays again from the captured start value, delay included.
-  void Restart();
+  // Plays again from the captured start value, delay included. False (and
+  // nothing done) when the tween is gone: killed, finished and auto-killed,
+  // or its target destroyed.
+  bool Restart();
   // Puts the start value back and pauses.
   void Rewind();
   void Play();

@@ -493,9 +493,9 @@ void TweenEngine::Complete(const Tween& t) {
   Finish(dense, false);
 }
 
-void TweenEngine::Restart(const Tween& t) {
+bool TweenEngine::Restart(const Tween& t) {
   Hot* h = Find(t);
-  if (!h || !IsLive(*h)) return;
+  if (!h || !IsLive(*h)) return false;
   Cold& c = cold_[t.index_ - 1];
   h->flags &= ~(kPaused | kCompleted);
   h->flags |= kDelayed | kUntimed;
@@ -507,6 +507,7 @@ void TweenEngine::Restart(const Tween& t) {
     h->from = c.base;
     Write(c.dense, h->from);
   }
+  return true;
 }
 
 void TweenEngine::Rewind(const Tween& t) {
@@ -596,8 +597,8 @@ void Tween::Kill(bool complete) {
 void Tween::Complete() {
   if (engine_) engine_->Complete(*this);
 }
-void Tween::Restart() {
-  if (engine_) engine_->Restart(*this);
+bool Tween::Restart() {
+  return engine_ && engine_->Restart(*this);
 }
 void Tween::Rewind() {
   if (engine_) engine_->Rewind(*this);

@@ -169,7 +169,7 @@ class TweenEngine {
   // Tween operations (through the handle).
   void Complete(const Tween& t);
   void Kill(const Tween& t, bool complete);
-  void Restart(const Tween& t);
+  bool Restart(const Tween& t);
   void Rewind(const Tween& t);
 
   Ticks now_ = 0;      // the sum of the updates' dt

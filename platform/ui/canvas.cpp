@@ -8,6 +8,7 @@
 #include "platform/scene/scene.h"
 #include "platform/ui/canvas_scaler.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/safe_area.h"
 #include "platform/ui/ui_event_system.h"
 
 namespace engine::ui {
@@ -53,6 +54,8 @@ void Canvas::ApplyLayout() {
   float s = scaleFactor();
   rt->SetLayout({0, 0}, {0, 0}, {0.5f, 0.5f}, screenSize_ * 0.5f, screenSize_ / s);
   rt->SetLocalScale({s, s, s});
+  // The safe area may have changed with the screen.
+  for (SafeArea* area : entity().GetComponentsInChildren<SafeArea>()) area->Fit();
 }
 
 void Canvas::OnEnabled() {

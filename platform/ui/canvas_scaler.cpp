@@ -2,6 +2,7 @@
 
 #include "platform/core/reflection.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/scene/entity.h"
@@ -14,6 +15,8 @@ void CanvasScaler::Describe(TypeBuilder<CanvasScaler>& t) {
           "Whether UI sizes are pixels or scale with the screen");
   t.Field("referenceResolution", &CanvasScaler::referenceResolution_,
           "Screen size the layout was made for, in pixels");
+  t.Field("screenMatchMode", &CanvasScaler::screenMatchMode_,
+          "How the screen is matched to the reference: by width or height, or by the shorter side");
   t.Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight_,
           "0 scales with the width, 1 with the height, between blends");
   t.Field("scaleFactor", &CanvasScaler::scaleFactor_, "Scale of the UI in constant-pixel mode");
@@ -25,6 +28,8 @@ float CanvasScaler::ScaleFactorFor(Vec2 screen) const {
     return usable(scaleFactor_) ? scaleFactor_ : 1;
   Vec2 ref = referenceResolution_;
   if (!usable(ref.x) || !usable(ref.y) || !usable(screen.x) || !usable(screen.y)) return 1;
+  if (screenMatchMode_ == ScreenMatchMode::ShorterSide)
+    return std::min(screen.x, screen.y) / std::min(ref.x, ref.y);
   // Blending the logarithms keeps the factor symmetric: a screen twice as wide
   // and half as high as the reference gets 1 at match 0.5.
   float match = std::isfinite(matchWidthOrHeight_) ? Clamp01(matchWidthOrHeight_) : 0.0f;
@@ -35,6 +40,10 @@ float CanvasScaler::ScaleFactorFor(Vec2 screen) const {
 
 void CanvasScaler::SetScaleMode(CanvasScaleMode mode) {
   scaleMode_ = mode;
+  Relayout();
+}
+void CanvasScaler::SetScreenMatchMode(ScreenMatchMode mode) {
+  screenMatchMode_ = mode;
   Relayout();
 }
 void CanvasScaler::SetReferenceResolution(Vec2 resolution) {

@@ -9,9 +9,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/core/math.h"
 #include "platform/ui/font_metrics.h"
+#include "platform/ui/rect.h"
 
 namespace engine {
 class Scene;
@@ -29,6 +31,13 @@ class Display {
   float aspect() const { return size_.x / size_.y; }
   // Throws std::invalid_argument unless both sides are positive.
   void SetSize(Vec2 pixels);
+  // The part of the screen that nothing covers (a notch, rounded corners, a
+  // system bar), in pixels with the origin at the bottom-left, as the
+  // platform tells it; the whole screen when it tells nothing. Always inside
+  // the screen, and the whole screen when what was set leaves nothing of it.
+  // Canvases take a new one at their next layout (UiEventSystem::SetScreenSize).
+  Rect safeArea() const;
+  void SetSafeArea(std::optional<Rect> area) { safeArea_ = area; }
 
   const FontMetrics& fontMetrics() const;
   // The metrics set (null for the stand-in), for callers that cache layouts.
@@ -43,6 +52,7 @@ class Display {
 
  private:
   Vec2 size_ = kDefaultSize;
+  std::optional<Rect> safeArea_;
   std::shared_ptr<const FontMetrics> metrics_;
 };
 

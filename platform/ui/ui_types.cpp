@@ -8,6 +8,7 @@
 #include "platform/ui/group_fader.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/safe_area.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_event_system.h"
@@ -29,6 +30,9 @@ void RegisterUiTypes(TypeRegistry& r) {
   r.RegisterEnum<CanvasScaleMode>("CanvasScaleMode",
                                   {{"ConstantPixelSize", CanvasScaleMode::ConstantPixelSize},
                                    {"ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize}});
+  r.RegisterEnum<ScreenMatchMode>("ScreenMatchMode",
+                                  {{"MatchWidthOrHeight", ScreenMatchMode::MatchWidthOrHeight},
+                                   {"ShorterSide", ScreenMatchMode::ShorterSide}});
 
   r.Register<RectTransform, Transform>("RectTransform")
       .Doc("A UI element's layout rectangle, anchored in its parent's");
@@ -47,6 +51,8 @@ void RegisterUiTypes(TypeRegistry& r) {
   r.Register<Button, Component>("Button").Doc(
       "Takes clicks and tints its graphic to show its state");
   r.Register<Slider, Component>("Slider").Doc("A value within a range, shown by a fill rectangle");
+  r.Register<SafeArea, Component>("SafeArea")
+      .Doc("Fits its rectangle to the part of the screen that nothing covers");
   r.Register<UiEventSystem, Component>("UiEventSystem")
       .Doc("Sends the pointer's presses, releases, clicks and drags to the UI");
 }

@@ -123,3 +123,30 @@ TEST(Window, AScreenshotThatCannotBeWrittenFailsWithStatusOne) {
 }
 
 }  // namespace
+
+// The three reference shapes, portrait and landscape: the frame is drawn at
+// the window's size, with the HUD along its top edge in each (the pause
+// button's grey in the top right corner, where the sky would be without it).
+TEST(Window, TheHudFramesPortraitAndLandscapeWindows) {
+  TempDir data;
+  for (auto [w, h] : {std::pair{540, 960}, std::pair{960, 540}, std::pair{1280, 720}}) {
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    auto r = RunWindowed({"--frames", "40", "--window-size", size, "--screenshot",
+                          data.File(size + ".png"), "--data-dir", data.File("save")});
+    if (FellBackToHeadless(r)) GTEST_SKIP() << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto shot = engine::DecodeImage(data.Read(size + ".png"));
+    ASSERT_TRUE(shot) << size;
+    EXPECT_EQ(shot->width, w);
+    EXPECT_EQ(shot->height, h);
+    // One canvas unit is this many pixels: the shorter side is 1080 units.
+    const float unit = std::min(w, h) / 1080.0f;
+    const engine::Rgba8 pause =
+        shot->At(w - static_cast<int>(230 * unit), static_cast<int>(60 * unit));
+    const engine::Rgba8 sky =
+        shot->At(w / 2 + static_cast<int>(200 * unit), static_cast<int>(20 * unit));
+    EXPECT_GT(std::abs(pause.b - sky.b) + std::abs(pause.r - sky.r), 60) << size;
+    const engine::Rgba8 coins = shot->At(static_cast<int>(60 * unit), static_cast<int>(60 * unit));
+    EXPECT_GT(std::abs(coins.b - sky.b) + std::abs(coins.r - sky.r), 40) << size;
+  }
+}

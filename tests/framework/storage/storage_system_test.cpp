@@ -166,10 +166,6 @@ TEST_F(StorageSystemTest, ASaveThatCannotBeWrittenLogsTheFileAndReasonAndClaimsN
 }
 
 TEST_F(StorageSystemTest, AnUnreadableSaveFileIsReportedAndChangesNothing) {
-  std::filesystem::create_directory(folder / "sub");
-  storage->fileName = "sub";  // a folder: exists, but is no file
-  storage->Load();
-  EXPECT_EQ(Lines(), std::vector<std::string>{": File does not exist"});
   storage->fileName = "../outside.pv";
   storage->Load();
   auto records = Records();

@@ -44,9 +44,10 @@ class SaveFile : public storage_testing::StorageFixture {
 };
 
 TEST_F(SaveFile, WritesOneLineInListOrderWithEscapedInnerObjects) {
-  EXPECT_EQ(data.Save(), R"({"Coins":"{\"defaultValue\":0,\"val\":120}","Speed":"3"})");
+  const std::string saved = data.Save();
+  EXPECT_EQ(saved, R"({"Coins":"{\"defaultValue\":0,\"val\":120}","Speed":"3"})");
   EXPECT_TRUE(Lines().empty()) << "announced only once the text is stored";
-  data.AnnounceSaved();
+  data.AnnounceSaved(saved);
   EXPECT_EQ(Lines(),
             (std::vector<std::string>{R"(Added data [Coins - {"defaultValue":0,"val":120}])",
                                       "Added data [Speed - 3]"}));
@@ -149,14 +150,12 @@ TEST_F(SaveFile, UnusableFilesChangeNothing) {
 TEST_F(SaveFile, BadMembersWarnNamingTheKeyAndLeaveTheVariableAlone) {
   coins->defaultValue = 1;
   const char* cases[] = {
-      R"({"Coins":5})",
-      R"({"Coins":{"val":7}})",
-      R"({"Coins":"not json"})",
-      R"({"Coins":"[7]"})",
-      R"({"Coins":"{\"val\":\"seven\"}"})",
-      R"({"Coins":"{\"defaultValue\":9,\"val\":1.5}"})",
-      R"({"Coins":"{\"val\":99999999999}"})",
+      R"({"Coins":5})", R"({"Coins":{"val":7}})", R"({"Coins":"not json"})", R"({"Coins":"[7]"})",
+      R"({"Coins":"{\"val\":\"seven\"}"})", R"({"Coins":"{\"defaultValue\":9,\"val\":1.5}"})",
       R"({"Speed":3})",
+      // A key or a member given twice is refused, as content refuses it.
+      R"({"Coins":"{\"val\":7}","Coins":"{\"val\":8}"})", R"({"Coins":"{\"val\":7,\"val\":8}"})",
+      R"({"Coins":"{\"val\":7}", "Coins":"{\"val\":8}", "x":[1]})",  // the general parser's
   };
   for (const char* text : cases) {
     console.sink().Clear();
@@ -173,6 +172,39 @@ TEST_F(SaveFile, BadMembersWarnNamingTheKeyAndLeaveTheVariableAlone) {
     EXPECT_TRUE(notified.empty()) << text;
     coins->onValueChanged.Clear();
     speed->onValueChanged.Clear();
+  }
+}
+
+// The save file's rule for values out of range: the nearest value in range
+// is used, one warning names the variable, and the load counts as partial
+// (the storage system keeps a copy of the file).
+TEST_F(SaveFile, AValueOutOfRangeIsBroughtToTheNearestWithOneWarning) {
+  struct Case {
+    const char* text;
+    int coins;
+    const char* said;
+  } cases[] = {
+      {R"({"Coins":"{\"val\":99999999999}"})", std::numeric_limits<int>::max(),
+       "integer 99999999999 is out of the range -2147483648..2147483647; 2147483647 is used"},
+      {R"({"Coins":"{\"val\":-99999999999}"})", std::numeric_limits<int>::min(),
+       "; -2147483648 is used"},
+      {R"({"Coins":"{\"val\":18446744073709551615}"})", std::numeric_limits<int>::max(),
+       "integer 18446744073709551615 is out of the range"},
+  };
+  for (const Case& c : cases) {
+    console.sink().Clear();
+    Record(*coins);
+    EXPECT_EQ(data.Load(c.text), StoredGameData::LoadResult::PartlyLoaded) << c.text;
+    EXPECT_EQ(coins->Value(), c.coins) << c.text;
+    ASSERT_EQ(Records().size(), 1u) << c.text;
+    EXPECT_EQ(Records()[0].severity, Severity::Warning);
+    EXPECT_NE(Lines()[0].find("Saved data for \"Coins\" is out of range (/val: "),
+              std::string::npos)
+        << Lines()[0];
+    EXPECT_NE(Lines()[0].find(c.said), std::string::npos) << Lines()[0];
+    EXPECT_EQ(notified, std::vector<std::string>{"Coins"});
+    notified.clear();
+    coins->onValueChanged.Clear();
   }
 }
 

@@ -98,7 +98,7 @@ TEST_F(TargetTest, ADeadTargetWithoutADeathMaterialStaysInTheHitMaterial) {
 }
 
 // Hits every `spacing` frames, some of them in the middle of a pulse: each
-// hit completes the running pulse, so the scale only ever reaches base +
+// hit starts the running pulse again from its base, so the scale only ever reaches base +
 // relative and comes back to the base exactly.
 TEST_F(TargetTest, PulsesNeverDriftWhateverTheSpacingOfTheHits) {
   struct Case {

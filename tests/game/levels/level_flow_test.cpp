@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "game/levels/levels_types.h"
 #include "platform/assets/content_loader.h"
 #include "platform/ui/button.h"
+#include "platform/ui/text.h"
 #include "tests/fixtures/core_fixture.h"
 #include "tests/support/event_log.h"
 #include "tests/support/spy_component.h"
@@ -72,7 +74,10 @@ constexpr const char* kContent = R"({
         {"type": "UI_ContinueButton", "_currentLevel": "LevelCounter",
          "_levelSpawner": "LevelSpawner", "_save_Event": "Save"}]},
       {"name": "Restart", "components": [
-        {"type": "Button"}, {"type": "UI_RestartButton", "_levelSpawner": "LevelSpawner"}]}
+        {"type": "Button"}, {"type": "UI_RestartButton", "_levelSpawner": "LevelSpawner"}]},
+      {"name": "Label", "components": [
+        {"type": "Text"}, {"type": "UI_LevelNumber", "_currentLevel": "LevelCounter",
+                           "_prefix": "Level "}]}
     ]}
   ]
 })";
@@ -264,6 +269,25 @@ TEST_F(LevelFlowTest, WithNoLevelToPlayTheOldLevelGoesAndNothingStartsWithOneWar
   int warnings = 0;
   for (const std::string& line : Lines())
     warnings += line.find("there is no level to spawn") != std::string::npos;
+  EXPECT_EQ(warnings, 1);
+}
+
+// A counter at the int limit (an edited save, --set) neither wraps nor
+// overflows: the label shows one more, Continue keeps it and says so once.
+TEST_F(LevelFlowTest, AtTheIntLimitTheLabelCountsOnAndContinueKeepsTheCounter) {
+  const auto text = [this] { return Find("Label")->GetComponent<engine::ui::Text>()->text(); };
+  counter->SetValue(std::numeric_limits<int>::max() - 1);
+  EXPECT_EQ(text(), "Level 2147483647");
+  Click("Continue");
+  EXPECT_EQ(counter->Value(), std::numeric_limits<int>::max());
+  EXPECT_EQ(text(), "Level 2147483648");
+  Click("Continue");
+  Click("Continue");
+  EXPECT_EQ(counter->Value(), std::numeric_limits<int>::max()) << "kept at the limit";
+  EXPECT_NE(spawner->currentLevel(), nullptr) << "a level is still played";
+  int warnings = 0;
+  for (const std::string& line : Lines())
+    warnings += line.find("level counter is at its largest value") != std::string::npos;
   EXPECT_EQ(warnings, 1);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/core/random.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
 #include "tests/fixtures/core_fixture.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Obstacles {
@@ -153,6 +154,36 @@ TEST_F(CourseTest, TheWholeCourseExistsWhenTheLevelCopyReturns) {
   for (size_t i = 0; i < 3; ++i)
     EXPECT_TRUE(
         course.children()[i]->entity().GetComponent<MovingObstacle>()->IsActiveAndEnabled());
+}
+
+TEST_F(CourseTest, OnlyTheStretchTheCameraCanSeeIsActive) {
+  // A camera at the origin looking along +z sees 30 units; segments start
+  // at z = 5 + 12 i. A copy is made active within one pitch of the far
+  // plane and goes inactive two pitches behind the camera.
+  engine::Entity* eye = engine.scene().CreateEntity("Eye");
+  eye->SetTag("MainCamera");
+  eye->AddComponent<engine::Camera>()->farClipPlane = 30;
+  ObstacleGenerator& generator = TemplateGenerator();
+  generator._obstacleSegments = {Template("Slider")};
+  engine::Transform& course = SpawnCourse();
+  auto active = [&course] {
+    std::vector<bool> out;
+    for (engine::Transform* child : course.children())
+      out.push_back(child->entity().activeInHierarchy());
+    return out;
+  };
+  using Flags = std::vector<bool>;
+  EXPECT_EQ(active(), (Flags{true, true, true, true, false, false, false, false}));
+  // A copy not yet in reach is not created: its slide has not begun.
+  EXPECT_FALSE(course.children()[5]->entity().GetComponent<MovingObstacle>()->IsActiveAndEnabled());
+  Frames(1);
+  course.SetLocalPosition({0, 0, -35});  // the course runs toward the camera
+  Frames(1);
+  EXPECT_EQ(active(), (Flags{true, true, true, true, true, true, true, false}));
+  course.SetLocalPosition({0, 0, -46});
+  Frames(1);
+  EXPECT_EQ(active(), (Flags{false, true, true, true, true, true, true, true}));
+  EXPECT_TRUE(course.children()[6]->entity().GetComponent<MovingObstacle>()->IsActiveAndEnabled());
 }
 
 // Moving obstacles --------------------------------------------------------------

@@ -241,7 +241,7 @@ TEST_F(SdlWindowTest, SdlEventsBecomeWindowEvents) {
   };
   key(SDLK_ESCAPE, 0);
   key(SDLK_ESCAPE, 1);  // held: not repeated
-  key(SDLK_SPACE, 0);   // not a key the game hears
+  key(SDLK_q, 0);       // not a key the game hears
   key(SDLK_AC_BACK, 0);
   windowEvent(SDL_WINDOWEVENT_CLOSE);
 
@@ -267,11 +267,136 @@ TEST_F(SdlWindowTest, SdlEventsBecomeWindowEvents) {
         seen.push_back("back");
         break;
       case Kind::Resized:
+      case Kind::KeyDown:
+      case Kind::KeyUp:
         break;
     }
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"down 30,40", "move 35,45", "up 36,46", "inactive",
                                             "active", "back", "back", "close"}));
+}
+
+// What the keyboard and a game pad say, as the control keys and back presses
+// the window reports: a key stays down while anything that means it is held,
+// a stick direction has a dead zone that it leaves at half its travel and
+// re-enters below a third, and the window losing the focus lets go of all.
+TEST_F(SdlWindowTest, KeysAndPadControlsBecomeControlKeys) {
+  window->PollEvents();
+  const Uint32 id = window->windowId();
+  auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+  auto key = [&](Uint32 type, SDL_Scancode code, Uint16 mod = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = id;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    e.key.keysym.mod = mod;
+    push(e);
+  };
+  constexpr SDL_JoystickID kPad = 7;
+  auto padButton = [&](Uint32 type, Uint8 button) {
+    SDL_Event e{};
+    e.type = type;
+    e.cbutton.which = kPad;
+    e.cbutton.button = button;
+    push(e);
+  };
+  auto axis = [&](Uint8 which, Sint16 value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.which = kPad;
+    e.caxis.axis = which;
+    e.caxis.value = value;
+    push(e);
+  };
+  auto seen = [&] {
+    std::vector<std::string> out;
+    for (const WindowEvent& e : window->PollEvents()) {
+      if (e.isKey())
+        out.push_back(std::string(e.kind == Kind::KeyDown ? "down " : "up ") +
+                      ui::ControlKeyName(e.key));
+      else if (e.kind == Kind::Back)
+        out.push_back("back");
+      else if (e.kind == Kind::ActiveChanged)
+        out.push_back(e.active ? "active" : "inactive");
+    }
+    return out;
+  };
+
+  key(SDL_KEYDOWN, SDL_SCANCODE_LEFT);
+  key(SDL_KEYDOWN, SDL_SCANCODE_A);  // left as well: already down
+  key(SDL_KEYUP, SDL_SCANCODE_LEFT);
+  key(SDL_KEYUP, SDL_SCANCODE_A);
+  key(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+  key(SDL_KEYDOWN, SDL_SCANCODE_W);
+  key(SDL_KEYUP, SDL_SCANCODE_SPACE);
+  key(SDL_KEYUP, SDL_SCANCODE_Z);  // never down
+  key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+  key(SDL_KEYUP, SDL_SCANCODE_W);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"down left", "up left", "down action", "down up",
+                                              "up action", "back", "up up"}));
+
+  padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A);
+  padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A);
+  padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_B);
+  padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  axis(SDL_CONTROLLER_AXIS_LEFTX, -20000);
+  axis(SDL_CONTROLLER_AXIS_LEFTX, -12000);  // still past a third: still held
+  axis(SDL_CONTROLLER_AXIS_LEFTX, -5000);
+  axis(SDL_CONTROLLER_AXIS_LEFTX, 12000);  // not yet half way
+  axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 30000);
+  axis(SDL_CONTROLLER_AXIS_LEFTY, -30000);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"down action", "up action", "back", "down down",
+                                              "up down", "down left", "up left", "down right",
+                                              "down action", "down up"}));
+
+  // The pad goes: its controls let go. Then the window loses the focus with
+  // a key held: let go as well, before it says it is inactive.
+  SDL_Event removed{};
+  removed.type = SDL_CONTROLLERDEVICEREMOVED;
+  removed.cdevice.which = kPad;
+  push(removed);
+  key(SDL_KEYDOWN, SDL_SCANCODE_D);
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.windowID = id;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  push(focus);
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  push(focus);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"up right", "up action", "up up", "down right",
+                                              "up right", "inactive", "active"}));
+}
+
+// F11 and Alt+Enter switch fullscreen on and off, and say nothing else; the
+// window keeps the size it had for when it is a window again.
+TEST_F(SdlWindowTest, F11AndAltEnterToggleFullscreen) {
+  window->PollEvents();
+  const Uint32 id = window->windowId();
+  auto key = [&](SDL_Scancode code, Uint16 mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = id;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    e.key.keysym.mod = mod;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  };
+  SDL_Window* sdl = SDL_GetWindowFromID(id);
+  key(SDL_SCANCODE_F11, 0);
+  for (const WindowEvent& e : window->PollEvents()) EXPECT_FALSE(e.isKey());
+  EXPECT_TRUE(window->fullscreen());
+  EXPECT_NE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN, 0u);
+  EXPECT_EQ(window->windowedSize(), (Vec2{200, 200}));
+  key(SDL_SCANCODE_RETURN, KMOD_LALT);
+  for (const WindowEvent& e : window->PollEvents()) EXPECT_FALSE(e.isKey()) << "not an Action";
+  EXPECT_FALSE(window->fullscreen());
+  EXPECT_EQ(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN, 0u);
+  SDL_SetWindowSize(sdl, 200, 200);
+  window->PollEvents();
+  EXPECT_EQ(window->windowSize(), (Vec2{200, 200}));
 }
 
 // A finger event as SDL delivers it: its place in fractions of the window.

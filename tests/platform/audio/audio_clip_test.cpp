@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "platform/assets/content_loader.h"
 #include "platform/audio/audio_device.h"
@@ -116,6 +118,9 @@ TEST_F(AudioClipFiles, AFileThatCannotBeAClipIsAnErrorNamingTheClipAndTheFile) {
   Write("sounds/surround.wav", {100, 44100, 3, ToneEncoding::Wav16});
   std::filesystem::create_directories(folder.path() / "sounds/folder.wav");
   std::ofstream(folder.path() / "sounds/text.wav") << "not a sound";
+  // Above the file cap; sparse, so nothing is written to disk.
+  std::ofstream(folder.path() / "sounds/huge.wav") << "RIFF";
+  std::filesystem::resize_file(folder.path() / "sounds/huge.wav", AudioClip::kMaxFileBytes + 1);
   struct Case {
     const char* file;
     const char* why;
@@ -124,6 +129,7 @@ TEST_F(AudioClipFiles, AFileThatCannotBeAClipIsAnErrorNamingTheClipAndTheFile) {
       {"sounds/text.wav", "not a sound file"},
       {"sounds/surround.wav", "has 3 channels; a clip is mono or stereo"},
       {"sounds/folder.wav", "is not a file"},
+      {"sounds/huge.wav", "is larger than 32 MiB, the most read of a sound file"},
       {"../outside.wav", "is not inside the content folder"},
       {"sounds/../../outside.wav", "is not inside the content folder"},
       {"/etc/hostname", "is not inside the content folder"},
@@ -149,6 +155,33 @@ TEST_F(AudioClipFiles, AFileThatCannotBeAClipIsAnErrorNamingTheClipAndTheFile) {
     EXPECT_NE(entry.message.find(c.why), std::string::npos) << entry.message;
     EXPECT_FALSE(other.Find<AudioClip>("Hit")->hasSamples());
   }
+}
+
+// A header whose samples would pass the cap is refused before anything is decoded.
+TEST(AudioClip, AClipWhoseSamplesWouldPassTheCapIsRefused) {
+  const uint32_t frames = static_cast<uint32_t>(AudioClip::kMaxDecodedBytes / 4 + 1);
+  const uint32_t dataBytes = frames * 4;  // 16-bit stereo
+  std::vector<std::byte> wav(44 + dataBytes);
+  auto put = [&](size_t at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) wav[at + i] = std::byte((value >> (8 * i)) & 0xff);
+  };
+  std::memcpy(wav.data(), "RIFF", 4);
+  put(4, 36 + dataBytes, 4);
+  std::memcpy(wav.data() + 8, "WAVEfmt ", 8);
+  put(16, 16, 4);
+  put(20, 1, 2);  // PCM
+  put(22, 2, 2);  // stereo
+  put(24, 44100, 4);
+  put(28, 44100 * 4, 4);
+  put(32, 4, 2);
+  put(34, 16, 2);
+  std::memcpy(wav.data() + 36, "data", 4);
+  put(40, dataBytes, 4);
+  AudioClip clip;
+  std::string error;
+  EXPECT_FALSE(clip.LoadFromMemory(wav, error));
+  EXPECT_EQ(error, "is longer than a clip may be: its samples would take more than 64 MiB");
+  EXPECT_FALSE(clip.hasSamples());
 }
 
 TEST_F(AudioClipFiles, AClipWithoutAFileFailsValidation) {

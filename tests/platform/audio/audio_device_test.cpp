@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "platform/audio/audio_source.h"
@@ -134,6 +135,28 @@ TEST_F(AudioDeviceTest, AStaleVoiceHandleIsDetected) {
   first.ReleaseVoice(a);
   EXPECT_TRUE(first.IsValid(reused));
   EXPECT_FALSE(first.IsValid(AudioVoice{}));
+}
+
+// A content reload replaces every clip: the buffers of the old ones are
+// freed, also one still bound to a source, so memory stays flat.
+TEST_F(AudioDeviceTest, BuffersOfClipsThatAreGoneAreFreed) {
+  AudioDevice device(scene);
+  ASSERT_TRUE(device.hasOutput());
+  const Object& owner = *scene.CreateEntity("Owner");
+  AudioVoice voice = device.CreateVoice(owner);
+  for (int reload = 0; reload < 50; ++reload) {
+    auto replaced = std::make_unique<AudioClip>();
+    replaced->SetSamples(audio_test::ToneSamples16({22050, 441}), 1, 44100);
+    device.Play(voice, {.clip = replaced.get(), .loop = true});
+    device.Update(kFrame);
+    replaced.reset();
+    for (int frame = 0; frame < 32; ++frame) device.Update(kFrame);
+    EXPECT_LE(device.bufferCount(), 1u) << "reload " << reload;
+  }
+  EXPECT_EQ(device.bufferCount(), 0u);
+  device.Play(voice, {.clip = &clip});  // the voice plays on with a new clip
+  EXPECT_TRUE(device.IsPlaying(voice));
+  EXPECT_EQ(device.bufferCount(), 1u);
 }
 
 // The loopback device mixes only when asked, so the test reads exactly what

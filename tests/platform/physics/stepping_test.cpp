@@ -163,3 +163,23 @@ TEST_F(Stepping, ASteadyStateFrameAllocatesNothing) {
 
 }  // namespace
 }  // namespace engine::physics_test
+
+namespace engine::physics_test {
+namespace {
+
+// Bodies piled at one point: past the bound of pairs kept, the rest pass
+// through each other, said once, and the world steps on.
+TEST_F(Stepping, PairsOfCollidersBeyondTheBoundAreNotCollidedWithOneWarning) {
+  ScopedConsoleCapture capture;
+  for (int i = 0; i < 400; ++i)  // 79,800 pairs
+    DynamicBox("B" + std::to_string(i), {0.001f * static_cast<float>(i), 1, 0});
+  for (int i = 0; i < 3; ++i) world.Step(20'000'000);
+  EXPECT_EQ(world.StepCount(), 3u);
+  int warnings = 0;
+  for (auto& line : capture.sink().lines())
+    warnings += line.text.find("pairs of colliders touch at once") != std::string::npos;
+  EXPECT_EQ(warnings, 1);
+}
+
+}  // namespace
+}  // namespace engine::physics_test

@@ -159,6 +159,58 @@ TEST_F(Lifecycle, LookupsOnEntityDescendantsAndAncestors) {
   EXPECT_EQ(root->transform().Find("mid/leaf"), &leaf->transform());
 }
 
+// The enabled lists by type behind FindAll and FindFirstActive: kept in
+// creation order through disables, re-enables and deactivations, derived
+// types in their base's list, pending destruction skipped, and the flags
+// seen while a tree is being activated (its components are told one by one).
+TEST_F(Lifecycle, EnabledListsFollowEnablingInCreationOrder) {
+  struct Derived : SpyComponent {};
+  auto labels = [this] {
+    Log out;
+    for (SpyComponent* s : scene.Active<SpyComponent>()) out.push_back(s->label);
+    EXPECT_EQ(scene.FindAll<SpyComponent>().size(), out.size());
+    return out;
+  };
+  Entity* a = scene.CreateEntity("a");
+  SpyComponent* first = Spy(a, "first");
+  Entity* b = scene.CreateEntity("b");
+  Spy(b, "second");
+  auto* derived = b->AddComponent<Derived>();
+  derived->label = "derived";
+  Entity* c = scene.CreateEntity("c", &b->transform());
+  Spy(c, "child");
+  EXPECT_EQ(labels(), (Log{"first", "second", "derived", "child"}));
+  EXPECT_EQ(scene.FindFirstActive<Derived>(), derived);
+
+  first->SetEnabled(false);
+  b->SetActive(false);
+  EXPECT_EQ(labels(), Log{});
+  EXPECT_EQ(scene.FindFirstActive<Derived>(), nullptr);
+  // Back on in another order: the lists keep creation order.
+  b->SetActive(true);
+  first->SetEnabled(true);
+  EXPECT_EQ(labels(), (Log{"first", "second", "derived", "child"}));
+
+  scene.Destroy(derived);  // pending until the destruction pass: skipped at once
+  EXPECT_EQ(labels(), (Log{"first", "second", "child"}));
+  scene.RunDestructionPass();
+  Entity* d = scene.CreateEntity("d");
+  Spy(d, "later");
+  EXPECT_EQ(labels(), (Log{"first", "second", "child", "later"}));
+
+  // While a tree is activated, a search sees a sibling not yet told.
+  struct Seeker : Component {
+    void OnCreated() override { seen = scene().FindFirstActive<Derived>(); }
+    Derived* seen = nullptr;
+  };
+  Entity* held = scene.CreateEntity("held");
+  held->SetActive(false);
+  auto* seeker = held->AddComponent<Seeker>();
+  auto* sibling = held->AddComponent<Derived>();
+  held->SetActive(true);
+  EXPECT_EQ(seeker->seen, sibling);
+}
+
 TEST_F(Lifecycle, ReparentingKeepsOrResetsWorldPlacement) {
   Entity* a = scene.CreateEntity("a");
   a->transform().SetLocalPosition({10, 0, 0});

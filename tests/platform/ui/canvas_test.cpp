@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/ui/canvas_scaler.h"
+#include "platform/ui/safe_area.h"
 #include "platform/ui/ui_event_system.h"
 #include "tests/platform/ui/ui_fixture.h"
 
@@ -44,6 +45,29 @@ TEST_F(CanvasTest, ScaleFactorTable) {
     scaler.SetMatchWidthOrHeight(c.match);
     scaler.SetScaleFactor(c.constant);
     EXPECT_NEAR(scaler.ScaleFactorFor(c.screen), c.factor, 1e-5f);
+  }
+}
+
+// The shorter side of the screen matches the shorter side of the reference,
+// whichever way each is turned; the match blend plays no part.
+TEST_F(CanvasTest, ShorterSideMatchingFollowsTheScreensShorterSide) {
+  CanvasScaler& scaler = *Ui("Scaler")->AddComponent<CanvasScaler>();
+  scaler.SetScreenMatchMode(ScreenMatchMode::ShorterSide);
+  scaler.SetMatchWidthOrHeight(1);
+  struct Case {
+    Vec2 reference, screen;
+    float factor;
+  };
+  const Case cases[] = {
+      {{1080, 1920}, {540, 960}, 0.5f},      {{1080, 1920}, {960, 540}, 0.5f},
+      {{1080, 1920}, {1280, 720}, 2.0f / 3}, {{1080, 1920}, {1080, 2400}, 1},
+      {{1080, 1920}, {2560, 1080}, 1},       {{1920, 1080}, {540, 960}, 0.5f},
+      {{1080, 1920}, {0, 960}, 1},  // unusable screen
+  };
+  for (const Case& c : cases) {
+    scaler.SetReferenceResolution(c.reference);
+    EXPECT_NEAR(scaler.ScaleFactorFor(c.screen), c.factor, 1e-5f)
+        << c.screen.x << "x" << c.screen.y;
   }
 }
 
@@ -90,6 +114,42 @@ TEST_F(CanvasTest, NestedCanvasIsPartOfItsRootsTree) {
   EXPECT_FALSE(nested->GetComponent<Canvas>()->IsRootCanvas());
   EXPECT_EQ(Rt(nested).rect(), (Rect{-25, -25, 50, 50}));  // not driven
   EXPECT_EQ(Canvas::RootOf(*nested), root->GetComponent<Canvas>());
+}
+
+}  // namespace
+}  // namespace engine::ui
+
+namespace engine::ui {
+namespace {
+
+// A safe area keeps clear of what covers the screen's edges: its rectangle
+// is the display's safe area at every layout, an element anchored to its top
+// left corner sits inside it, and an area outside the screen is cut to it.
+TEST_F(CanvasTest, ASafeAreaFollowsTheDisplaysSafeAreaAtEachLayout) {
+  auto* events = scene.CreateEntity("Events")->AddComponent<UiEventSystem>();
+  Entity* canvasEntity = MakeCanvas("Canvas", {1080, 1920});
+  Canvas& canvas = *canvasEntity->GetComponent<Canvas>();
+  Entity* area = Ui("Safe", canvasEntity);
+  area->AddComponent<SafeArea>();
+  Entity* corner = Ui("Corner", area);
+  Rt(corner).SetLayout({0, 1}, {0, 1}, {0, 1}, {}, {100, 50});
+  EXPECT_EQ(canvas.GetScreenRect(Rt(area)), (Rect{0, 0, 1080, 1920})) << "no safe area: all";
+
+  display.SetSafeArea(Rect{0, 60, 1080, 1760});  // a notch above, a bar below
+  events->SetScreenSize({1080, 1920});
+  EXPECT_EQ(canvas.GetScreenRect(Rt(area)), (Rect{0, 60, 1080, 1760}));
+  EXPECT_EQ(canvas.GetScreenRect(Rt(corner)), (Rect{0, 1770, 100, 50}));
+
+  // Turned to landscape, with the notch on the left now.
+  display.SetSafeArea(Rect{90, 0, 1830, 1080});
+  events->SetScreenSize({1920, 1080});
+  EXPECT_EQ(canvas.GetScreenRect(Rt(area)), (Rect{90, 0, 1830, 1080}));
+  EXPECT_EQ(canvas.GetScreenRect(Rt(corner)), (Rect{90, 1030, 100, 50}));
+
+  display.SetSafeArea(Rect{-50, -50, 5000, 5000});
+  EXPECT_EQ(display.safeArea(), (Rect{0, 0, 1920, 1080}));
+  display.SetSafeArea(Rect{3000, 0, 10, 10});  // nothing of the screen: all of it
+  EXPECT_EQ(display.safeArea(), (Rect{0, 0, 1920, 1080}));
 }
 
 }  // namespace
