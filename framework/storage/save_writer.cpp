@@ -51,11 +51,12 @@ unsigned long SaveWriter::Submit(WriteFunction write, std::string text) {
     generation = ++generation_;
   }
   Outcome outcome = Attempt(write, std::move(text), generation);
-  std::lock_guard lock(mutex_);
-  ++writes_;
-  outcomes_.push_back(std::move(outcome));
-  return generation;
-#endif
+  {
+    std::lock_guard lock(mutex_);
+    ++writes_;
+    outcomes_.push_back(std::move(outcome));
+  }
+#else
   {
     std::lock_guard lock(mutex_);
     const Clock::time_point now = Clock::now();
@@ -68,6 +69,7 @@ unsigned long SaveWriter::Submit(WriteFunction write, std::string text) {
     if (!thread_) thread_.emplace([this] { Run(); });
   }
   wake_.notify_all();
+#endif
   return generation;
 }
 

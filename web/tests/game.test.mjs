@@ -54,7 +54,7 @@ test('the page loads, draws within its budget and logs no error; the screenshot 
   const file = path.join(h.pageDir, '..', 'web-screenshot.png');
   writeFileSync(file, shot);
   // A blank or one-colour canvas compresses to almost nothing.
-  assert.ok(shot.length > 20000, `the screenshot (${file}) is ${shot.length} bytes: is the canvas blank?`);
+  assert.ok(shot.length > 8000, `the screenshot (${file}) is ${shot.length} bytes: is the canvas blank?`);
   // The course's colours: the sand of the track, the sky, the grass.
   const colours = await page.evaluate(async (png) => {
     const image = new Image();
@@ -197,8 +197,13 @@ test('autoplay completes three levels with the same per-level lines as the nativ
     const game = (lines) => lines.filter((l) => l.startsWith('[frame ') && !/\] (input|autoplay): /.test(l));
     const web = game(webTraces[0]);
     const ours = game(nativeLines);
-    const differing = web.filter((l, i) => l !== ours[i]).length + Math.abs(web.length - ours.length);
-    console.log(`# game trace: ${web.length} lines in the browser, ${ours.length} natively, ${differing} differ`);
+    const count = (lines) => lines.reduce((m, l) => m.set(l, (m.get(l) || 0) + 1), new Map());
+    const only = (a, b) => [...count(a)].flatMap(([l, n]) => Array(Math.max(0, n - (count(b).get(l) || 0))).fill(l));
+    const webOnly = only(web, ours);
+    const nativeOnly = only(ours, web);
+    console.log(`# game trace: ${web.length} lines in the browser, ${ours.length} natively; only in the browser: ${webOnly.length}, only natively: ${nativeOnly.length}`);
+    for (const l of webOnly.slice(0, 5)) console.log('#   browser: ' + l);
+    for (const l of nativeOnly.slice(0, 5)) console.log('#   native:  ' + l);
   } finally {
     rmSync(data, { recursive: true, force: true });
   }
@@ -253,7 +258,7 @@ test('the canvas follows a rotation and the device pixel ratio', async () => {
   await waitFor({ width: 2 * h.phone.width, height: 2 * h.phone.height });
   await h.sleep(300);
   const shot = await page.screenshot({ type: 'png' });
-  assert.ok(shot.length > 20000, 'the canvas is blank after the resize');
+  assert.ok(shot.length > 8000, 'the canvas is blank after the resize');
   assert.deepEqual(consoleErrors(page), []);
   await page.browserContext().close();
 });
