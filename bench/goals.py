@@ -70,6 +70,9 @@ GOALS = [
     Goal("tweens_allocations", Counter("BM_FloatTweens10k_Ours", "allocs_per_iter"), None, "<=", 0),
     # Physics (bench/physics_bench.cpp): our world against the same Bullet world stepped directly,
     # and a layer-masked ray cast through our API against Bullet's rayTest on the same world
+    # Drawing (bench/render_bench.cpp): a played level's frame in the offscreen window
+    # against a minimal instanced renderer drawing the same draw list
+    Goal("render_frame_vs_minimal", "BM_RenderFrame_Ours/process_time", "BM_RenderFrame_MinimalInstanced/process_time", "<=", 1.1),
     Goal("physics_frame_vs_raw_bullet", "BM_PhysicsFrame200_Ours", "BM_PhysicsFrame200_RawBullet", "<=", 1.10),
     Goal("physics_frame_allocations", Counter("BM_PhysicsFrame200_Ours", "allocs_per_iter"), None, "<=", 0),
     Goal("physics_notifications_allocations", Counter("BM_PhysicsNotifications_Ours", "allocs_per_iter"), None, "<=", 0),
@@ -115,4 +118,6 @@ GOALS = [
          Counter("BM_WatchReloadMemory2000/iterations:1/repeats:1/real_time", "rss_growth"),
          None, "<=", 1.05),
 
+    # Text shaping (bench/text_bench.cpp): a line drawn again costs a cache look-up.
+    Goal("shape_seen_vs_new_arabic", "BM_ShapeMenuLine_New/1", "BM_ShapeMenuLine_Seen/1", ">=", 5),
 ]

@@ -170,6 +170,9 @@ const OptionSpec kSpecs[] = {
          throw Refused("--set expects NAME=VALUE, got \"" + v[0] + "\"");
        o.sets.emplace_back(v[0].substr(0, eq), v[0].substr(eq + 1));
      }},
+    {"--lang", "CODE", 1, 1,
+     "show the game in the language CODE (en, ar, zh, ...) and keep it as the language setting",
+     [](Options& o, const Values& v) { o.language = Word("--lang", v[0]); }},
     {"--pause-at-frame", "N", 1, 1, "pause the application at frame N",
      [](Options& o, const Values& v) { o.pauseAtFrame = WholeNumber("--pause-at-frame", v[0]); }},
     {"--resume-at-frame", "M", 1, 1, "resume the application at frame M (after --pause-at-frame)",

@@ -83,6 +83,7 @@ struct Options {
   std::optional<uint64_t> seed;
   bool trace = false;
   std::vector<std::pair<std::string, std::string>> sets;
+  std::optional<std::string> language;  // --lang CODE
   std::optional<uint64_t> pauseAtFrame;
   std::optional<uint64_t> resumeAtFrame;
   std::vector<Tap> taps;

@@ -9,6 +9,7 @@
 #include "framework/storage/app_data_folder.h"
 #include "framework/storage/encryption_settings.h"
 #include "framework/storage/storage_system.h"
+#include "framework/ui/localization.h"
 #include "framework/variables/value_rules.h"
 #include "framework/variables/variable.h"
 #include "platform/app/sdl_window.h"
@@ -76,8 +77,8 @@ std::unique_ptr<Session> Session::Open(Options options, int& status) {
   status = 0;
   if (!s->ReadReplay(status) || !s->LoadContent(status)) return nullptr;
   s->RouteMessages();
-  if (!s->ApplySettings(status) || !s->CheckSets(status) || !s->CheckScreenshotFolder(status) ||
-      !s->OpenRecorder(status) || !s->OpenWindow(status))
+  if (!s->ApplySettings(status) || !s->CheckSets(status) || !s->CheckLanguage(status) ||
+      !s->CheckScreenshotFolder(status) || !s->OpenRecorder(status) || !s->OpenWindow(status))
     return nullptr;
   s->MakeEngine();
   s->ApplySetsAfterStartUp();
@@ -153,6 +154,33 @@ bool Session::ApplySettings(int& status) {
     status = kBadContent;
     return false;
   }
+  return true;
+}
+
+// --lang CODE: a language one of the content's string tables is in; it is
+// written to the language setting with the --set writes.
+bool Session::CheckLanguage(int& status) {
+  if (!options_.language) return true;
+  using MIRN::Systems::UI::Localization;
+  auto localizations = content_->assets.FindAll<Localization>();
+  std::vector<std::string> codes;
+  for (auto* l : localizations)
+    for (auto& table : l->_tables)
+      if (table) codes.push_back(table->language());
+  Localization* target = nullptr;
+  for (auto* l : localizations)
+    if (l->TableFor(*options_.language) && l->_language) target = l;
+  if (!target) {
+    std::string known;
+    for (auto& c : codes) known += (known.empty() ? "" : ", ") + c;
+    std::fprintf(stderr, "runner: --lang: no string table is in \"%s\" (%s)\n",
+                 options_.language->c_str(),
+                 known.empty() ? "the content has no languages" : ("languages: " + known).c_str());
+    status = kBadContent;
+    return false;
+  }
+  sets_.emplace_back(target->_language.get(), *options_.language);
+  setsApplied_ = false;
   return true;
 }
 

@@ -74,6 +74,7 @@ class Session {
   bool LoadContent(int& status);
   void RouteMessages();
   bool ApplySettings(int& status);
+  bool CheckLanguage(int& status);
   bool CheckSets(int& status);
   bool CheckScreenshotFolder(int& status);
   bool OpenRecorder(int& status);

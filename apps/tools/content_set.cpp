@@ -92,7 +92,7 @@ bool LoadContent(LoadedContent& content, const std::vector<engine::ContentFile>&
   }
   LoadClipFiles(content, layers);
   content.loader.Validate(content.report);
-  if (showWarnings) engine::LintContent(content.loader, content.assets, content.report);
+  if (showWarnings) engine::LintContent(content.loader, content.assets, content.report, files);
   content.loader.ReleaseDocuments();
   for (const bool errors : {true, false})
     for (auto& entry : content.report.entries()) {

@@ -7,6 +7,8 @@
 #include "framework/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/reflection.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/strings.h"
 
 namespace MIRN::Systems::Audio {
 namespace {
@@ -110,8 +112,17 @@ AudioSystem* AudioData::SystemOrWarn() {
   return system;
 }
 
+int AudioData::LanguageSetIndex() const {
+  engine::Engine* e = engineIfAny();
+  const auto* strings = e ? e->scene().Service<engine::ui::Strings>() : nullptr;
+  if (!strings) return 0;
+  for (size_t i = 0; i < sounds.size(); ++i)
+    if (sounds[i].langKey == strings->language()) return static_cast<int>(i);
+  return 0;
+}
+
 void AudioData::Play() {
-  if (AudioSystem* system = SystemOrWarn()) system->PlayAudioData(*this, 0);
+  if (AudioSystem* system = SystemOrWarn()) system->PlayAudioData(*this, LanguageSetIndex());
 }
 
 void AudioData::Play(const std::string& langKey) {
@@ -119,7 +130,7 @@ void AudioData::Play(const std::string& langKey) {
 }
 
 void AudioData::Stop() {
-  if (AudioSystem* system = SystemOrWarn()) system->StopAudioData(*this, 0);
+  if (AudioSystem* system = SystemOrWarn()) system->StopAudioData(*this, LanguageSetIndex());
 }
 
 void AudioData::Stop(const std::string& langKey) {

@@ -1,7 +1,8 @@
 // AudioData: an authored sound. It holds one or more sound sets (Sounds),
 // chosen by a language key, each a list of clips (ClipData) with a volume and
 // a pitch range, and hands every play or stop request to its AudioSystem.
-// Set 0 is the one used when no key is given; a key that no set has logs
+// With no key given, the set whose key is the player's language (the scene's
+// Strings service, see platform/ui/strings.h) is used, else set 0; a key that no set has logs
 // "The sound with lang key KEY does not exist" and set 0 is used. Each play
 // of a set takes its next clip in turn (A, B, C, A, ...) and draws a fresh
 // volume and pitch. How the sound plays (one source per clip, or a new
@@ -57,10 +58,10 @@ class AudioData : public engine::AssetObject {
  public:
   static void Describe(engine::TypeBuilder<AudioData>& t);
 
-  // Set 0.
+  // The set of the player's language, else set 0.
   void Play();
   void Play(const std::string& langKey);
-  // Set 0, whatever useDifferentAudioSource says.
+  // The set Play() picks, whatever useDifferentAudioSource says.
   void Stop();
   // Logs an error first when useDifferentAudioSource is false (such sources
   // end by themselves), then stops the set all the same.
@@ -68,6 +69,8 @@ class AudioData : public engine::AssetObject {
   // The first set whose key equals `langKey` exactly; else logs the missing
   // key and returns 0.
   int GetSoundsIndex(const std::string& langKey) const;
+  // The set whose key is the player's language; 0 when none is (or no language is known).
+  int LanguageSetIndex() const;
 
   // A missing system, no sound set, a set without clips or with an empty
   // clip are errors; so is a mixerChannel that the system's mixer lacks.

@@ -4,12 +4,16 @@
 #include "framework/ui/back_action.h"
 #include "framework/ui/bool_variable_activator.h"
 #include "framework/ui/change_state_on_event.h"
+#include "framework/ui/colour_palette.h"
 #include "framework/ui/event_button.h"
+#include "framework/ui/localization.h"
 #include "framework/ui/message.h"
 #include "framework/ui/motion_preference.h"
 #include "framework/ui/popup_event_button.h"
 #include "framework/ui/radial_image.h"
+#include "framework/ui/right_to_left_mirror.h"
 #include "framework/ui/stop_time_in_states.h"
+#include "framework/ui/text_size_preference.h"
 #include "framework/ui/tween_animation.h"
 #include "framework/ui/ui_animateable.h"
 #include "framework/ui/ui_behaviour.h"
@@ -128,6 +132,18 @@ void RegisterUiFrameworkTypes(engine::TypeRegistry& r) {
       .Doc("Stops the game's time while one of its UI states is current");
   r.Register<MotionPreference, AssetObject>("MotionPreference")
       .Doc("Feeds the engine's reduced-motion switch from a saved bool variable");
+  r.Register<Localization, AssetObject>("Localization")
+      .Doc("The player's language: the string tables and the saved choice");
+  r.Register<PaletteMaterial>("PaletteMaterial", engine::TypeKind::Record)
+      .Doc("A material's colour and pattern in a colour palette");
+  r.Register<PaletteColour>("PaletteColour", engine::TypeKind::Record)
+      .Doc("A UI image colour and the one it takes in a colour palette");
+  r.Register<ColourPalette, AssetObject>("ColourPalette")
+      .Doc("Colours and patterns shown while a saved colour-blind switch is on");
+  r.Register<RightToLeftMirror, Component>("RightToLeftMirror")
+      .Doc("Mirrors the layout of its children while the language reads from the right");
+  r.Register<TextSizePreference, AssetObject>("TextSizePreference")
+      .Doc("Feeds the display's text scale from a saved larger-text switch");
 }
 
 }  // namespace MIRN::Systems::UI

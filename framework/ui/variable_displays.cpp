@@ -45,6 +45,8 @@ void UIText_FloatVariableDisplay::Describe(engine::TypeBuilder<UIText_FloatVaria
   t.Field("_variable", &UIText_FloatVariableDisplay::_variable, "The variable shown",
           engine::ReferenceRole::Displays);
   t.Field("_context", &UIText_FloatVariableDisplay::_context, "Text put before the number");
+  t.Field("_contextKey", &UIText_FloatVariableDisplay::_contextKey,
+          "A string table key for the context, in the player's language");
   t.Method("UpdateText", &UIText_FloatVariableDisplay::UpdateText,
            "Shows the variable's value now");
 }
@@ -57,7 +59,8 @@ void UIText_FloatVariableDisplay::UpdateText() {
   auto* v = VariableOrWarn("UIText_FloatVariableDisplay");
   if (!v) return;
   std::string number = engine::ToDisplayText(v->Value());
-  SetText(_context.empty() ? number : engine::Format("{0} {1}", _context, number));
+  const std::string& context = Context();
+  SetText(context.empty() ? number : engine::Format("{0} {1}", context, number));
 }
 
 // UIText_IntVariableDisplay -----------------------------------------------------
@@ -66,6 +69,8 @@ void UIText_IntVariableDisplay::Describe(engine::TypeBuilder<UIText_IntVariableD
   t.Field("_variable", &UIText_IntVariableDisplay::_variable, "The variable shown",
           engine::ReferenceRole::Displays);
   t.Field("_context", &UIText_IntVariableDisplay::_context, "Text put before the number");
+  t.Field("_contextKey", &UIText_IntVariableDisplay::_contextKey,
+          "A string table key for the context, in the player's language");
   t.Field("_onChangeAnimation", &UIText_IntVariableDisplay::_onChangeAnimation,
           "Animation restarted on each change");
   t.Method("UpdateText", &UIText_IntVariableDisplay::UpdateText, "Shows the variable's value now");
@@ -84,8 +89,9 @@ void UIText_IntVariableDisplay::UpdateText() {
   auto* v = VariableOrWarn("UIText_IntVariableDisplay");
   if (!v) return;
   int value = v->Value();
-  SetText(_context.empty() ? engine::Format("{0}", value)
-                           : engine::Format("{0}{1}", _context, value));
+  const std::string& context = Context();
+  SetText(context.empty() ? engine::Format("{0}", value)
+                          : engine::Format("{0}{1}", context, value));
   if (auto* animation = _onChangeAnimation.get()) animation->Restart();
 }
 
@@ -96,6 +102,10 @@ void UIText_BoolVariableDisplay::Describe(engine::TypeBuilder<UIText_BoolVariabl
   t.Field("_onText", &UIText_BoolVariableDisplay::_onText, "Text shown while the variable is true");
   t.Field("_offText", &UIText_BoolVariableDisplay::_offText,
           "Text shown while the variable is false");
+  t.Field("_onKey", &UIText_BoolVariableDisplay::_onKey,
+          "A string table key for the text shown while true");
+  t.Field("_offKey", &UIText_BoolVariableDisplay::_offKey,
+          "A string table key for the text shown while false");
   t.Method("UpdateText", &UIText_BoolVariableDisplay::UpdateText, "Shows the variable's value now");
 }
 
@@ -107,7 +117,8 @@ void UIText_BoolVariableDisplay::OnEnabled() {
 void UIText_BoolVariableDisplay::UpdateText() {
   auto* v = VariableOrWarn("UIText_BoolVariableDisplay");
   if (!v) return;
-  SetText(v->Value() ? _onText : _offText);
+  SetText(v->Value() ? engine::ui::StringFor(strings(), _onKey, _onText)
+                     : engine::ui::StringFor(strings(), _offKey, _offText));
 }
 
 // Text_FloatVariableDisplay -----------------------------------------------------

@@ -4,8 +4,10 @@
 // restarting its change animation each time) and Text_FloatVariableDisplay (a
 // world text; `_context` is a format with the value as {0}; changes only).
 // UIText_BoolVariableDisplay shows `_onText` or `_offText` (when enabled and
-// on changes). Floats are written as ToDisplayText does, ints as plain digits. Without a
-// variable: a content error, and at run time one warning and no text.
+// on changes). With a `_contextKey` (`_onKey`, `_offKey`), that text is the
+// player's language's for the key (platform/ui/strings.h), and the display is
+// written again when the language changes. Floats are written as ToDisplayText does, ints as plain
+// digits. Without a variable: a content error, and at run time one warning and no text.
 #pragma once
 
 #include <string>
@@ -14,6 +16,8 @@
 #include "framework/ui/tween_animation.h"
 #include "framework/ui/ui_diagnostics.h"
 #include "framework/variables/typed_variables.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/strings.h"
 #include "platform/ui/world_text.h"
 
 namespace MIRN::Systems::UI {
@@ -35,6 +39,9 @@ class VariableDisplay : public Base {
     if (auto* v = _variable.get())
       this->subscriptions().Add(*v, v->onValueChanged,
                                 engine::Callback<>::Bind<&VariableDisplay::UpdateText>(this));
+    if (auto* s = strings())
+      this->subscriptions().Add(*s, s->onChanged,
+                                engine::Callback<>::Bind<&VariableDisplay::UpdateText>(this));
   }
   void Validate(engine::ContentReport& report) const override {
     Base::Validate(report);
@@ -46,8 +53,16 @@ class VariableDisplay : public Base {
 
   engine::Ref<Variable> _variable;
   std::string _context;
+  std::string _contextKey;
 
  protected:
+  engine::ui::Strings* strings() const {
+    return this->scene().template Service<engine::ui::Strings>();
+  }
+  // The context in the player's language.
+  const std::string& Context() const {
+    return engine::ui::StringFor(strings(), _contextKey, _context);
+  }
   // "an int" or "a float", for the content check.
   virtual const char* kindName() const = 0;
   // The variable, or null after warning once (naming `typeName`) that there is none.
@@ -97,6 +112,8 @@ class UIText_BoolVariableDisplay
 
   std::string _onText = "On";
   std::string _offText = "Off";
+  std::string _onKey;
+  std::string _offKey;
 
  protected:
   const char* kindName() const override { return "a bool"; }

@@ -38,6 +38,10 @@ void Projectile::OnUpdate() {
   Return();
 }
 
+void Projectile::Recall() {
+  if (_flying) Return();
+}
+
 void Projectile::OnDisabled() {
   _flying = false;
 }

@@ -4,7 +4,7 @@
 // course moves). When it would reach the target within the frame it lands
 // there, calls TakeDamage(damage) unless the target died meanwhile, and goes
 // back to its pool. A target that is destroyed or disabled in flight sends it
-// straight back. Deactivated by anyone else, it stops flying.
+// straight back, as Recall does. Deactivated by anyone else, it stops flying.
 #pragma once
 
 #include "framework/pools/object_pool.h"
@@ -24,6 +24,9 @@ class Projectile : public engine::Component {
   // deactivated).
   void Launch(Damageable& target, int damage, float speed, TransformPool* pool);
   bool flying() const { return _flying; }
+  // Calls a shot in flight back to its pool without landing it (the level it
+  // was fired in has ended); one not flying is left alone.
+  void Recall();
   Damageable* target() const { return _target.get(); }
 
   void OnUpdate() override;

@@ -92,6 +92,11 @@ void TargetShooter::OnPointerDown() {
 void TargetShooter::OnLevelOver() {
   _levelOver = true;
   StopShooting();
+  // A shot still on its way would hit after the result: a boss killed
+  // behind the failed screen, a reward for a lost level.
+  for (auto& shot : _shotsInFlight)
+    if (Projectile* projectile = shot.get()) projectile->Recall();
+  _shotsInFlight.clear();
 }
 
 int TargetShooter::Damage() const {
@@ -158,6 +163,9 @@ void TargetShooter::Shoot(Damageable& target) {
   }
   shot->SetPosition(MuzzlePosition());
   projectile->Launch(target, Damage(), _projectileSpeed, pool);
+  std::erase_if(_shotsInFlight,
+                [](const engine::Ref<Projectile>& p) { return !p || !p->flying(); });
+  _shotsInFlight.emplace_back(projectile);
 }
 
 }  // namespace mirn_project_base::mirn_game::Scripts::Combat

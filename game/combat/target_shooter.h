@@ -9,12 +9,16 @@
 // `Damage()`. Damage and fire rate are the authored `_damage` and
 // `_fireRate` unless an upgrade track is given (`_damageUpgrade`,
 // `_fireRateUpgrade`): its current level's value then counts, read at each
-// shot. The cadence survives a release: tapping fires no faster.
+// shot. The cadence survives a release: tapping fires no faster. When the
+// level ends its shots still in flight are called back unlanded.
 #pragma once
+
+#include <vector>
 
 #include "framework/core/events.h"
 #include "framework/input/custom_input.h"
 #include "framework/pools/object_pool.h"
+#include "game/combat/projectile.h"
 #include "game/damage/damageable.h"
 #include "game/upgrades/upgrade_track.h"
 #include "platform/scene/component.h"
@@ -64,7 +68,8 @@ class TargetShooter : public engine::Component {
   engine::Vec3 MuzzlePosition() const;
 
   engine::RoutineHandle _shootRoutine;
-  engine::Ticks _nextShot = 0;  // game time from which the next shot may go
+  std::vector<engine::Ref<Projectile>> _shotsInFlight;  // recalled when the level ends
+  engine::Ticks _nextShot = 0;                          // game time from which the next shot may go
   bool _levelOver = false;
 };
 

@@ -49,6 +49,7 @@ void LevelSpawner::SpawnCurrentLevel() {
   engine::Entity* copy =
       scene.Instantiate(*prefab, prefab->transform().position(), prefab->transform().rotation());
   _currentLevel = copy;
+  spawnedIndex_ = handler->CurrentLevelIndex();
   if (auto* reference = _currentLevelTransform.get()) reference->thisReference = &copy->transform();
   if (engine::Trace::enabled())
     engine::Trace::Write("level " + std::to_string(handler->CurrentLevelIndex()) + " spawned (" +

@@ -22,6 +22,8 @@ class LevelSpawner : public Core::MirnSystem {
   void SpawnCurrentLevel();
 
   engine::Entity* currentLevel() const { return _currentLevel.get(); }
+  // The list index of the live level; -1 when none is live.
+  int spawnedIndex() const { return _currentLevel ? spawnedIndex_ : -1; }
 
   engine::Ref<LevelsHandler> _levelsHandler;
   engine::Ref<Core::Events::SimpleEvent> _levelStarted_Event;
@@ -29,6 +31,7 @@ class LevelSpawner : public Core::MirnSystem {
 
  private:
   engine::Ref<engine::Entity> _currentLevel;
+  int spawnedIndex_ = -1;
   bool warnedNothing_ = false;
 };
 

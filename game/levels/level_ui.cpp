@@ -7,6 +7,8 @@
 #include "framework/core/log.h"
 #include "platform/core/reflection.h"
 #include "platform/scene/entity.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/strings.h"
 
 namespace mirn_project_base::mirn_game::Scripts::Levels {
 
@@ -99,7 +101,9 @@ void UI_TapToPlay::Hide() {
 // UI_ContinueButton ------------------------------------------------------------
 
 void UI_ContinueButton::Describe(engine::TypeBuilder<UI_ContinueButton>& t) {
-  t.Field("_currentLevel", &UI_ContinueButton::_currentLevel, "Level counter raised on click",
+  t.Field("_currentLevel", &UI_ContinueButton::_currentLevel,
+          "Level counter raised on click (leave it out where a LevelOutcome raises it as the "
+          "level completes)",
           engine::ReferenceRole::Writes);
   t.Field("_levelSpawner", &UI_ContinueButton::_levelSpawner, "Spawner of the next level");
   t.Field("_save_Event", &UI_ContinueButton::_save_Event, "Raised to save the progress",
@@ -108,7 +112,6 @@ void UI_ContinueButton::Describe(engine::TypeBuilder<UI_ContinueButton>& t) {
 
 void UI_ContinueButton::Validate(engine::ContentReport& report) const {
   ButtonElement::Validate(report);
-  Require(report, *this, static_cast<bool>(_currentLevel), "UI_ContinueButton", "_currentLevel");
   Require(report, *this, static_cast<bool>(_levelSpawner), "UI_ContinueButton", "_levelSpawner");
   Require(report, *this, static_cast<bool>(_save_Event), "UI_ContinueButton", "_save_Event");
 }
@@ -136,11 +139,16 @@ void UI_LevelNumber::Describe(engine::TypeBuilder<UI_LevelNumber>& t) {
   t.Field("_currentLevel", &UI_LevelNumber::_currentLevel, "Level counter shown (plus 1)",
           engine::ReferenceRole::Displays);
   t.Field("_prefix", &UI_LevelNumber::_prefix, "Text put before the number");
+  t.Field("_prefixKey", &UI_LevelNumber::_prefixKey,
+          "A string table key for the prefix, in the player's language");
 }
 
 void UI_LevelNumber::OnEnabled() {
   if (auto* counter = _currentLevel.get())
     subscriptions().Add(*counter, counter->onValueChanged,
+                        Callback<>::Bind<&UI_LevelNumber::UpdateText>(this));
+  if (auto* strings = scene().Service<engine::ui::Strings>())
+    subscriptions().Add(*strings, strings->onChanged,
                         Callback<>::Bind<&UI_LevelNumber::UpdateText>(this));
   UpdateText();
 }
@@ -153,7 +161,8 @@ void UI_LevelNumber::Validate(engine::ContentReport& report) const {
 void UI_LevelNumber::UpdateText() {
   // In 64 bits: the counter's largest value is shown as one more, like any other.
   if (auto* counter = _currentLevel.get())
-    SetText(_prefix + std::to_string(static_cast<int64_t>(counter->Value()) + 1));
+    SetText(engine::ui::StringFor(scene().Service<engine::ui::Strings>(), _prefixKey, _prefix) +
+            std::to_string(static_cast<int64_t>(counter->Value()) + 1));
 }
 
 // UI_RestartButton -------------------------------------------------------------

@@ -3,8 +3,9 @@
 //                      UI state when the matching event is raised;
 //   UI_TapToPlay       shows its prompt on level started and hides it on any
 //                      press of the input hub;
-//   UI_ContinueButton  raises the level counter, spawns the next level and
-//                      asks for a save;
+//   UI_ContinueButton  raises the level counter (when it is given one: a
+//                      LevelOutcome raises it as the level completes
+//                      instead), spawns the next level and asks for a save;
 //   UI_RestartButton   spawns the same level again (no save).
 //   UI_LevelNumber     shows the level the player is on, counted from 1
 //                      (`_prefix` and the counter + 1).
@@ -83,6 +84,7 @@ class UI_LevelNumber : public MIRN::Systems::UI::TextElement {
 
   engine::Ref<MIRN::Systems::Core::ReactiveVariables::IntVariable> _currentLevel;
   std::string _prefix = "Level ";
+  std::string _prefixKey;  // a string table key for the prefix
 };
 
 class UI_RestartButton : public MIRN::Systems::UI::ButtonElement {

@@ -38,17 +38,17 @@ int LevelsHandler::CurrentLevelIndex() {
   const int count = static_cast<int>(levels.size());
   if (count == 0) return -1;
   const int counter = _currentLevel ? _currentLevel->Value() : 0;
-  if (counter < 0 && !warnedNegative_) {
-    // Play never writes a counter below zero: an edited save. Warned for any
-    // negative value, also one whose remainder happens to be 0.
-    warnedNegative_ = true;
-    Utility::Log::Warning("The level counter " + std::to_string(counter) +
-                          " is negative; counting from the end of the level list");
+  if (counter < 0) {
+    // Play never writes a counter below zero: an edited save, played from
+    // the first level as a new game is.
+    if (!warnedNegative_) {
+      warnedNegative_ = true;
+      Utility::Log::Warning("The level counter " + std::to_string(counter) +
+                            " is negative; playing the first level");
+    }
+    return 0;
   }
-  // The remainder keeps the counter's sign; below zero it counts back from
-  // the end of the list.
-  int index = counter % count;
-  return index < 0 ? index + count : index;
+  return counter % count;
 }
 
 const Level* LevelsHandler::CurrentLevel() {

@@ -3,7 +3,7 @@
 // level counter modulo the number of levels, so the list starts again after
 // the last level. An empty list, a debug level outside it and an entry
 // without a template are content errors; a negative counter (an edited save)
-// plays from the end of the list, warned once.
+// plays the first level, warned once.
 #pragma once
 
 #include <vector>

@@ -1,7 +1,9 @@
 #include "game/movement/movement_types.h"
 
+#include "framework/audio/audio_framework_types.h"
 #include "framework/input/input_types.h"
 #include "game/movement/drag_move.h"
+#include "game/movement/footsteps.h"
 #include "game/movement/forward_move.h"
 #include "game/movement/upgraded_move_speed.h"
 #include "game/upgrades/upgrade_track.h"
@@ -12,11 +14,14 @@ namespace mirn_project_base::mirn_game::Scripts::Movement {
 
 void RegisterMovementTypes(engine::TypeRegistry& r) {
   MIRN::Systems::Input::RegisterInputTypes(r);
+  MIRN::Systems::Audio::RegisterAudioFrameworkTypes(r);
   engine::RegisterRenderTypes(r);
   r.Register<ForwardMove, engine::Component>("ForwardMove")
       .Doc("Moves its entity forward each frame while running");
   r.Register<ForwardMoveController, engine::Component>("ForwardMoveController")
       .Doc("Runs the forward move while the finger is down until the level ends");
+  r.Register<Footsteps, engine::Component>("Footsteps")
+      .Doc("Plays the footsteps while the runner runs, never while the game is paused");
   r.Register<DragMove, engine::Component>("DragMove").Doc("Steers an object sideways by dragging");
   r.Register<DragMoveController, engine::Component>("DragMoveController")
       .Doc("Stops the drag steering when the level ends");

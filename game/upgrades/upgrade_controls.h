@@ -3,8 +3,10 @@
 // - UI_UpgradeSystemButton<T>: a button that buys the track's next level when
 //   clicked and shows its price as a plain decimal number beside the currency
 //   icon, or "Max" with the icon hidden and a grey background once the last
-//   level is reached. It listens to the track only, not to the currency, and
-//   stays clickable (a purchase that cannot be paid for does nothing).
+//   level is reached. It listens to the track and to its currency: a price
+//   the currency does not cover shows on a grey background too. It stays
+//   clickable: a click that buys raises `_bought_Event`, one that cannot
+//   (too dear, or the last level) raises `_refused_Event` and buys nothing.
 // - UI_UpgradeSystemLevel<T>: a slider filled up to the current level (its
 //   maximum is the last level index) and a text "current/last".
 // The concrete components fix the value type. Without a track a control warns
@@ -13,6 +15,7 @@
 
 #include <string>
 
+#include "framework/core/events.h"
 #include "framework/core/log.h"
 #include "framework/ui/button_element.h"
 #include "game/upgrades/upgrade_track.h"
@@ -44,6 +47,7 @@ class UI_UpgradeSystemButton : public MIRN::Systems::UI::ButtonElement {
  public:
   static constexpr engine::ColorRGBA kMaxedTint{0.5f, 0.5f, 0.5f, 1.0f};
   static constexpr engine::ColorRGBA kOpenTint{1.0f, 1.0f, 1.0f, 1.0f};
+  static constexpr engine::ColorRGBA kTooDearTint{0.55f, 0.55f, 0.55f, 1.0f};
 
   static void Describe(engine::TypeBuilder<UI_UpgradeSystemButton>& t) {
     t.Field("_priceText", &UI_UpgradeSystemButton::_priceText,
@@ -51,16 +55,25 @@ class UI_UpgradeSystemButton : public MIRN::Systems::UI::ButtonElement {
     t.Field("_currencyIcon", &UI_UpgradeSystemButton::_currencyIcon,
             "Icon beside the price, hidden at the last level");
     t.Field("_background", &UI_UpgradeSystemButton::_background,
-            "Background greyed at the last level");
+            "Background greyed at the last level and while the price is not covered");
+    t.Field("_bought_Event", &UI_UpgradeSystemButton::_bought_Event,
+            "Raised when a click buys a level (optional)", engine::ReferenceRole::Raises);
+    t.Field("_refused_Event", &UI_UpgradeSystemButton::_refused_Event,
+            "Raised when a click cannot buy: too dear or the last level (optional)",
+            engine::ReferenceRole::Raises);
     t.Field("_upgradeSystem", &UI_UpgradeSystemButton::_upgradeSystem, "Upgrade track bought",
             engine::ReferenceRole::Writes);
     t.Method("UpdateUI", &UI_UpgradeSystemButton::UpdateUI, "Shows the track's price now");
   }
 
   void OnEnabled() override {
-    if (auto* track = _upgradeSystem.get())
+    if (auto* track = _upgradeSystem.get()) {
       subscriptions().Add(*track, track->onValueChanged,
                           engine::Callback<>::Bind<&UI_UpgradeSystemButton::UpdateUI>(this));
+      if (auto* currency = track->currency())
+        subscriptions().Add(*currency, currency->onValueChanged,
+                            engine::Callback<>::Bind<&UI_UpgradeSystemButton::UpdateUI>(this));
+    }
     UpdateUI();
     ButtonElement::OnEnabled();
   }
@@ -71,7 +84,9 @@ class UI_UpgradeSystemButton : public MIRN::Systems::UI::ButtonElement {
     auto* track = detail::TrackOrWarn(_upgradeSystem, warned_, *this, "UI_UpgradeSystemButton");
     if (!track) return;
     const bool maxed = track->MaxLevelReached();
-    if (auto* background = _background.get()) background->SetColor(maxed ? kMaxedTint : kOpenTint);
+    const bool affordable = track->currency() && track->CanUpgrade();
+    if (auto* background = _background.get())
+      background->SetColor(maxed ? kMaxedTint : affordable ? kOpenTint : kTooDearTint);
     if (auto* icon = _currencyIcon.get()) icon->SetActive(!maxed);
     if (auto* price = _priceText.get())
       price->SetText(maxed ? std::string("Max") : std::to_string(track->NextLevelPrice()));
@@ -90,12 +105,15 @@ class UI_UpgradeSystemButton : public MIRN::Systems::UI::ButtonElement {
   UpgradeSystem<T>* upgradeSystem() const { return _upgradeSystem.get(); }
 
  protected:
-  // Refreshes only through the track's onValueChanged, that is only when the
-  // purchase went through.
+  // Refreshes only through the track's and the currency's onValueChanged,
+  // that is only when the purchase went through.
   void OnButtonClick() override {
     ButtonElement::OnButtonClick();
-    if (auto* track = detail::TrackOrWarn(_upgradeSystem, warned_, *this, "UI_UpgradeSystemButton"))
-      track->Upgrade();
+    auto* track = detail::TrackOrWarn(_upgradeSystem, warned_, *this, "UI_UpgradeSystemButton");
+    if (!track) return;
+    const bool buys = track->currency() && track->CanUpgrade();
+    if (buys) track->Upgrade();
+    if (auto* e = (buys ? _bought_Event : _refused_Event).get()) e->Invoke();
   }
 
  private:
@@ -103,6 +121,8 @@ class UI_UpgradeSystemButton : public MIRN::Systems::UI::ButtonElement {
   engine::Ref<engine::Entity> _currencyIcon;
   engine::Ref<engine::ui::Image> _background;
   engine::Ref<UpgradeSystem<T>> _upgradeSystem;
+  engine::Ref<MIRN::Systems::Core::Events::SimpleEvent> _bought_Event;
+  engine::Ref<MIRN::Systems::Core::Events::SimpleEvent> _refused_Event;
   bool warned_ = false;
 };
 

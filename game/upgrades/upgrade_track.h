@@ -101,6 +101,9 @@ class UpgradeSystem : public ::UpgradeSystem {
     }
   }
 
+  // The currency paid with; null only in content that failed its checks.
+  IntVariable* currency() const { return _currencyVariable.get(); }
+
   bool CanUpgrade() const {
     return !MaxLevelReached() && _currencyVariable->Value() >= NextLevelPrice();
   }

@@ -1,4 +1,5 @@
 #include "platform/assets/content_lint.h"
+#include "platform/assets/string_table_lint.h"
 
 #include <algorithm>
 #include <array>
@@ -10,9 +11,9 @@
 namespace engine {
 namespace {
 
-constexpr std::array<std::string_view, 6> kIds = {"unheard-event",    "unraised-event",
-                                                  "unsaved-variable", "unwritten-variable",
-                                                  "unopened-screen",  "uncopied-template"};
+constexpr std::array<std::string_view, 7> kIds = {
+    "unheard-event",   "unraised-event",    "unsaved-variable", "unwritten-variable",
+    "unopened-screen", "uncopied-template", kMissingStringLint};
 
 constexpr size_t kRoles = static_cast<size_t>(ReferenceRole::Copies) + 1;
 
@@ -174,9 +175,10 @@ std::span<const std::string_view> LintWarningIds() {
   return kIds;
 }
 
-void LintContent(const ContentLoader& loader, const AssetDatabase& database,
-                 ContentReport& report) {
+void LintContent(const ContentLoader& loader, const AssetDatabase& database, ContentReport& report,
+                 std::span<const ContentFile> files) {
   Linter(loader, database, report).Run();
+  LintStringTables(loader, database, report, files);
 }
 
 }  // namespace engine

@@ -10,6 +10,8 @@
 //   unwritten-variable a saved variable that nothing writes
 //   unopened-screen    a screen none of whose UI states anything opens
 //   uncopied-template  a template that nothing copies into the scene
+//   missing-string     a key a string table's fallback has and it lacks
+//                      (string_table_lint.h; placed at file:line:column)
 //
 // An asset or entity silences warnings about itself with
 // "lint": {"ignore": ["unheard-event", ...]} (read by the content loader).
@@ -29,7 +31,9 @@ namespace engine {
 std::span<const std::string_view> LintWarningIds();
 
 // Adds a warning to `report` for every finding of the loaded content that the
-// object concerned does not ignore.
-void LintContent(const ContentLoader& loader, const AssetDatabase& database, ContentReport& report);
+// object concerned does not ignore. `files` are the loaded files, for the
+// warnings that give a line and column.
+void LintContent(const ContentLoader& loader, const AssetDatabase& database, ContentReport& report,
+                 std::span<const ContentFile> files = {});
 
 }  // namespace engine

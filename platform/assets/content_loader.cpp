@@ -8,6 +8,7 @@
 
 #include "platform/assets/content_json.h"
 #include "platform/assets/content_lint.h"
+#include "platform/assets/string_table.h"
 #include "platform/core/message_text.h"
 
 namespace engine {
@@ -920,10 +921,27 @@ void ContentLoader::Validate(ContentReport& report) const {
   for (auto& pending : components_) pending.component->Validate(report);
 }
 
+std::string ContentLoader::Locate(const AssetObject& asset, std::string_view pointer,
+                                  std::span<const ContentFile> files) const {
+  auto it = std::find_if(assetPlaces_.begin(), assetPlaces_.end(),
+                         [&](const AssetPlace& p) { return p.asset == &asset; });
+  if (it == assetPlaces_.end()) return asset.name();
+  std::string_view base = it->pointer;  // the entry's "/name"
+  if (base.ends_with("/name")) base.remove_suffix(5);
+  const std::string full = std::string(base) + std::string(pointer);
+  for (const ContentFile& file : files) {
+    if (file.name != it->file) continue;
+    TextPosition p = PositionOf(file.text, LocatePointer(file.text, full));
+    return it->file + ":" + std::to_string(p.line) + ":" + std::to_string(p.column);
+  }
+  return it->file + ":" + full;
+}
+
 void RegisterAssetTypes(TypeRegistry& registry) {
   registry.Register<AssetObject, Object>("AssetObject", TypeKind::Asset).NotCreatable();
   // Templates are made from "templates", not listed as assets.
   registry.Register<EntityTemplate, AssetObject>("EntityTemplate").NotCreatable();
+  RegisterStringTableTypes(registry);
 }
 
 }  // namespace engine

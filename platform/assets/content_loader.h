@@ -40,6 +40,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -111,6 +112,11 @@ class ContentLoader {
   const std::vector<std::string>& LintIgnores(const Object& object) const;
   // Names of the templates that the scene copies ({"template": name}).
   std::vector<std::string> SceneTemplateCopies() const;
+  // Where the value at `pointer` under an asset's entry was authored, as
+  // "file:line:column" when its file is among `files` (the ones loaded),
+  // else "file:/json/pointer"; the asset's name when this loader did not read it.
+  std::string Locate(const AssetObject& asset, std::string_view pointer,
+                     std::span<const ContentFile> files = {}) const;
   // The layer an asset came from (0 when it was not loaded by this loader).
   int LayerOf(const Object& asset) const;
   // Frees the parsed files, which only Load reads: a loader kept for the

@@ -15,6 +15,7 @@ struct FontFace::Impl {
   std::string data;  // stb_truetype reads the font from here for the face's life
   stbtt_fontinfo info{};
   float unitsPerEm = 1;  // the scale of a 1-unit em is 1 / unitsPerEm
+  int index = 0;         // the face within a font collection
   int ascent = 0, descent = 0, lineGap = 0;
   std::array<int, 128> asciiAdvance{};  // unscaled, looked up once
 
@@ -81,7 +82,7 @@ std::string FontFace::FindFile(const std::string& family, std::string& error,
 #endif
 }
 
-std::shared_ptr<FontFace> FontFace::Load(const std::string& path, std::string& error) {
+std::shared_ptr<FontFace> FontFace::Load(const std::string& path, std::string& error, int index) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read the font " + path;
@@ -90,11 +91,13 @@ std::shared_ptr<FontFace> FontFace::Load(const std::string& path, std::string& e
   auto impl = std::make_unique<Impl>();
   impl->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   const auto* bytes = reinterpret_cast<const unsigned char*>(impl->data.data());
-  int offset = impl->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(bytes, 0);
+  int offset = impl->data.empty() || index < 0 ? -1 : stbtt_GetFontOffsetForIndex(bytes, index);
   if (offset < 0 || !stbtt_InitFont(&impl->info, bytes, offset)) {
-    error = path + " is not a TrueType font";
+    error = path + " is not a TrueType font" +
+            (index > 0 ? " (or has no face " + std::to_string(index) + ")" : std::string());
     return nullptr;
   }
+  impl->index = index;
   // The em scale of a 1-pixel size gives the units per em without reading the head table.
   impl->unitsPerEm = 1.0f / stbtt_ScaleForMappingEmToPixels(&impl->info, 1.0f);
   stbtt_GetFontVMetrics(&impl->info, &impl->ascent, &impl->descent, &impl->lineGap);
@@ -116,10 +119,37 @@ VerticalMetrics FontFace::Vertical(float fontSize) const {
 }
 
 GlyphBitmap FontFace::Rasterize(char32_t codepoint, int pixelSize) const {
+  return RasterizeGlyph(GlyphIndex(codepoint), pixelSize);
+}
+
+uint32_t FontFace::GlyphIndex(char32_t codepoint) const {
+  int glyph = stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(codepoint));
+  return glyph > 0 ? static_cast<uint32_t>(glyph) : 0;
+}
+
+float FontFace::GlyphAdvance(uint32_t glyph, float fontSize) const {
+  int advance = 0, bearing = 0;
+  stbtt_GetGlyphHMetrics(&impl_->info, static_cast<int>(glyph), &advance, &bearing);
+  return static_cast<float>(advance) * fontSize / impl_->unitsPerEm;
+}
+
+float FontFace::unitsPerEm() const {
+  return impl_->unitsPerEm;
+}
+
+const std::string& FontFace::data() const {
+  return impl_->data;
+}
+
+int FontFace::index() const {
+  return impl_->index;
+}
+
+GlyphBitmap FontFace::RasterizeGlyph(uint32_t glyphIndexIn, int pixelSize) const {
   GlyphBitmap glyph;
   if (pixelSize <= 0) return glyph;
   float scale = static_cast<float>(pixelSize) / impl_->unitsPerEm;
-  int glyphIndex = stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(codepoint));
+  int glyphIndex = static_cast<int>(glyphIndexIn);
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   stbtt_GetGlyphBitmapBox(&impl_->info, glyphIndex, scale, scale, &x0, &y0, &x1, &y1);
   if (x1 <= x0 || y1 <= y0) return glyph;

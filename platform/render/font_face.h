@@ -3,7 +3,9 @@
 // square in the caller's units (canvas units for UI text). Advance is how far
 // the pen moves for a code point, without kerning, so that line wrapping
 // (BasicText, through the FontMetrics interface) and drawing agree. A code
-// point the font lacks measures and draws as the font's missing-glyph box.
+// point the font lacks measures and draws as the font's missing-glyph box
+// (FontSet finds another installed font for it). Glyphs are also reached by
+// their index in the font, which is what text shaping hands back.
 // Nothing a call does changes the face: it may be shared by every text.
 // FindFile asks fontconfig for an installed font, so no path is fixed.
 #pragma once
@@ -49,14 +51,25 @@ class FontFace final : public ui::FontMetrics {
   static std::string FindFile(const std::string& family, std::string& error,
                               const std::string& configFile = "");
 
-  // Reads and checks the font file; null with the reason when it cannot.
-  static std::shared_ptr<FontFace> Load(const std::string& path, std::string& error);
+  // Reads and checks the font file (face `index` of a font collection such
+  // as a .ttc); null with the reason when it cannot.
+  static std::shared_ptr<FontFace> Load(const std::string& path, std::string& error, int index = 0);
   ~FontFace() override;
 
   float Advance(char32_t codepoint, float fontSize) const override;
   VerticalMetrics Vertical(float fontSize) const;
   // Empty (zero size) for a blank such as U+0020.
   GlyphBitmap Rasterize(char32_t codepoint, int pixelSize) const;
+
+  // The font's glyph for a code point; 0 (the missing-glyph box) when it has none.
+  uint32_t GlyphIndex(char32_t codepoint) const;
+  bool HasGlyph(char32_t codepoint) const { return GlyphIndex(codepoint) != 0; }
+  GlyphBitmap RasterizeGlyph(uint32_t glyph, int pixelSize) const;
+  float GlyphAdvance(uint32_t glyph, float fontSize) const;
+  float unitsPerEm() const;
+  // The file's bytes and the face's index in it, for the text shaper.
+  const std::string& data() const;
+  int index() const;
 
  private:
   struct Impl;

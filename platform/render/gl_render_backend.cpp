@@ -17,13 +17,18 @@
 
 #include "platform/core/console.h"
 #include "platform/render/camera.h"
+#include "platform/render/camera_brain.h"
+#include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitive_meshes.h"
+#include "platform/render/render_quality.h"
+#include "platform/render/render_style.h"
 #include "platform/render/scene_draw_list.h"
 #include "platform/render/text_layout.h"
 #include "platform/render/ui_draw_list.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/basic_text.h"
+#include "platform/ui/strings.h"
 #include "platform/ui/text.h"
 
 namespace engine {
@@ -59,29 +64,149 @@ void main() {
 }
 )";
 
-// Meshes: one directional light plus ambient light, per pixel.
+// Meshes, instanced: each instance brings its model matrix, colour and
+// material knobs (x: track pattern on, y: pattern cells per unit, z: rim
+// light, w: toon ramp). Lit by one directional light (its shadow map when
+// on) plus ambient light, with a rim light, then faded into the sky's
+// horizon colour with distance.
 constexpr const char* kMeshVertexShader = R"(
 in vec3 aPos;
 in vec3 aNormal;
-uniform mat4 uMvp;
-uniform mat4 uModel;
+in vec4 aModel0;
+in vec4 aModel1;
+in vec4 aModel2;
+in vec4 aModel3;
+in vec4 aColor;
+in vec4 aParams;
+in float aPattern;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
 out vec3 vNormal;
+out vec3 vWorld;
+out vec2 vSurface;
+out vec4 vColor;
+out vec4 vParams;
+out float vPattern;
+out vec4 vLightSpace;
 void main() {
-  vNormal = mat3(uModel) * aNormal;
-  gl_Position = uMvp * vec4(aPos, 1.0);
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  vec4 world = model * vec4(aPos, 1.0);
+  vWorld = world.xyz;
+  vNormal = mat3(model) * aNormal;
+  // The pattern follows the surface (it moves with the course), in world units.
+  vSurface = vec2(aPos.x * length(aModel0.xyz), aPos.z * length(aModel2.xyz));
+  vColor = aColor;
+  vParams = aParams;
+  vPattern = aPattern;
+  vLightSpace = uLightViewProjection * world;
+  gl_Position = uViewProjection * world;
 }
 )";
 
 constexpr const char* kMeshFragmentShader = R"(
 in vec3 vNormal;
-uniform vec4 uColor;
+in vec3 vWorld;
+in vec2 vSurface;
+in vec4 vColor;
+in vec4 vParams;
+in float vPattern;
+in vec4 vLightSpace;
 uniform vec3 uToLight;
 uniform vec3 uLight;
 uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform vec2 uShadowTexel;
+uniform sampler2DShadow uShadowMap;
+out vec4 outColor;
+float Shadow(float facing) {
+#ifndef SHADOWS
+  return 1.0;
+#else
+  vec3 p = vLightSpace.xyz / vLightSpace.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float bias = 0.0008 + 0.002 * (1.0 - facing);
+  // Four lookups half a texel apart, each filtered over its 2 x 2 texels.
+  float sum = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    vec2 offset = vec2(float(i / 2) - 0.5, float(i - 2 * (i / 2)) - 0.5) * uShadowTexel;
+    sum += texture(uShadowMap, vec3(p.xy + offset, p.z - bias));
+  }
+  return sum * 0.25;
+#endif
+}
+void main() {
+  vec3 n = normalize(vNormal);
+  float facing = max(dot(n, uToLight), 0.0);
+  float lit = facing * Shadow(facing);
+  float ramp = smoothstep(0.03, 0.1, lit) * 0.5 + smoothstep(0.5, 0.6, lit) * 0.28;
+  lit = mix(lit, ramp, vParams.w);
+  vec3 base = vColor.rgb;
+  if (vParams.x > 0.5) {
+    vec2 cell = floor(vSurface * vParams.y);
+    float check = mod(cell.x + cell.y, 2.0);
+    base *= mix(0.9, 1.05, check);
+  }
+  // A pattern fixed to the world (stripes 1, checks 2), so that a surface is
+  // told apart by more than its hue.
+  if (vPattern > 0.5) {
+    vec3 cell = floor(vWorld * 4.0);
+    float band = vPattern < 1.5 ? floor(dot(vWorld, vec3(4.0))) : cell.x + cell.y + cell.z;
+    base *= mod(band, 2.0) < 1.0 ? 0.6 : 1.0;
+  }
+  vec3 toEye = normalize(uCameraPos - vWorld);
+  float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * vParams.z;
+  vec3 color = base * (uAmbient + uLight * lit) + vec3(rim);
+  float fog = smoothstep(uFogRange.x, uFogRange.y, length(uCameraPos - vWorld)) * 0.85;
+  outColor = vec4(mix(color, uFogColor, fog), vColor.a);
+}
+)";
+
+// The shadow map: depth from the light's view, instanced as above.
+constexpr const char* kDepthVertexShader = R"(
+in vec3 aPos;
+in vec4 aModel0;
+in vec4 aModel1;
+in vec4 aModel2;
+in vec4 aModel3;
+uniform mat4 uLightViewProjection;
+void main() {
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  gl_Position = uLightViewProjection * (model * vec4(aPos, 1.0));
+}
+)";
+
+constexpr const char* kDepthFragmentShader = R"(
 out vec4 outColor;
 void main() {
-  float diffuse = max(dot(normalize(vNormal), uToLight), 0.0);
-  outColor = vec4(uColor.rgb * (uAmbient + uLight * diffuse), uColor.a);
+  outColor = vec4(1.0);
+}
+)";
+
+// The sky: a gradient from the horizon colour up to the zenith colour along
+// each pixel's view direction, drawn behind everything.
+constexpr const char* kSkyVertexShader = R"(
+out vec2 vNdc;
+void main() {
+  vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vNdc = corner;
+  gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragmentShader = R"(
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPos;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+out vec4 outColor;
+void main() {
+  vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uCameraPos);
+  float up = smoothstep(-0.05, 0.55, dir.y);
+  outColor = vec4(mix(uHorizon, uZenith, up), 1.0);
 }
 )";
 
@@ -109,6 +234,85 @@ struct ParticleVertex {
   float x, y, z, r, g, b, a;
 };
 
+// One mesh instance: model matrix (column major), colour, material knobs.
+struct Instance {
+  float model[16];
+  float color[4];
+  float params[4];
+  float pattern;  // the material's pattern: 0 none, 1 stripes, 2 checks
+};
+
+// Attribute locations shared by the mesh and the depth programs.
+enum : GLuint {
+  kPosAttribute = 0,
+  kNormalAttribute = 1,
+  kModelAttribute = 2,  // 2 to 5, a column each
+  kColorAttribute = 6,
+  kParamsAttribute = 7,
+  kPatternAttribute = 8,
+};
+
+constexpr int kShadowMapSize = 1024;
+constexpr float kSeeThroughAlpha = 0.35f;  // what stands between camera and runner
+constexpr float kShadowHalfWidth = 24;     // world units around the focus
+constexpr float kShadowDepth = 140;
+
+// The shader header: the version line and default precisions of the GL at
+// hand. Shader bodies are written in the subset GLSL 3.30 core and GLSL ES
+// 3.00 share; this is the one place that differs.
+std::string ShaderHeader(bool desktop) {
+  return desktop ? "#version 330 core\n"
+                 : "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                   "precision highp sampler2DShadow;\n";
+}
+
+// An orthographic projection of the box [l, r] x [b, t] x [-n, -f] in eye space.
+Mat4 Orthographic(float l, float r, float b, float t, float n, float f) {
+  Mat4 m;
+  m.m[0] = 2 / (r - l);
+  m.m[5] = 2 / (t - b);
+  m.m[10] = -2 / (f - n);
+  m.m[12] = -(r + l) / (r - l);
+  m.m[13] = -(t + b) / (t - b);
+  m.m[14] = -(f + n) / (f - n);
+  return m;
+}
+
+// Whether the segment from `a` to `b` passes through the box (slab test).
+bool SegmentMeetsBox(const Vec3& a, const Vec3& b, const Bounds& box) {
+  const Vec3 lo = box.min(), hi = box.max(), d = b - a;
+  float t0 = 0, t1 = 1;
+  const float from[3] = {a.x, a.y, a.z}, way[3] = {d.x, d.y, d.z};
+  const float mins[3] = {lo.x, lo.y, lo.z}, maxs[3] = {hi.x, hi.y, hi.z};
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(way[i]) < 1e-6f) {
+      if (from[i] < mins[i] || from[i] > maxs[i]) return false;
+      continue;
+    }
+    float n = (mins[i] - from[i]) / way[i], f = (maxs[i] - from[i]) / way[i];
+    if (n > f) std::swap(n, f);
+    t0 = std::max(t0, n);
+    t1 = std::min(t1, f);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+// The material knobs of a mesh part: the track's tiles ("_Tiles" 1, cells
+// of 1 / "_TileScale" units; the colour-blind "_Pattern" is another knob), and the rim light and
+// toon ramp of the scene's style unless the material names its own ("_Rim", "_Toon").
+void MaterialParams(const Material* material, const RenderStyle::Choice& style, float (&out)[4]) {
+  out[0] = 0;
+  out[1] = 0.5f;
+  out[2] = style.rimLight;
+  out[3] = style.toonRamp ? 1.0f : 0.0f;
+  if (!material) return;
+  if (material->HasProperty("_Tiles")) out[0] = material->GetFloat("_Tiles");
+  if (material->HasProperty("_TileScale")) out[1] = material->GetFloat("_TileScale");
+  if (material->HasProperty("_Rim")) out[2] = material->GetFloat("_Rim");
+  if (material->HasProperty("_Toon")) out[3] = material->GetFloat("_Toon");
+}
+
 constexpr int kAtlasSize = 1024;
 constexpr int kWhiteTexels = 4;       // a white block at the atlas origin
 constexpr int kMaxGlyphPixels = 256;  // larger texts scale this raster up
@@ -121,6 +325,13 @@ struct AtlasGlyph {
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   std::vector<SubMesh> subMeshes;  // none: not a mesh this backend can draw
+};
+
+// A run of instances of one mesh part, drawn with one call.
+struct Batch {
+  const GpuMesh* mesh = nullptr;
+  uint32_t firstIndex = 0, indexCount = 0;
+  size_t firstInstance = 0, count = 0;
 };
 
 GLuint Compile(GLenum kind, const std::string& source, std::string& error) {
@@ -169,12 +380,36 @@ GLuint Link(const std::string& header, const char* vertex, const char* fragment,
 struct GlRenderBackend::Impl {
   Settings settings;
   std::string version;
-  std::shared_ptr<FontFace> font;
+  std::shared_ptr<FontSet> font;
+  std::unique_ptr<TextShaper> shaper;
   GLuint program = 0, vao = 0, vbo = 0, atlas = 0, fbo = 0, colour = 0, depth = 0;
   GLint targetUniform = -1;
-  GLuint meshProgram = 0;
-  GLint mvpUniform = -1, modelUniform = -1, colorUniform = -1, toLightUniform = -1;
-  GLint lightUniform = -1, ambientUniform = -1;
+  // The mesh program without and with the shadow map's lookups (a branch on
+  // a uniform still costs the lookups on a software rasteriser).
+  struct MeshProgram {
+    GLuint id = 0;
+    GLint viewProjection = -1, lightViewProjection = -1, toLight = -1, light = -1, ambient = -1;
+    GLint cameraPos = -1, fogColor = -1, fogRange = -1, shadowTexel = -1;
+  };
+  MeshProgram meshPrograms[2];
+  GLuint depthProgram = 0;
+  GLint depthLightViewProjectionUniform = -1;
+  GLuint skyProgram = 0, skyVao = 0;
+  GLint skyInverseUniform = -1, skyCameraUniform = -1, skyHorizonUniform = -1,
+        skyZenithUniform = -1;
+  GLuint instanceVbo = 0;
+  std::vector<Instance> instances;
+  std::vector<Batch> batches;
+  size_t opaqueBatches = 0;  // batches before the translucent ones
+  std::vector<size_t> drawOrder;
+  std::vector<bool> faded;  // per draw: between the camera and the runner
+  GLuint shadowFbo = 0, shadowMap = 0;
+  Mat4 lightViewProjection;
+  bool shadowsDrawn = false;
+  // Multisampled target the frame is drawn into, resolved into `fbo`.
+  GLuint msFbo = 0, msColour = 0, msDepth = 0;
+  int samples = 0, maxSamples = 0;
+  bool antialiasing = true;
   GLuint particleProgram = 0, particleVao = 0, particleVbo = 0;
   GLint particleViewProjectionUniform = -1;
   std::unordered_map<std::string, GpuMesh> meshes;
@@ -195,7 +430,16 @@ struct GlRenderBackend::Impl {
       glDeleteBuffers(1, &mesh.ibo);
       glDeleteVertexArrays(1, &mesh.vao);
     }
-    glDeleteProgram(meshProgram);
+    for (const MeshProgram& p : meshPrograms) glDeleteProgram(p.id);
+    glDeleteProgram(depthProgram);
+    glDeleteProgram(skyProgram);
+    glDeleteVertexArrays(1, &skyVao);
+    glDeleteBuffers(1, &instanceVbo);
+    glDeleteFramebuffers(1, &shadowFbo);
+    glDeleteTextures(1, &shadowMap);
+    glDeleteFramebuffers(1, &msFbo);
+    glDeleteRenderbuffers(1, &msColour);
+    glDeleteRenderbuffers(1, &msDepth);
     glDeleteBuffers(1, &particleVbo);
     glDeleteVertexArrays(1, &particleVao);
     glDeleteProgram(particleProgram);
@@ -222,18 +466,42 @@ struct GlRenderBackend::Impl {
       return false;
     }
     if (const GLubyte* v = glGetString(GL_VERSION)) version = reinterpret_cast<const char*>(v);
-    const std::string header =
-        desktop ? "#version 330 core\n" : "#version 300 es\nprecision mediump float;\n";
+    const std::string header = ShaderHeader(desktop);
     program = Link(header, kVertexShader, kFragmentShader, {"aPos", "aUv", "aColor"}, error);
     if (!program) return false;
-    meshProgram = Link(header, kMeshVertexShader, kMeshFragmentShader, {"aPos", "aNormal"}, error);
-    if (!meshProgram) return false;
-    mvpUniform = glGetUniformLocation(meshProgram, "uMvp");
-    modelUniform = glGetUniformLocation(meshProgram, "uModel");
-    colorUniform = glGetUniformLocation(meshProgram, "uColor");
-    toLightUniform = glGetUniformLocation(meshProgram, "uToLight");
-    lightUniform = glGetUniformLocation(meshProgram, "uLight");
-    ambientUniform = glGetUniformLocation(meshProgram, "uAmbient");
+    const std::initializer_list<const char*> meshAttributes = {"aPos",    "aNormal", "aModel0",
+                                                               "aModel1", "aModel2", "aModel3",
+                                                               "aColor",  "aParams", "aPattern"};
+    for (int shadows = 0; shadows < 2; ++shadows) {
+      MeshProgram& p = meshPrograms[shadows];
+      p.id = Link(header + (shadows ? "#define SHADOWS 1\n" : ""), kMeshVertexShader,
+                  kMeshFragmentShader, meshAttributes, error);
+      if (!p.id) return false;
+      p.viewProjection = glGetUniformLocation(p.id, "uViewProjection");
+      p.lightViewProjection = glGetUniformLocation(p.id, "uLightViewProjection");
+      p.toLight = glGetUniformLocation(p.id, "uToLight");
+      p.light = glGetUniformLocation(p.id, "uLight");
+      p.ambient = glGetUniformLocation(p.id, "uAmbient");
+      p.cameraPos = glGetUniformLocation(p.id, "uCameraPos");
+      p.fogColor = glGetUniformLocation(p.id, "uFogColor");
+      p.fogRange = glGetUniformLocation(p.id, "uFogRange");
+      p.shadowTexel = glGetUniformLocation(p.id, "uShadowTexel");
+      glUseProgram(p.id);
+      glUniform1i(glGetUniformLocation(p.id, "uShadowMap"), 1);
+    }
+    depthProgram = Link(header, kDepthVertexShader, kDepthFragmentShader, meshAttributes, error);
+    if (!depthProgram) return false;
+    depthLightViewProjectionUniform = glGetUniformLocation(depthProgram, "uLightViewProjection");
+    skyProgram = Link(header, kSkyVertexShader, kSkyFragmentShader, {}, error);
+    if (!skyProgram) return false;
+    skyInverseUniform = glGetUniformLocation(skyProgram, "uInverseViewProjection");
+    skyCameraUniform = glGetUniformLocation(skyProgram, "uCameraPos");
+    skyHorizonUniform = glGetUniformLocation(skyProgram, "uHorizon");
+    skyZenithUniform = glGetUniformLocation(skyProgram, "uZenith");
+    glGenVertexArrays(1, &skyVao);
+    glGenBuffers(1, &instanceVbo);
+    if (!MakeShadowMap(error)) return false;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     particleProgram =
         Link(header, kParticleVertexShader, kParticleFragmentShader, {"aPos", "aColor"}, error);
     if (!particleProgram) return false;
@@ -277,6 +545,9 @@ struct GlRenderBackend::Impl {
     glGenFramebuffers(1, &fbo);
     glGenRenderbuffers(1, &colour);
     glGenRenderbuffers(1, &depth);
+    glGenFramebuffers(1, &msFbo);
+    glGenRenderbuffers(1, &msColour);
+    glGenRenderbuffers(1, &msDepth);
     if (glGetError() != GL_NO_ERROR) {
       error = "the GL objects cannot be made";
       return false;
@@ -286,7 +557,12 @@ struct GlRenderBackend::Impl {
     std::string fontPath = settings.fontPath.empty()
                                ? FontFace::FindFile(FontFace::kDefaultFamily, fontError)
                                : settings.fontPath;
-    if (!fontPath.empty()) font = FontFace::Load(fontPath, fontError);
+    std::shared_ptr<FontFace> face;
+    if (!fontPath.empty()) face = FontFace::Load(fontPath, fontError);
+    if (face) {
+      font = std::make_shared<FontSet>(std::move(face));
+      shaper = std::make_unique<TextShaper>(font);
+    }
     if (!font) Console::Error("GlRenderBackend: no font: " + fontError + "; texts are not drawn");
     return true;
   }
@@ -324,12 +600,21 @@ struct GlRenderBackend::Impl {
     vertices.clear();
   }
 
+  // A small number per face of the font set, for the glyph cache's key.
+  std::unordered_map<const FontFace*, uint64_t> faceNumbers;
+  uint64_t FaceNumber(const FontFace* face) {
+    return faceNumbers.emplace(face, faceNumbers.size()).first->second;
+  }
+
   // The glyph at a raster size, rasterised and packed on first use. Null when
   // it cannot be packed at all; a blank has zero size.
-  const AtlasGlyph* Glyph(char32_t cp, int pixelSize) {
-    uint64_t key = (static_cast<uint64_t>(cp) << 16) | static_cast<uint64_t>(pixelSize);
+  const AtlasGlyph* Glyph(const PlacedGlyph& placed, int pixelSize) {
+    // Glyph indices are 16 bits in a font; the face's place in the set goes above them.
+    uint64_t key = (static_cast<uint64_t>(placed.glyph) << 16) | static_cast<uint64_t>(pixelSize) |
+                   (static_cast<uint64_t>(FaceNumber(placed.face)) << 40);
+    if (!placed.face) return nullptr;
     if (auto it = glyphs.find(key); it != glyphs.end()) return &it->second;
-    GlyphBitmap bitmap = font->Rasterize(cp, pixelSize);
+    GlyphBitmap bitmap = placed.face->RasterizeGlyph(placed.glyph, pixelSize);
     AtlasGlyph glyph{bitmap.width, bitmap.height, bitmap.left, bitmap.top};
     if (bitmap.width > 0) {
       if (bitmap.width + 1 > kAtlasSize || bitmap.height + kWhiteTexels + 2 > kAtlasSize)
@@ -381,7 +666,7 @@ struct GlRenderBackend::Impl {
 
   void DrawText(const UiDrawItem& item, Vec2 toTarget) {
     const ui::TextGraphic& text = *item.text;
-    const float fontSize = text.fontSize();
+    const float fontSize = text.shownFontSize();
     if (!font || text.text().empty() || !(fontSize > 0)) return;
     // Target pixels per local unit, along the element's own axes.
     const ScreenMap& m = item.toScreen;
@@ -395,11 +680,13 @@ struct GlRenderBackend::Impl {
     // Upright text is placed on whole pixels so that glyphs stay sharp.
     const bool upright = xAxis.y == 0 && yAxis.x == 0 && xAxis.x > 0 && yAxis.y > 0;
 
+    // Han characters take the forms of the player's language.
+    if (auto* strings = text.scene().Service<ui::Strings>()) font->SetLanguage(strings->language());
     auto lines = DisplayLineStarts(text, *font);
-    auto placed = LayOutText(text.text(), lines, fontSize, item.rect, text.alignment(), *font,
-                             font->Vertical(fontSize));
+    auto placed = LayOutText(text.text(), lines, fontSize, item.rect, text.alignment(), *shaper,
+                             font->primary()->Vertical(fontSize));
     for (const PlacedGlyph& g : placed) {
-      const AtlasGlyph* a = Glyph(g.codePoint, raster);
+      const AtlasGlyph* a = Glyph(g, raster);
       if (!a || a->width == 0) continue;
       float left = g.pen.x + a->left * unitsPerTexel;
       float top = g.pen.y - a->top * unitsPerTexel;
@@ -447,6 +734,11 @@ struct GlRenderBackend::Impl {
       glEnableVertexAttribArray(1);
       glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<void*>(3 * sizeof(float)));
+      // Per instance: where PointInstances aims them before each batch.
+      for (GLuint a = kModelAttribute; a <= kPatternAttribute; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+      }
       gpu.subMeshes = data->subMeshes;
     } else {
       Console::Warning("GlRenderBackend: no mesh \"" + name + "\" to draw (reported once)");
@@ -454,27 +746,248 @@ struct GlRenderBackend::Impl {
     return meshes.emplace(name, gpu).first->second;
   }
 
-  // The draw list's meshes, lit and depth-tested.
-  void DrawMeshes() {
-    const Mat4& viewProjection = drawList.viewProjection();
-    const SceneLighting& lighting = drawList.lighting();
-    glUseProgram(meshProgram);
-    glUniform3f(toLightUniform, lighting.toLight.x, lighting.toLight.y, lighting.toLight.z);
-    glUniform3f(lightUniform, lighting.light.r, lighting.light.g, lighting.light.b);
-    glUniform3f(ambientUniform, lighting.ambient.r, lighting.ambient.g, lighting.ambient.b);
-    for (const MeshDraw& draw : drawList.meshes()) {
-      const GpuMesh& mesh = Mesh(draw.renderer->mesh());
-      if (draw.subMesh >= static_cast<int>(mesh.subMeshes.size())) continue;
-      const SubMesh& part = mesh.subMeshes[static_cast<size_t>(draw.subMesh)];
-      const Mat4 mvp = viewProjection * draw.model;
-      glUniformMatrix4fv(mvpUniform, 1, GL_FALSE, mvp.m);
-      glUniformMatrix4fv(modelUniform, 1, GL_FALSE, draw.model.m);
-      glUniform4f(colorUniform, draw.color.r, draw.color.g, draw.color.b, draw.color.a);
-      glBindVertexArray(mesh.vao);
-      glDrawElements(
-          GL_TRIANGLES, static_cast<GLsizei>(part.indexCount), GL_UNSIGNED_INT,
-          reinterpret_cast<void*>(static_cast<uintptr_t>(part.firstIndex) * sizeof(uint32_t)));
+  bool MakeShadowMap(std::string& error) {
+    glGenTextures(1, &shadowMap);
+    glBindTexture(GL_TEXTURE_2D, shadowMap);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) error = "the shadow map's framebuffer is not complete";
+    return complete;
+  }
+
+  // (Re)makes the multisampled target for the current size: 4 samples (or
+  // what the GL allows) when anti-aliasing is wanted, none otherwise.
+  void MakeMultisampleTarget() {
+    samples = antialiasing ? std::min(4, maxSamples) : 0;
+    if (samples <= 1 || width <= 0 || height <= 0) {
+      samples = 0;
+      return;
     }
+    glBindRenderbuffer(GL_RENDERBUFFER, msColour);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      Console::Warning(
+          "GlRenderBackend: no multisampled framebuffer; drawn without "
+          "anti-aliasing");
+      samples = 0;
+      maxSamples = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  // Aims the mesh VAO bound now at the instances from `first` on.
+  void PointInstances(size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    const size_t base = first * sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c)
+      glVertexAttribPointer(kModelAttribute + c, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
+    glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(Instance, color)));
+    glVertexAttribPointer(kParamsAttribute, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(Instance, params)));
+    glVertexAttribPointer(kPatternAttribute, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(Instance, pattern)));
+  }
+
+  // The draw list as instance runs: opaque parts grouped by mesh part (their
+  // order does not matter with depth testing), then the translucent ones in
+  // list order, so they blend over what is behind them.
+  // What the camera's rig follows (the runner), a little above its feet;
+  // false without a live virtual camera that follows something.
+  static bool FollowedPoint(const Camera& camera, Vec3& out) {
+    const auto* brain = camera.GetComponent<CameraBrain>();
+    const VirtualCamera* live = brain ? brain->liveCamera() : nullptr;
+    const Transform* target = live ? live->follow.get() : nullptr;
+    if (!target) return false;
+    out = target->position() + Vec3{0, 1, 0};
+    return true;
+  }
+
+  void BuildBatches(const RenderStyle::Choice& style, const Camera& camera) {
+    instances.clear();
+    batches.clear();
+    drawOrder.clear();
+    opaqueBatches = 0;
+    const auto& draws = drawList.meshes();
+    struct Part {
+      const GpuMesh* mesh;
+      const SubMesh* sub;
+    };
+    std::vector<Part> parts(draws.size(), Part{nullptr, nullptr});
+    for (size_t i = 0; i < draws.size(); ++i) {
+      const GpuMesh& mesh = Mesh(draws[i].renderer->mesh());
+      if (draws[i].subMesh >= static_cast<int>(mesh.subMeshes.size())) continue;
+      parts[i] = {&mesh, &mesh.subMeshes[static_cast<size_t>(draws[i].subMesh)]};
+      drawOrder.push_back(i);
+    }
+    // What stands between the camera and the runner is drawn see-through,
+    // so a wall just passed never hides it. The segment stops short of the
+    // runner, whose own parts stay solid.
+    faded.assign(draws.size(), false);
+    Vec3 followed;
+    if (FollowedPoint(camera, followed)) {
+      const Vec3 eye = camera.transform().position();
+      const Vec3 way = followed - eye;
+      const float length = way.Length();
+      if (length > 2) {
+        const Vec3 end = eye + way * ((length - 1.2f) / length);
+        for (size_t i : drawOrder)
+          faded[i] = SegmentMeetsBox(eye, end, draws[i].renderer->bounds());
+      }
+    }
+    auto translucent = [&](size_t i) { return faded[i] || draws[i].color.a < 0.999f; };
+    auto middle = std::stable_partition(drawOrder.begin(), drawOrder.end(),
+                                        [&](size_t i) { return !translucent(i); });
+    std::stable_sort(drawOrder.begin(), middle, [&](size_t a, size_t b) {
+      if (parts[a].mesh != parts[b].mesh) return parts[a].mesh < parts[b].mesh;
+      return parts[a].sub->firstIndex < parts[b].sub->firstIndex;
+    });
+    instances.reserve(drawOrder.size());
+    for (size_t n = 0; n < drawOrder.size(); ++n) {
+      const size_t i = drawOrder[n];
+      const MeshDraw& draw = draws[i];
+      Instance instance;
+      std::copy_n(draw.model.m, 16, instance.model);
+      instance.color[0] = draw.color.r;
+      instance.color[1] = draw.color.g;
+      instance.color[2] = draw.color.b;
+      instance.color[3] = faded[i] ? draw.color.a * kSeeThroughAlpha : draw.color.a;
+      MaterialParams(draw.renderer->drawnMaterial(static_cast<size_t>(draw.subMesh)), style,
+                     instance.params);
+      instance.pattern = draw.pattern;
+      instances.push_back(instance);
+      const bool opaque = !translucent(i);
+      Batch* last = batches.empty() ? nullptr : &batches.back();
+      const bool lastOpaque = batches.size() == opaqueBatches;
+      if (last && last->mesh == parts[i].mesh && last->firstIndex == parts[i].sub->firstIndex &&
+          lastOpaque == opaque) {
+        ++last->count;
+      } else {
+        batches.push_back(
+            {parts[i].mesh, parts[i].sub->firstIndex, parts[i].sub->indexCount, n, 1});
+        if (opaque) opaqueBatches = batches.size();
+      }
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+                 instances.data(), GL_STREAM_DRAW);
+  }
+
+  void DrawBatches(size_t from, size_t to) {
+    for (size_t b = from; b < to; ++b) {
+      const Batch& batch = batches[b];
+      glBindVertexArray(batch.mesh->vao);
+      PointInstances(batch.firstInstance);
+      glDrawElementsInstanced(
+          GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
+          reinterpret_cast<void*>(static_cast<uintptr_t>(batch.firstIndex) * sizeof(uint32_t)),
+          static_cast<GLsizei>(batch.count));
+    }
+  }
+
+  // The light's view of the opaque parts around where the camera looks,
+  // into the shadow map.
+  void DrawShadowMap(const Camera& camera) {
+    const Vec3 toLight = drawList.lighting().toLight;
+    Vec3 focus = camera.transform().position() + camera.transform().forward() * 14.0f;
+    focus.y = 0;
+    const Vec3 eye = focus + toLight * (kShadowDepth * 0.5f);
+    const Vec3 up = std::fabs(toLight.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+    lightViewProjection = Orthographic(-kShadowHalfWidth, kShadowHalfWidth, -kShadowHalfWidth,
+                                       kShadowHalfWidth, 1, kShadowDepth) *
+                          Mat4::LookAt(eye, focus, up);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(depthProgram);
+    glUniformMatrix4fv(depthLightViewProjectionUniform, 1, GL_FALSE, lightViewProjection.m);
+    DrawBatches(0, opaqueBatches);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    shadowsDrawn = true;
+  }
+
+  struct Sky {
+    Vec3 horizon, zenith;
+    bool gradient = false;
+    bool fog = false;
+    float fogStart = 0, fogEnd = 1;
+  };
+  // The sky's colours from the camera's background: with the style's
+  // gradient a paler horizon (the fog's colour too) under a deeper zenith.
+  static Sky SkyOf(const ColorRGBA& background, const RenderStyle::Choice& style) {
+    const Vec3 bg{background.r, background.g, background.b};
+    if (!style.skyGradient) return {bg, bg, false, style.fog, style.fogStart, style.fogEnd};
+    return {bg + (Vec3{1, 1, 1} - bg) * 0.45f,
+            Vec3{bg.x * 0.55f, bg.y * 0.7f, bg.z * 0.95f},
+            true,
+            style.fog,
+            style.fogStart,
+            style.fogEnd};
+  }
+
+  void DrawSky(const Camera& camera, const Sky& sky) {
+    const Mat4 inverse = drawList.viewProjection().Inverse();
+    const Vec3 eye = camera.transform().position();
+    glDepthMask(GL_FALSE);
+    glUseProgram(skyProgram);
+    glUniformMatrix4fv(skyInverseUniform, 1, GL_FALSE, inverse.m);
+    glUniform3f(skyCameraUniform, eye.x, eye.y, eye.z);
+    glUniform3f(skyHorizonUniform, sky.horizon.x, sky.horizon.y, sky.horizon.z);
+    glUniform3f(skyZenithUniform, sky.zenith.x, sky.zenith.y, sky.zenith.z);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+  }
+
+  // The draw list's meshes, lit, shadowed and fogged, depth-tested.
+  void DrawMeshes(const Camera& camera, const Sky& sky) {
+    const SceneLighting& lighting = drawList.lighting();
+    const Vec3 eye = camera.transform().position();
+    const MeshProgram& p = meshPrograms[shadowsDrawn ? 1 : 0];
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, drawList.viewProjection().m);
+    glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, lightViewProjection.m);
+    glUniform3f(p.toLight, lighting.toLight.x, lighting.toLight.y, lighting.toLight.z);
+    glUniform3f(p.light, lighting.light.r, lighting.light.g, lighting.light.b);
+    glUniform3f(p.ambient, lighting.ambient.r, lighting.ambient.g, lighting.ambient.b);
+    glUniform3f(p.cameraPos, eye.x, eye.y, eye.z);
+    glUniform3f(p.fogColor, sky.horizon.x, sky.horizon.y, sky.horizon.z);
+    // No fog: a range beyond anything drawn.
+    if (sky.fog)
+      glUniform2f(p.fogRange, sky.fogStart, std::max(sky.fogEnd, sky.fogStart + 0.01f));
+    else
+      glUniform2f(p.fogRange, 1e9f, 2e9f);
+    glUniform2f(p.shadowTexel, 1.0f / kShadowMapSize, 1.0f / kShadowMapSize);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowMap);
+    glActiveTexture(GL_TEXTURE0);
+    DrawBatches(0, opaqueBatches);
+    DrawBatches(opaqueBatches, batches.size());
   }
 
   // The draw list's particles, far to near, blended over what is drawn and
@@ -505,17 +1018,23 @@ struct GlRenderBackend::Impl {
     glDepthMask(GL_TRUE);
   }
 
-  void DrawWorld(const Scene& scene, const Camera& camera) {
-    drawList.Build(scene, camera);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    DrawMeshes();
-    DrawParticles();
-    glDisable(GL_DEPTH_TEST);
-  }
-
   void Render(const Scene& scene, const Camera* camera) {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    const RenderQuality::Choice quality = RenderQuality::Of(scene);
+    const RenderStyle::Choice style = RenderStyle::Of(scene);
+    if (quality.antialiasing != antialiasing) {
+      antialiasing = quality.antialiasing;
+      MakeMultisampleTarget();
+    }
+    shadowsDrawn = false;
+    if (camera) {
+      drawList.Build(scene, *camera);
+      BuildBatches(style, *camera);
+      if (quality.shadows && opaqueBatches > 0) DrawShadowMap(*camera);
+    } else {
+      drawList.Clear();
+    }
+    const GLuint target = samples > 0 ? msFbo : fbo;
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
     // The camera's background (the sky), unless it leaves it to the backend.
     const ColorRGBA& clear =
@@ -525,10 +1044,15 @@ struct GlRenderBackend::Impl {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (camera)
-      DrawWorld(scene, *camera);
-    else
-      drawList.Clear();
+    if (camera) {
+      const Sky sky = SkyOf(clear, style);
+      if (sky.gradient) DrawSky(*camera, sky);
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LESS);
+      DrawMeshes(*camera, sky);
+      DrawParticles();
+      glDisable(GL_DEPTH_TEST);
+    }
 
     // The UI: an overlay over the scene.
     glDisable(GL_DEPTH_TEST);
@@ -542,6 +1066,9 @@ struct GlRenderBackend::Impl {
 
     for (const UiDrawItem& item : CollectUiDrawItems(scene)) {
       if (!(item.screenSize.x > 0 && item.screenSize.y > 0)) continue;
+      // Wholly transparent (an input area, a faded-out screen): nothing to
+      // see, and a full-screen quad of it costs a whole fill.
+      if (!(item.color.a > 0)) continue;
       const Vec2 toTarget{width / item.screenSize.x, height / item.screenSize.y};
       if (item.text)
         DrawText(item, toTarget);
@@ -550,6 +1077,11 @@ struct GlRenderBackend::Impl {
     }
     Flush();
 
+    if (samples > 0) {  // resolve the samples into the frame kept for reading back
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+      glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     // Show it: a copy into the window's framebuffer.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -595,6 +1127,7 @@ void GlRenderBackend::SetTargetSize(int width, int height) {
     impl_->width = impl_->height = 0;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  impl_->MakeMultisampleTarget();
 }
 
 void GlRenderBackend::RenderFrame(const Scene& scene, const Camera* camera) {
@@ -622,7 +1155,7 @@ bool GlRenderBackend::ReadLastFrame(PixelImage& out) const {
 }
 
 std::shared_ptr<const FontFace> GlRenderBackend::font() const {
-  return impl_->font;
+  return impl_->font ? impl_->font->primary() : nullptr;
 }
 
 const std::string& GlRenderBackend::version() const {

@@ -7,7 +7,9 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
+#include "platform/render/render_quality.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/render_style.h"
 #include "platform/render/virtual_camera.h"
 #include "platform/scene/scene_types.h"
 
@@ -25,6 +27,10 @@ void RegisterRenderTypes(TypeRegistry& registry) {
   registry.Register<Light, Component>("Light").Doc(
       "The scene's directional light; it shines along its entity's forward");
   registry.Register<RenderSettings, Component>("RenderSettings").Doc("The scene's ambient light");
+  registry.Register<RenderStyle, Component>("RenderStyle")
+      .Doc("Toon ramp, rim light, sky gradient and fog of the scene's drawing");
+  registry.Register<RenderQuality, Component>("RenderQuality")
+      .Doc("Whether frames draw shadows and anti-aliasing (off for slow devices)");
   registry.RegisterEnum<FollowSpace>(
       "FollowSpace", {{"Target", FollowSpace::Target}, {"World", FollowSpace::World}});
   registry.Register<VirtualCamera, Component>("VirtualCamera")

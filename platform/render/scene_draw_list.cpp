@@ -51,7 +51,8 @@ void SceneDrawList::CollectMeshes(const Scene& scene, const Camera& camera) {
     const Mat4 model = r->transform().localToWorldMatrix();
     for (int i = 0; i < subMeshes; ++i) {
       const Material* material = r->drawnMaterial(static_cast<size_t>(i));
-      meshes_.push_back({r, i, model, material ? material->color() : kNoMaterialColor});
+      meshes_.push_back({r, i, model, material ? material->color() : kNoMaterialColor,
+                         material ? material->GetFloat("_Pattern") : 0.0f});
     }
   }
 }

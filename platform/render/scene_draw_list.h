@@ -35,6 +35,7 @@ struct MeshDraw {
   int subMesh = 0;
   Mat4 model;  // local to world
   ColorRGBA color;
+  float pattern = 0;  // the material's "_Pattern": 0 none, 1 stripes, 2 checks
 };
 
 struct ParticleDraw {

@@ -52,13 +52,12 @@ std::vector<size_t> DisplayLineStarts(const ui::TextGraphic& text, const ui::Fon
   if (auto* basic = dynamic_cast<const ui::BasicText*>(&text)) return basic->lineStartIndices();
   ui::RectTransform* rt = text.rectTransform();
   float width = rt ? std::max(0.0f, rt->rect().width) : 0.0f;
-  return ui::WrapLines(text.text(), width, text.fontSize(), metrics);
+  return ui::WrapLines(text.text(), width, text.shownFontSize(), metrics);
 }
 
 std::vector<PlacedGlyph> LayOutText(std::string_view text, const std::vector<size_t>& lineStarts,
                                     float fontSize, const ui::Rect& rect, TextAlignment alignment,
-                                    const ui::FontMetrics& metrics,
-                                    const VerticalMetrics& vertical) {
+                                    const LineShaper& shaper, const VerticalMetrics& vertical) {
   std::vector<PlacedGlyph> out;
   if (lineStarts.empty() || fontSize <= 0) return out;
   const size_t lines = lineStarts.size();
@@ -68,24 +67,37 @@ std::vector<PlacedGlyph> LayOutText(std::string_view text, const std::vector<siz
       rect.yMax() - (rect.yMax() - rect.yMin() - blockHeight) * VerticalFraction(alignment);
   const float across = HorizontalFraction(alignment);
 
-  std::vector<PlacedGlyph> line;
+  std::u32string line;
   for (size_t i = 0; i < lines; ++i) {
     size_t begin = std::min(lineStarts[i], text.size());
     size_t end = i + 1 < lines ? std::min(lineStarts[i + 1], text.size()) : text.size();
     float baseline = top - vertical.ascent - vertical.lineHeight() * static_cast<float>(i);
+    // The line without its line break and trailing blanks, which are not
+    // measured; other controls are blanks.
     line.clear();
-    float x = 0, inkWidth = 0;  // inkWidth: up to the last non-blank
     for (size_t at = begin; at < end;) {
       Utf8Decoded d = DecodeUtf8At(text, at);
       at += d.length;
-      if (!IsBlank(d.codePoint) && d.codePoint >= 0x20) line.push_back({d.codePoint, {x, 0}});
-      x += d.codePoint == U'\n' ? 0 : metrics.Advance(d.codePoint, fontSize);
-      if (!IsBlank(d.codePoint)) inkWidth = x;
+      if (d.codePoint == U'\n') continue;
+      line.push_back(d.codePoint < 0x20 ? U' ' : d.codePoint);
     }
-    float left = rect.xMin() + (rect.xMax() - rect.xMin() - inkWidth) * across;
-    for (PlacedGlyph g : line) out.push_back({g.codePoint, {left + g.pen.x, baseline}});
+    while (!line.empty() && IsBlank(line.back())) line.pop_back();
+    ShapedLine shaped = shaper.Shape(line, fontSize);
+    float fraction = shaped.rightToLeft ? 1.0f - across : across;
+    float left = rect.xMin() + (rect.xMax() - rect.xMin() - shaped.width) * fraction;
+    for (const ShapedGlyph& g : shaped.glyphs) {
+      if (IsBlank(g.codePoint)) continue;
+      out.push_back({g.codePoint, {left + g.x, baseline + g.y}, g.face, g.glyph});
+    }
   }
   return out;
+}
+
+std::vector<PlacedGlyph> LayOutText(std::string_view text, const std::vector<size_t>& lineStarts,
+                                    float fontSize, const ui::Rect& rect, TextAlignment alignment,
+                                    const ui::FontMetrics& metrics,
+                                    const VerticalMetrics& vertical) {
+  return LayOutText(text, lineStarts, fontSize, rect, alignment, MetricsShaper(metrics), vertical);
 }
 
 }  // namespace engine

@@ -114,15 +114,16 @@ float BasicText::wrapWidth() const {
 const std::vector<size_t>& BasicText::lineStartIndices() const {
   const FontMetrics* metrics = &fontMetrics();
   float width = wrapWidth();
-  if (!layout_.valid || layout_.text != text() || layout_.fontSize != fontSize() ||
+  const float size = shownFontSize();
+  if (!layout_.valid || layout_.text != text() || layout_.fontSize != size ||
       layout_.width != width || layout_.metrics != metrics) {
     layout_.text = text();
-    layout_.fontSize = fontSize();
+    layout_.fontSize = size;
     layout_.width = width;
     layout_.metrics = metrics;
     // Held so that no other metrics object can take this address while cached.
     layout_.metricsOwner = metrics_ ? metrics_ : Display::Of(scene()).sharedFontMetrics();
-    layout_.lineStarts = WrapLines(text(), width, fontSize(), *metrics);
+    layout_.lineStarts = WrapLines(text(), width, size, *metrics);
     layout_.valid = true;
   }
   return layout_.lineStarts;

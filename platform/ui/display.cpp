@@ -29,6 +29,10 @@ const FontMetrics& Display::fontMetrics() const {
   return metrics_ ? *metrics_ : fixed;
 }
 
+void Display::SetTextScale(float scale) {
+  textScale_ = scale == scale ? std::clamp(scale, kMinTextScale, kMaxTextScale) : 1.0f;
+}
+
 const Display& Display::Of(const Scene& scene) {
   static const Display fallback;
   const Display* display = In(scene);

@@ -5,7 +5,8 @@
 // canvases, the UI event system and text read it through Of, which gives a
 // scene without a display the default one (1080 x 1920, fixed-advance
 // metrics), so a bare scene in a test behaves like a reference screen.
-// Main thread only.
+// textScale multiplies the size of every UI text (the player's larger-text
+// setting); texts wrap and draw at the scaled size. Main thread only.
 #pragma once
 
 #include <memory>
@@ -45,6 +46,11 @@ class Display {
   // Null restores the fixed-advance stand-in.
   void SetFontMetrics(std::shared_ptr<const FontMetrics> metrics) { metrics_ = std::move(metrics); }
 
+  float textScale() const { return textScale_; }
+  // Kept within kMinTextScale..kMaxTextScale; not a number is 1.
+  void SetTextScale(float scale);
+  static constexpr float kMinTextScale = 0.5f, kMaxTextScale = 3.0f;
+
   // The scene's display, or the default one when the scene has none.
   static const Display& Of(const Scene& scene);
   // The scene's display when one was provided, else null.
@@ -54,6 +60,7 @@ class Display {
   Vec2 size_ = kDefaultSize;
   std::optional<Rect> safeArea_;
   std::shared_ptr<const FontMetrics> metrics_;
+  float textScale_ = 1;
 };
 
 }  // namespace engine::ui

@@ -59,12 +59,33 @@ class TextStyle {
 };
 
 // The base of the UI texts: a graphic with a text style (36 high, upper left).
+// With a `key`, the text is the player's language's text for it (see
+// strings.h), set when the text is enabled and at each change of language;
+// the authored text stays when no string table has the key. A text that code
+// writes (a dialog's caption) takes no key: the key's text would replace it
+// at the next change of language.
 class TextGraphic : public Graphic, public TextStyle {
  public:
   static void Describe(TypeBuilder<TextGraphic>& t);
 
+  // The size the text is wrapped and drawn at: fontSize times the
+  // display's text scale (the larger-text setting).
+  float shownFontSize() const;
+
+  const std::string& key() const { return key_; }
+  void SetKey(std::string key);
+
+  void OnEnabled() override;
+
  protected:
   TextGraphic() : Graphic(false), TextStyle(36, TextAlignment::UpperLeft) {}
+
+ private:
+  void ApplyKey();
+
+  std::string key_;
+  std::string authored_;  // the text before a key replaced it
+  bool keyApplied_ = false;
 };
 
 class Text : public TextGraphic {

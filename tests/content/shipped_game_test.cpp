@@ -26,7 +26,9 @@
 #include "platform/core/console.h"
 #include "platform/engine/engine.h"
 #include "platform/io/data_folder.h"
+#include "platform/render/render_quality.h"
 #include "platform/ui/group_fader.h"
+#include "platform/ui/image.h"
 #include "platform/ui/pointer_driver.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_event_system.h"
@@ -40,6 +42,8 @@ class ShippedGame : public ::testing::Test {
  protected:
   void SetUp() override {
     runner::RegisterGameTypes();
+    // The language follows the locale when none is saved: the same one for every run.
+    setenv("LC_ALL", "en_US.UTF-8", 1);
     char pattern[] = "/tmp/shipped-game-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dataDir = pattern;
@@ -168,8 +172,9 @@ TEST_F(ShippedGame, ContinueMovesOnAndSavesTryAgainRepeatsTheLevel) {
 // Where the shipped canvas puts its buttons, in pixels of a 1080 x 1920
 // screen, origin top left.
 constexpr float kPause[] = {940, 110}, kResume[] = {540, 990}, kSettings[] = {540, 1170},
-                kSound[] = {810, 750}, kMusic[] = {810, 910}, kReducedMotion[] = {810, 1070},
-                kBack[] = {540, 1330};
+                kSound[] = {810, 595}, kMusic[] = {810, 700}, kReducedMotion[] = {810, 805},
+                kQuality[] = {810, 910}, kLargerText[] = {810, 1015}, kColourBlind[] = {810, 1120},
+                kLanguage[] = {810, 1225}, kBack[] = {540, 1355};
 
 TEST_F(ShippedGame, PauseStopsTheGameBehindThePopupWhileItsScreensStillAnimate) {
   Tap(kPause[0], kPause[1]);
@@ -239,6 +244,66 @@ TEST_F(ShippedGame, SettingsSwitchSoundMusicAndMotionAndShowTheirState) {
   Tap(kReducedMotion[0], kReducedMotion[1]);
   EXPECT_TRUE(MIRN::Systems::UI::MotionSettings::ReducedIn(engine.scene()));
   EXPECT_EQ(label("ReducedMotion"), "Reduced motion On");
+
+  // Off looks off: the switch dims with its setting.
+  auto tint = [&](const char* row) {
+    return engine.scene()
+        .FindEntity(row, true)
+        ->transform()
+        .Find("Switch")
+        ->entity()
+        .GetComponent<engine::ui::Image>()
+        ->color();
+  };
+  EXPECT_NE(tint("Sound"), tint("Music")) << "sound on, music off";
+  EXPECT_EQ(tint("ReducedMotion"), tint("Sound")) << "both on";
+
+  // High quality off: no shadows, no anti-aliasing.
+  auto* quality = engine.scene().FindFirstActive<engine::RenderQuality>();
+  ASSERT_NE(quality, nullptr);
+  EXPECT_TRUE(quality->shadows && quality->antialiasing);
+  EXPECT_EQ(label("Quality"), "High quality On");
+  Tap(kQuality[0], kQuality[1]);
+  EXPECT_FALSE(quality->shadows || quality->antialiasing);
+  EXPECT_EQ(label("Quality"), "High quality Off");
+  EXPECT_EQ(tint("Quality"), tint("Music"));
+}
+
+TEST_F(ShippedGame, SettingsSwitchTheLanguageTheTextSizeAndTheColourBlindPalette) {
+  using MIRN::Systems::Core::ReactiveVariables::BoolVariable;
+  using MIRN::Systems::Core::ReactiveVariables::StringVariable;
+  Tap(kPause[0], kPause[1]);
+  Tap(kSettings[0], kSettings[1]);
+  auto text = [&](const char* path) {
+    return engine.scene()
+        .FindEntity("Settings", true)
+        ->transform()
+        .Find(path)
+        ->entity()
+        .GetComponent<engine::ui::Text>()
+        ->text();
+  };
+  EXPECT_EQ(text("Content/Panel/Title"), "Settings");
+  EXPECT_EQ(text("Content/Panel/Language/Switch/Label"), "English");
+  // Each tap shows the next language, written to the saved setting; texts
+  // and displays follow at once.
+  Tap(kLanguage[0], kLanguage[1]);
+  EXPECT_EQ(assets.Find<StringVariable>("Language")->Value(), "ar");
+  EXPECT_EQ(text("Content/Panel/Title"), "\u0627\u0644\u0625\u0639\u062F\u0627\u062F\u0627\u062A");
+  EXPECT_EQ(text("Content/Panel/Sound/Switch/Label"), "\u0646\u0639\u0645");
+  // Arabic rows read from the right: the switch is now on the left.
+  Tap(1080 - kLanguage[0], kLanguage[1]);
+  EXPECT_EQ(text("Content/Panel/Title"), "\u8BBE\u7F6E");
+  Tap(kLanguage[0], kLanguage[1]);
+  EXPECT_EQ(text("Content/Panel/Title"), "Settings") << "round to the first";
+
+  EXPECT_EQ(engine.display().textScale(), 1.0f);
+  Tap(kLargerText[0], kLargerText[1]);
+  EXPECT_TRUE(assets.Find<BoolVariable>("LargerText")->Value());
+  EXPECT_GT(engine.display().textScale(), 1.0f);
+  Tap(kColourBlind[0], kColourBlind[1]);
+  EXPECT_TRUE(assets.Find<BoolVariable>("ColourBlind")->Value());
+  EXPECT_EQ(text("Content/Panel/ColourBlind/Switch/Label"), "On");
 }
 
 TEST_F(ShippedGame, WithReducedMotionScreensFadeInPlaceWithoutPopIns) {

@@ -49,7 +49,10 @@ TEST(Progress, ValuesWrittenFromTheCommandLineAreBackAfterARestart) {
             R"({"Coins":"{\"defaultValue\":0,\"val\":120}","LevelIndex":"{\"defaultValue\":0,)"
             R"(\"val\":0}","SpeedUpgrade":"2","DamageUpgrade":"0","FireRateUpgrade":"0",)"
             R"("SoundOn":"{\"defaultValue\":true,\"val\":true}","MusicOn":"{\"defaultValue\":)"
-            R"(true,\"val\":true}","ReducedMotion":"{\"defaultValue\":false,\"val\":false}"})");
+            R"(true,\"val\":true}","ReducedMotion":"{\"defaultValue\":false,\"val\":false}",)"
+            R"("LargerText":"{\"defaultValue\":false,\"val\":false}","ColourBlind":)"
+            R"("{\"defaultValue\":false,\"val\":false}","Language":"{\"defaultValue\":\"\",)"
+            R"(\"val\":\"\"}","HighQuality":"{\"defaultValue\":true,\"val\":true}"})");
   auto second = RunRunner({"--headless", "--frames", "3", "--data-dir", data.path()});
   ASSERT_EQ(second.exitCode, 0) << second.err;
   EXPECT_FALSE(Contains(second.out, "File does not exist"));

@@ -42,7 +42,7 @@ TEST(Watch, AChangedFileReloadsTheContentAndARefusedOneChangesNothing) {
   Replace(content, "extra.json", Gems(9, R"(, {"type": "SimpleEvent", "name": "Shiny"})"));
   auto good = runner.WaitForLine("] reload:");
   ASSERT_TRUE(good) << runner.Stop().err;
-  EXPECT_NE(good->find("reload: 12 files, content is good"), std::string::npos) << *good;
+  EXPECT_NE(good->find("reload: 18 files, content is good"), std::string::npos) << *good;
   ASSERT_TRUE(runner.WaitForLine("] event AppAwake")) << runner.Stop().err;
   ASSERT_TRUE(runner.WaitForLine("] variable Gems = 42")) << runner.Stop().err;
   auto rebuilt = runner.WaitForLine("] reload:");

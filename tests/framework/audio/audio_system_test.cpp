@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/audio/audio_source_extensions.h"
+#include "platform/ui/strings.h"
 #include "tests/framework/audio/audio_fixture.h"
 
 namespace MIRN::Systems::Audio::testing {
@@ -240,6 +241,34 @@ TEST_F(AudioPlay, TwoAudioDataWithTheSameClipShareItsEntry) {
   EXPECT_EQ(system->RegisteredSource(ClipAsset("B")), nullptr);
   Frames(1);
   EXPECT_TRUE(Sources().empty());
+}
+
+// The scene's language, as the Localization asset provides it.
+class FixedLanguage final : public engine::ui::Strings {
+ public:
+  explicit FixedLanguage(std::string code) : code_(std::move(code)) {}
+  const std::string* Find(std::string_view) const override { return nullptr; }
+  const std::string& language() const override { return code_; }
+
+ private:
+  std::string code_;
+};
+
+TEST_F(AudioPlay, WithoutAKeyTheSetOfThePlayersLanguagePlaysElseSetZero) {
+  Load(R"({"type": "AudioData", "name": "D", "audioSystem": "Audio",
+           "useDifferentAudioSource": true, "sounds": [
+             {"clips": )" +
+       Clips({"A"}) + R"(}, {"langKey": "ar", "clips": )" + Clips({"B"}) + "}]}");
+  AudioData* d = DataAsset("D");
+  d->Play();
+  FixedLanguage arabic("ar"), french("fr");
+  engine.scene().SetService<engine::ui::Strings>(&arabic);
+  d->Play();
+  engine.scene().SetService<engine::ui::Strings>(&french);
+  d->Play();
+  engine.scene().SetService<engine::ui::Strings>(nullptr);
+  EXPECT_EQ(Started(), (std::vector<std::string>{"A", "B", "A"}));
+  EXPECT_TRUE(Logged(Severity::Error).empty()) << "a language without a set is no error";
 }
 
 TEST_F(AudioPlay, AKeyNoSetHasIsAnErrorAndSetZeroIsUsed) {

@@ -205,6 +205,22 @@ TEST_F(ShooterTest, TheEndOfTheLevelStopsItAndAPressAfterwardsDoesNotStartIt) {
   }
 }
 
+// A boss shot at as the level ends dies to none of the shots still on their
+// way: no reward, no completion behind the failed screen.
+TEST_F(ShooterTest, TheEndOfTheLevelCallsItsShotsInFlightBack) {
+  Target({0, 1, 25});
+  TargetShooter* shooter = Runner();
+  shooter->_fireRate = 30;
+  Press();
+  engine.Tick(5);
+  ASSERT_GE(BulletsOut(), 3) << "several on their way";
+  hits = 0;
+  assets.Find<SimpleEvent>("LevelFailed")->Invoke();
+  EXPECT_EQ(BulletsOut(), 0) << "back in the pool at once";
+  engine.Tick(60);
+  EXPECT_EQ(hits, 0) << "none lands after the result";
+}
+
 // Shots already in flight when the target dies hit nothing: its death
 // reactions (the reward) do not run again.
 TEST_F(ShooterTest, ShotsInFlightLeaveADeadTargetAloneAndComeBackWhenItGoes) {

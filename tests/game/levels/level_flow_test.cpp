@@ -5,12 +5,16 @@
 #include <vector>
 
 #include "framework/core/events.h"
+#include "framework/ui/motion_settings.h"
 #include "framework/ui/ui_state.h"
 #include "framework/ui/ui_system.h"
+#include "game/levels/level_outcome.h"
 #include "game/levels/level_spawner.h"
 #include "game/levels/level_ui.h"
 #include "game/levels/levels_handler.h"
 #include "game/levels/levels_types.h"
+#include "game/levels/result_feedback.h"
+#include "game/levels/variable_floor.h"
 #include "platform/assets/content_loader.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
@@ -289,6 +293,178 @@ TEST_F(LevelFlowTest, AtTheIntLimitTheLabelCountsOnAndContinueKeepsTheCounter) {
   for (const std::string& line : Lines())
     warnings += line.find("level counter is at its largest value") != std::string::npos;
   EXPECT_EQ(warnings, 1);
+}
+
+// The level outcome between the reports (raised per body part, by the boss,
+// by letting go) and the result that the screens and sounds hear.
+constexpr const char* kOutcomeContent = R"({
+  "assets": [
+    {"type": "SimpleEvent", "name": "LevelStarted"},
+    {"type": "SimpleEvent", "name": "LevelComplete"},
+    {"type": "SimpleEvent", "name": "LevelFailed"},
+    {"type": "SimpleEvent", "name": "Completed"},
+    {"type": "SimpleEvent", "name": "Failed"},
+    {"type": "SimpleEvent", "name": "Save"},
+    {"type": "IntVariable", "name": "LevelCounter"},
+    {"type": "IntVariable", "name": "Coins"},
+    {"type": "TransformReference", "name": "CurrentLevel"},
+    {"type": "LevelsHandler", "name": "LevelsHandler", "_currentLevel": "LevelCounter",
+     "levels": [{"prefab": "Forest"}, {"prefab": "Desert"}, {"prefab": "Snow"}]},
+    {"type": "LevelSpawner", "name": "LevelSpawner", "_levelsHandler": "LevelsHandler",
+     "_levelStarted_Event": "LevelStarted", "_currentLevelTransform": "CurrentLevel"}
+  ],
+  "templates": [
+    {"name": "Forest", "components": [{"type": "SpyComponent", "label": "Forest"}]},
+    {"name": "Desert", "components": [{"type": "SpyComponent", "label": "Desert"}]},
+    {"name": "Snow", "components": [{"type": "SpyComponent", "label": "Snow"}]}
+  ],
+  "scene": [
+    {"name": "Flow", "components": [
+      {"type": "LevelOutcome", "_levelStarted_Event": "LevelStarted",
+       "_levelComplete_Event": "LevelComplete", "_levelFailed_Event": "LevelFailed",
+       "_completed_Event": "Completed", "_failed_Event": "Failed",
+       "_currentLevel": "LevelCounter", "_levelSpawner": "LevelSpawner", "_save_Event": "Save"},
+      {"type": "IntVariableFloor", "_variable": "Coins"},
+      {"type": "IntVariableFloor", "_variable": "LevelCounter"},
+      {"type": "Button"},
+      {"type": "UI_ContinueButton", "_levelSpawner": "LevelSpawner", "_save_Event": "Save"}
+    ]}
+  ]
+})";
+
+class LevelOutcomeTest : public testing_support::CoreFixture {
+ protected:
+  void SetUp() override {
+    testing_support::RegisterSpyTypes();
+    RegisterLevelTypes(engine::TypeRegistry::Global());
+    loader.Load({{"outcome.json", kOutcomeContent}});
+    assets.EnableAll();
+    loader.InstantiateScene(engine.scene());
+    counter = assets.Find<IntVariable>("LevelCounter");
+    spawner = assets.Find<LevelSpawner>("LevelSpawner");
+    for (const char* e : {"Completed", "Failed", "Save"}) Event(e)->Subscribe(log.Note(e));
+  }
+  SimpleEvent* Event(const char* name) { return assets.Find<SimpleEvent>(name); }
+  std::string LiveLevel() const {
+    engine::Entity* live = spawner->currentLevel();
+    return live ? live->GetComponent<testing_support::SpyComponent>()->label : "none";
+  }
+  int WarningsWith(const char* text) const {
+    int n = 0;
+    for (const std::string& line : Lines()) n += line.find(text) != std::string::npos;
+    return n;
+  }
+
+  engine::ContentLoader loader{assets};
+  testing_support::EventLog log;
+  IntVariable* counter = nullptr;
+  LevelSpawner* spawner = nullptr;
+};
+
+TEST_F(LevelOutcomeTest, TheFirstReportOfALevelIsItsOneResult) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> reported;
+    Log results;
+    int counterAfter;
+  } cases[] = {
+      {"the finish, once per body part",
+       {"LevelComplete", "LevelComplete", "LevelComplete"},
+       {"Save", "Completed"},
+       1},
+      {"two walls, once per body part", {"LevelFailed", "LevelFailed"}, {"Failed"}, 0},
+      {"the boss dies, then a wall is hit",
+       {"LevelComplete", "LevelFailed"},
+       {"Save", "Completed"},
+       1},
+      {"a wall, then the boss dies", {"LevelFailed", "LevelComplete"}, {"Failed"}, 0},
+      {"a new level hears again",
+       {"LevelFailed", "LevelStarted", "LevelComplete", "LevelStarted", "LevelFailed"},
+       {"Failed", "Save", "Completed", "Failed"},
+       1},
+  };
+  for (const Case& c : cases) {
+    counter->SetValEventless(0);
+    Event("LevelStarted")->Invoke();
+    log.clear();
+    for (const char* e : c.reported) Event(e)->Invoke();
+    EXPECT_EQ(log.entries, c.results) << c.name;
+    EXPECT_EQ(counter->Value(), c.counterAfter) << c.name;
+  }
+}
+
+TEST_F(LevelOutcomeTest, ACompletedLevelIsCountedAndSavedBeforeContinueIsTapped) {
+  spawner->SpawnCurrentLevel();
+  Event("LevelComplete")->Invoke();
+  EXPECT_EQ(counter->Value(), 1) << "the save already holds the next level";
+  EXPECT_EQ(LiveLevel(), "Forest") << "the finished level stays behind its screen";
+  engine.scene().FindEntity("Flow", true)->GetComponent<engine::ui::Button>()->Click();
+  EXPECT_EQ(counter->Value(), 1) << "continue only moves on";
+  EXPECT_EQ(LiveLevel(), "Desert");
+}
+
+TEST_F(LevelOutcomeTest, ACounterWrittenDuringPlayStartsTheLevelItNames) {
+  counter->SetValue(2);  // before the first spawn: as a save being read
+  EXPECT_EQ(LiveLevel(), "none");
+  spawner->SpawnCurrentLevel();
+  EXPECT_EQ(LiveLevel(), "Snow");
+  counter->SetValue(1);  // --set during play
+  EXPECT_EQ(LiveLevel(), "Desert");
+  counter->SetValue(4);  // the same level of the list
+  EXPECT_EQ(LiveLevel(), "Desert");
+  engine::Ref<engine::Entity> live = spawner->currentLevel();
+  counter->SetValue(5);
+  EXPECT_EQ(LiveLevel(), "Snow");
+  EXPECT_FALSE(live) << "the old one went";
+  Event("LevelFailed")->Invoke();
+  counter->SetValue(0);  // behind the result screen: the next spawn plays it
+  EXPECT_EQ(LiveLevel(), "Snow");
+}
+
+TEST_F(LevelOutcomeTest, ValuesNoPlayerReachesAreRaisedToTheFloorWithAWarning) {
+  auto* coins = assets.Find<IntVariable>("Coins");
+  coins->SetValue(-50);
+  EXPECT_EQ(coins->Value(), 0);
+  EXPECT_EQ(WarningsWith("Coins is -50"), 1);
+  counter->SetValue(-3);
+  EXPECT_EQ(counter->Value(), 0);
+  EXPECT_EQ(WarningsWith("LevelCounter is -3"), 1);
+  coins->SetValue(7);
+  EXPECT_EQ(coins->Value(), 7);
+  EXPECT_EQ(WarningsWith("play never reaches"), 2);
+}
+
+TEST_F(LevelOutcomeTest, AFailureSlowsTheGameBrieflyUnlessMotionIsReduced) {
+  engine::Entity* e = engine.scene().CreateEntity("Feedback");
+  e->SetActive(false);
+  auto* feedback = e->AddComponent<ResultFeedback>();
+  feedback->_levelStarted_Event = Event("LevelStarted");
+  feedback->_failed_Event = Event("Failed");
+  e->SetActive(true);
+  engine::Clock& clock = engine.clock();
+  Event("LevelFailed")->Invoke();  // reported, decided: the result is raised
+  EXPECT_FLOAT_EQ(clock.timeScale, 0.3f);
+  Frames(30);  // half a second of real time
+  EXPECT_FLOAT_EQ(clock.timeScale, 0.3f);
+  Frames(15);
+  EXPECT_FLOAT_EQ(clock.timeScale, 1.0f) << "back to speed after 0.7 s";
+
+  Event("LevelStarted")->Invoke();
+  MIRN::Systems::UI::MotionSettings motion;
+  engine.scene().SetService(&motion);
+  motion.SetReduced(true);
+  Event("LevelFailed")->Invoke();
+  EXPECT_FLOAT_EQ(clock.timeScale, 1.0f) << "calm under reduced motion";
+
+  motion.SetReduced(false);
+  Event("LevelStarted")->Invoke();
+  Event("LevelFailed")->Invoke();
+  clock.timeScale = 0;  // a pause screen stops the time meanwhile
+  Frames(60);
+  EXPECT_FLOAT_EQ(clock.timeScale, 0.0f) << "the pause keeps its stop";
+  clock.timeScale = 0.3f;  // it puts back what it found
+  Event("LevelStarted")->Invoke();
+  EXPECT_FLOAT_EQ(clock.timeScale, 1.0f) << "the next level runs at speed";
 }
 
 }  // namespace

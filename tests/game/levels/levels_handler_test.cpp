@@ -44,7 +44,7 @@ TEST_F(LevelsHandlerTest, TheIndexIsTheDebugLevelOrTheCounterRoundTheList) {
   } cases[] = {
       {3, 0, -1, 0},  {3, 4, -1, 1},  {3, 3, -1, 0},  {5, 7, -1, 2}, {1, 9, -1, 0},
       {3, 10, 2, 2},  {3, 10, 0, 0},  {3, 10, -1, 1}, {3, 0, 5, 5},  // not wrapped
-      {3, -1, -1, 2}, {3, -3, -1, 0}, {3, -4, -1, 2},                // from the end
+      {3, -1, -1, 0}, {3, -3, -1, 0}, {3, -4, -1, 0},                // the first level
       {0, 4, -1, -1},                                                // nothing to play
   };
   for (const Case& c : cases) {
@@ -160,7 +160,7 @@ TEST(LevelsContent, TheSpawnerAndThePlayLoopComponentsNameWhatTheyMiss) {
                 "Canvas/Loop: UI_TapToPlay needs its \"_levelStartedEvent\"",
                 "Canvas/Loop: UI_TapToPlay needs its \"_customInput\"",
                 "Canvas/Loop: UI_TapToPlay needs its \"_content\"",
-                "Canvas/Loop: UI_ContinueButton needs its \"_currentLevel\"",
+
                 "Canvas/Loop: UI_ContinueButton needs its \"_levelSpawner\"",
                 "Canvas/Loop: UI_ContinueButton needs its \"_save_Event\"",
                 "Canvas/Loop: UI_RestartButton needs its \"_levelSpawner\"",

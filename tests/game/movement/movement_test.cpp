@@ -5,6 +5,7 @@
 
 #include "framework/core/events.h"
 #include "game/movement/drag_move.h"
+#include "game/movement/footsteps.h"
 #include "game/movement/forward_move.h"
 #include "game/movement/movement_types.h"
 #include "platform/assets/content_loader.h"
@@ -84,6 +85,38 @@ class MovementTest : public testing_support::CoreFixture {
   engine::Entity* runner = nullptr;
   ForwardMove* forward = nullptr;
 };
+
+// Footsteps ------------------------------------------------------------------
+
+TEST_F(MovementTest, FootstepsPlayOnlyWhileRunningAndNeverWhilePaused) {
+  engine::Entity* speakers = engine.scene().CreateEntity("Speakers");
+  speakers->SetActive(false);  // subscribes when enabled, with its fields set
+  auto* steps = speakers->AddComponent<Footsteps>();
+  steps->_customInput = hub;
+  steps->_levelComplete_Event = complete;
+  steps->_levelFailed_Event = failed;
+  speakers->SetActive(true);
+  engine::Clock& clock = engine.clock();
+  Frames(1);
+  EXPECT_FALSE(steps->playing()) << "standing still";
+  rig->PressInNextFrame(500, 1800);
+  EXPECT_TRUE(steps->playing()) << "running from the press frame";
+  clock.timeScale = 0;  // a pause screen stops the game's time
+  Frames(1);
+  EXPECT_FALSE(steps->playing()) << "under the pause";
+  clock.timeScale = 1;
+  Frames(1);
+  EXPECT_TRUE(steps->playing()) << "resumed, still held";
+  complete->Invoke();
+  Frames(1);
+  EXPECT_FALSE(steps->playing()) << "the level is over, even held";
+  rig->ReleaseInNextFrame();
+  Frames(30);
+  rig->PressInNextFrame(500, 1800);
+  EXPECT_FALSE(steps->playing()) << "no running before the next level starts";
+  rig->ReleaseInNextFrame();
+  EXPECT_FALSE(steps->playing()) << "released";
+}
 
 // Forward run ----------------------------------------------------------------
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/damage/damageable.h"
+#include "game/obstacles/finish_gate.h"
 #include "game/obstacles/obstacle_types.h"
 #include "platform/assets/content_loader.h"
 #include "platform/physics/collider.h"
@@ -308,6 +310,38 @@ TEST(ObstaclesContent, MissingWiringAndACourseWithNothingToLayOutAreContentError
                         "Level/Door: MovingObstacle slides but its \"_slideAxis\" has no direction",
                         "Level/Door: MovingObstacle slides but its \"_slidePeriod\" is not above 0",
                     }));
+}
+
+TEST_F(ObstacleTest, ABossKeepsTheFinishShutUntilItDies) {
+  engine::Entity* finish = Inactive("BossFinish", &level->transform(), {0, 0, 0});
+  engine::Entity* barrier = engine.scene().CreateEntity("Barrier", &finish->transform());
+  engine::Entity* trigger = engine.scene().CreateEntity("Trigger", &finish->transform());
+  engine::Entity* boss = engine.scene().CreateEntity("Boss", &finish->transform());
+  boss->SetActive(false);
+  auto* health = boss->AddComponent<Damage::Damageable>();
+  health->TakeDamage(-3);  // from no health to 3: negative damage adds
+  boss->SetActive(true);
+  auto* gate = finish->AddComponent<FinishGate>();
+  gate->_boss = health;
+  gate->_barrier = barrier;
+  gate->_finish = trigger;
+  finish->SetActive(true);
+  EXPECT_FALSE(gate->open());
+  EXPECT_TRUE(barrier->activeSelf()) << "shown while the boss lives";
+  EXPECT_FALSE(trigger->activeSelf()) << "the arch completes nothing yet";
+  health->TakeDamage(2);
+  EXPECT_FALSE(trigger->activeSelf()) << "hurt is not dead";
+  health->TakeDamage(1);
+  EXPECT_TRUE(gate->open());
+  EXPECT_FALSE(barrier->activeSelf());
+  EXPECT_TRUE(trigger->activeSelf()) << "the boss is dead: the arch completes the level";
+
+  // A finish without a boss is open from the start.
+  finish->SetActive(false);
+  gate->_boss = nullptr;
+  trigger->SetActive(false);
+  finish->SetActive(true);
+  EXPECT_TRUE(trigger->activeSelf());
 }
 
 }  // namespace

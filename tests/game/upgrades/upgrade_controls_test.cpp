@@ -20,6 +20,7 @@ using engine::ui::Text;
 
 constexpr engine::ColorRGBA kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 constexpr engine::ColorRGBA kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr engine::ColorRGBA kTooDear{0.55f, 0.55f, 0.55f, 1.0f};
 
 // A track "Track" of prices (values 10, 20, ...), the currency "Coins", and
 // on a canvas an upgrade button "Buy" (background image, children "Price"
@@ -44,6 +45,8 @@ class UpgradeControls : public ::testing::Test {
         {"type": "IntVariable", "name": "Coins", "val": )" +
                        std::to_string(coins) + R"(},
         {"type": "SimpleEvent", "name": "Save"},
+        {"type": "SimpleEvent", "name": "Bought"},
+        {"type": "SimpleEvent", "name": "Refused"},
         {"type": ")" + type +
                        R"(UpgradeSystem", "name": "Track", "_currencyVariable": "Coins",
          "_onSave": "Save", "_currentLevel": )" +
@@ -55,7 +58,8 @@ class UpgradeControls : public ::testing::Test {
             {"type": "UI_)" +
                        type + R"(UpgradeSystemButton", "_upgradeSystem": "Track",
              "_priceText": "Canvas/Buy/Price:Text", "_currencyIcon": "Canvas/Buy/Icon",
-             "_background": "Canvas/Buy:Image"}],
+             "_background": "Canvas/Buy:Image", "_bought_Event": "Bought",
+             "_refused_Event": "Refused"}],
           "children": [
             {"name": "Price", "transformType": "RectTransform",
              "components": [{"type": "Text", "text": "authored"}]},
@@ -76,6 +80,9 @@ class UpgradeControls : public ::testing::Test {
     currency = world->assets.Find<IntVariable>("Coins");
     save = world->assets.Find<SimpleEvent>("Save");
     save->Subscribe({nullptr, save, [this] { ++saves; }});
+    bought = refused = 0;
+    world->assets.Find<SimpleEvent>("Bought")->Subscribe({nullptr, save, [this] { ++bought; }});
+    world->assets.Find<SimpleEvent>("Refused")->Subscribe({nullptr, save, [this] { ++refused; }});
   }
 
   engine::Entity& Find(const std::string& path) {
@@ -94,28 +101,30 @@ class UpgradeControls : public ::testing::Test {
   IntVariable* currency = nullptr;
   SimpleEvent* save = nullptr;
   int saves = 0;
+  int bought = 0, refused = 0;  // the sounds' events
 };
 
 TEST_F(UpgradeControls, ShowTheTrackAsSoonAsTheyAreEnabled) {
   struct Case {
     const char* what;
     std::vector<int> prices;
-    int level;
+    int level, coins;
     const char* price;
     bool icon;
     engine::ColorRGBA tint;
     const char* levelText;
     float sliderMax, sliderValue;
   } cases[] = {
-      {"at the start", {0, 50, 120, 250, 400}, 0, "50", true, kWhite, "0/4", 4, 0},
-      {"one below the last", {0, 50, 120}, 1, "120", true, kWhite, "1/2", 2, 1},
-      {"at the last level", {0, 50, 120}, 2, "Max", false, kGrey, "2/2", 2, 2},
-      {"a single level", {0}, 0, "Max", false, kGrey, "0/0", 0, 0},
-      {"a price in the thousands", {0, 1234567}, 0, "1234567", true, kWhite, "0/1", 1, 0},
+      {"at the start", {0, 50, 120, 250, 400}, 0, 50, "50", true, kWhite, "0/4", 4, 0},
+      {"at the start, too dear", {0, 50, 120, 250, 400}, 0, 49, "50", true, kTooDear, "0/4", 4, 0},
+      {"one below the last", {0, 50, 120}, 1, 500, "120", true, kWhite, "1/2", 2, 1},
+      {"at the last level", {0, 50, 120}, 2, 500, "Max", false, kGrey, "2/2", 2, 2},
+      {"a single level", {0}, 0, 0, "Max", false, kGrey, "0/0", 0, 0},
+      {"a price in the thousands", {0, 1234567}, 0, 0, "1234567", true, kTooDear, "0/1", 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Load(c.prices, c.level);
+    Load(c.prices, c.level, c.coins);
     EXPECT_EQ(Price(), c.price);
     EXPECT_EQ(IconShown(), c.icon);
     EXPECT_EQ(Tint(), c.tint);
@@ -137,12 +146,16 @@ TEST_F(UpgradeControls, AClickOneBelowTheLastBuysItAndShowsMax) {
   EXPECT_EQ(Tint(), kGrey);
   EXPECT_EQ(LevelText(), "2/2");
   EXPECT_EQ(LevelSlider().value(), 2.0f);
+  EXPECT_EQ(bought, 1);
+  EXPECT_EQ(refused, 0);
 
   Click();  // at the top: nothing changes
   EXPECT_EQ(track->CurrentLevelIndex(), 2);
   EXPECT_EQ(currency->Value(), 10);
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(Price(), "Max");
+  EXPECT_EQ(bought, 1);
+  EXPECT_EQ(refused, 1) << "the last level is refused, not bought";
 }
 
 TEST_F(UpgradeControls, AClickThatCannotBePaidForChangesNothing) {
@@ -156,16 +169,19 @@ TEST_F(UpgradeControls, AClickThatCannotBePaidForChangesNothing) {
   EXPECT_EQ(Price(), "untouched") << "no refresh without a purchase";
   EXPECT_EQ(LevelText(), "untouched");
   EXPECT_TRUE(IconShown());
-  EXPECT_EQ(Tint(), kWhite);
+  EXPECT_EQ(Tint(), kTooDear);
+  EXPECT_EQ(bought, 0);
+  EXPECT_EQ(refused, 1) << "the refusal sound, not the purchase's";
 }
 
-TEST_F(UpgradeControls, OnlyTheTrackRefreshesThemNeverTheCurrency) {
+TEST_F(UpgradeControls, TheCurrencyGreysAndUngreysThePrice) {
   Load({0, 50, 120}, 0, 0);
-  Find("Buy/Price").GetComponent<Text>()->SetText("untouched");
-  currency->SetValue(500);
-  EXPECT_EQ(Price(), "untouched");
+  EXPECT_EQ(Tint(), kTooDear);
+  currency->SetValue(50);
+  EXPECT_EQ(Tint(), kWhite) << "coins gained on the screen light it up";
   Click();
   EXPECT_EQ(Price(), "120");
+  EXPECT_EQ(Tint(), kTooDear) << "what is left does not cover the next level";
 }
 
 TEST_F(UpgradeControls, ALoadedIndexRefreshesEveryEnabledControl) {

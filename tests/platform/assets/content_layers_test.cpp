@@ -147,7 +147,7 @@ TEST_F(ContentLayers, LintMemberNamesKnownWarningsOnAssetsAndEntities) {
       {R"({"ignore": ["unheard-evnt"]})",
        R"(a.json:1:68: /assets/0/lint/ignore/0 (asset A): unknown lint warning "unheard-evnt" (did you mean )"
        R"("unheard-event"?) (the warnings are unheard-event, unraised-event, unsaved-variable, )"
-       R"(unwritten-variable, unopened-screen, uncopied-template))"},
+       R"(unwritten-variable, unopened-screen, uncopied-template, missing-string))"},
       {R"({"skip": []})",
        R"(a.json:1:65: /assets/0/lint/skip (asset A): unknown member "skip" of "lint" (expected ignore, reason))"},
       {R"(["unheard-event"])",

@@ -127,7 +127,7 @@ TEST(ContentLintIds, AreTheDocumentedOnes) {
   std::vector<std::string> ids(LintWarningIds().begin(), LintWarningIds().end());
   EXPECT_EQ(ids, (std::vector<std::string>{"unheard-event", "unraised-event", "unsaved-variable",
                                            "unwritten-variable", "unopened-screen",
-                                           "uncopied-template"}));
+                                           "uncopied-template", "missing-string"}));
 }
 
 TEST_F(ContentLint, FindsEachPlantedProblemFromTheDeclaredRoles) {
