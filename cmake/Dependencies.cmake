@@ -1,4 +1,9 @@
-# Every dependency comes from Debian's packages (scripts/setup installs them).
+# Every dependency comes from Debian's packages (scripts/setup installs them);
+# the WebAssembly build's from Debian's sources (cmake/WebDependencies.cmake).
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)

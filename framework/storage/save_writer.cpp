@@ -2,10 +2,31 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "framework/storage/storage_error.h"
 
 namespace MIRN::Systems::Storage {
+namespace {
+
+SaveWriter::Outcome Attempt(const SaveWriter::WriteFunction& write, std::string text,
+                            unsigned long generation) {
+  SaveWriter::Outcome outcome;
+  outcome.generation = generation;
+  outcome.bytes = text.size();
+  try {
+    outcome.message = write(text);
+    outcome.written = true;
+  } catch (const StorageError& e) {
+    outcome.message = e.what();
+  } catch (const std::exception& e) {
+    outcome.message = e.what();
+  }
+  outcome.text = std::move(text);
+  return outcome;
+}
+
+}  // namespace
 
 SaveWriter::SaveWriter(std::chrono::milliseconds quiet, std::chrono::milliseconds longest)
     : quiet_(quiet), longest_(longest) {}
@@ -22,6 +43,20 @@ SaveWriter::~SaveWriter() {
 
 unsigned long SaveWriter::Submit(WriteFunction write, std::string text) {
   unsigned long generation;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // A page has one thread and its files are in memory (the page copies them
+  // to IndexedDB between frames): the text is written now, as a flush would.
+  {
+    std::lock_guard lock(mutex_);
+    generation = ++generation_;
+  }
+  Outcome outcome = Attempt(write, std::move(text), generation);
+  {
+    std::lock_guard lock(mutex_);
+    ++writes_;
+    outcomes_.push_back(std::move(outcome));
+  }
+#else
   {
     std::lock_guard lock(mutex_);
     const Clock::time_point now = Clock::now();
@@ -34,6 +69,7 @@ unsigned long SaveWriter::Submit(WriteFunction write, std::string text) {
     if (!thread_) thread_.emplace([this] { Run(); });
   }
   wake_.notify_all();
+#endif
   return generation;
 }
 
@@ -78,18 +114,7 @@ void SaveWriter::Run() {
     pending_ = false;
     writing_ = true;
     lock.unlock();
-    Outcome outcome;
-    outcome.generation = generation;
-    outcome.bytes = text.size();
-    try {
-      outcome.message = write(text);
-      outcome.written = true;
-    } catch (const StorageError& e) {
-      outcome.message = e.what();
-    } catch (const std::exception& e) {
-      outcome.message = e.what();
-    }
-    outcome.text = std::move(text);
+    Outcome outcome = Attempt(write, std::move(text), generation);
     lock.lock();
     writing_ = false;
     ++writes_;

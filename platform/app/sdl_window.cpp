@@ -20,6 +20,7 @@ bool IsInvisibleDriver(const char* driver) {
   return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
+#ifndef __EMSCRIPTEN__
 // The asked size, shrunk (keeping its aspect) to nine tenths of the usable
 // area of the first display when it does not fit there.
 void FitToDisplay(int& width, int& height) {
@@ -29,6 +30,7 @@ void FitToDisplay(int& width, int& height) {
   width = std::max(1, static_cast<int>(std::lround(width * fit)));
   height = std::max(1, static_cast<int>(std::lround(height * fit)));
 }
+#endif
 
 void RequestContext(bool es) {
   SDL_GL_ResetAttributes();
@@ -114,7 +116,12 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
   // SDL would otherwise settle for its invisible driver, and probing Wayland
   // without a session prints to standard error.
   const bool driverNamed = IsSet(std::getenv("SDL_VIDEODRIVER"));
-  if (!driverNamed && !IsSet(std::getenv("DISPLAY")) && !IsSet(std::getenv("WAYLAND_DISPLAY"))) {
+#ifdef __EMSCRIPTEN__
+  constexpr bool kHasDisplay = true;  // the page's canvas
+#else
+  const bool kHasDisplay = IsSet(std::getenv("DISPLAY")) || IsSet(std::getenv("WAYLAND_DISPLAY"));
+#endif
+  if (!driverNamed && !kHasDisplay) {
     whyNot = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
     return nullptr;
   }
@@ -141,11 +148,17 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
   w->padsStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 
   int width = std::max(1, settings.width), height = std::max(1, settings.height);
+#ifndef __EMSCRIPTEN__  // in a page, the canvas takes the size its style gives it
   if (!IsInvisibleDriver(driver) && settings.fitToDisplay) FitToDisplay(width, height);
+#endif
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
   std::string contextError;
+#ifdef __EMSCRIPTEN__
+  for (bool es : {true}) {  // WebGL 2 is OpenGL ES 3.0
+#else
   for (bool es : {false, true}) {
+#endif
     RequestContext(es);
     w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, width, height, flags);
@@ -164,7 +177,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
     return nullptr;
   }
   SDL_GL_MakeCurrent(w->window_, w->context_);
+#ifndef __EMSCRIPTEN__  // in a page, the browser paces the frames (requestAnimationFrame)
   SDL_GL_SetSwapInterval(0);
+#endif
 
   std::string rendererError;
   w->renderer_ = GlRenderBackend::Create(settings.renderer, rendererError);
@@ -392,6 +407,15 @@ std::vector<WindowEvent> SdlWindow::PollEvents() {
           case SDL_WINDOWEVENT_FOCUS_LOST:
             focused_ = false;
             break;
+#ifdef __EMSCRIPTEN__
+          // A page's hidden tab is a minimised window: the game pauses.
+          case SDL_WINDOWEVENT_HIDDEN:
+            minimised_ = true;
+            break;
+          case SDL_WINDOWEVENT_SHOWN:
+            minimised_ = false;
+            break;
+#endif
           default:
             break;
         }

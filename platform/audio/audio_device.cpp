@@ -3,7 +3,13 @@
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifndef __EMSCRIPTEN__  // the browser's OpenAL (on Web Audio) has no loopback device
 #include <AL/alext.h>
+#else
+// The browser's OpenAL takes float samples (AL_EXT_float32) but has no header for them.
+#define AL_FORMAT_MONO_FLOAT32 0x10010
+#define AL_FORMAT_STEREO_FLOAT32 0x10011
+#endif
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -135,6 +141,9 @@ void AudioDevice::State::Open() {
   if (settings.output == Output::None) return;
   std::string why;
   if (settings.output == Output::Loopback) {
+#ifdef __EMSCRIPTEN__
+    why = "the browser's OpenAL offers no loopback device";
+#else
     device = alcLoopbackOpenDeviceSOFT(nullptr);
     ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
                            ALC_STEREO_SOFT,
@@ -151,6 +160,7 @@ void AudioDevice::State::Open() {
             std::to_string(settings.loopbackSampleRate) + " Hz";
     else if (!(context = alcCreateContext(device, attributes)))
       why = "the loopback device refused a context";
+#endif
   } else {
     // OpenAL Soft picks its backends when the library first starts; a caller
     // that chose one (the wave writer, say) keeps it.
@@ -475,10 +485,15 @@ void AudioDevice::Update(int64_t frameDeltaNanoseconds) {
 bool AudioDevice::RenderLoopback(std::span<float> interleavedStereo) {
   State& s = *state_;
   if (!s.output() || s.settings.output != AudioDeviceSettings::Output::Loopback) return false;
+#ifdef __EMSCRIPTEN__
+  (void)interleavedStereo;
+  return false;
+#else
   s.MakeCurrent();
   alcRenderSamplesSOFT(s.device, interleavedStereo.data(),
                        static_cast<ALCsizei>(interleavedStereo.size() / 2));
   return true;
+#endif
 }
 
 }  // namespace engine

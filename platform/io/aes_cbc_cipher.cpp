@@ -1,7 +1,11 @@
 #include "platform/io/aes_cbc_cipher.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/io/aes256.h"  // the browser build has no OpenSSL
+#else
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -9,11 +13,13 @@
 #include <string>
 
 namespace engine::io {
+#ifndef __EMSCRIPTEN__
 namespace {
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
 }  // namespace
+#endif
 
 Result<AesCbcCipher> AesCbcCipher::FromBytes(std::span<const std::uint8_t> key,
                                              std::span<const std::uint8_t> iv) {
@@ -44,6 +50,16 @@ Result<Bytes> AesCbcCipher::Decrypt(std::span<const std::uint8_t> cipher) const 
   return Run(cipher, false);
 }
 
+#ifdef __EMSCRIPTEN__
+Result<Bytes> AesCbcCipher::Run(std::span<const std::uint8_t> input, bool encrypt) const {
+  const aes256::KeySchedule key(key_);
+  if (encrypt) return aes256::EncryptCbc(key, iv_, input);
+  Bytes plain;
+  if (!aes256::DecryptCbc(key, iv_, input, plain))
+    return Result<Bytes>::Failure("cannot decrypt: bad padding (wrong key or damaged data)");
+  return plain;
+}
+#else
 Result<Bytes> AesCbcCipher::Run(std::span<const std::uint8_t> input, bool encrypt) const {
   const std::string verb = encrypt ? "cannot encrypt: " : "cannot decrypt: ";
   CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
@@ -77,5 +93,7 @@ Result<Bytes> AesCbcCipher::Run(std::span<const std::uint8_t> input, bool encryp
   output.resize(written);
   return output;
 }
+
+#endif
 
 }  // namespace engine::io

@@ -63,9 +63,8 @@ std::optional<std::filesystem::path> RealLocation(const std::filesystem::path& r
     if (error) return std::nullopt;
     if (target.is_absolute()) current = target.root_path();
     const std::filesystem::path relative = target.relative_path();
-    for (auto it = std::make_reverse_iterator(relative.end());
-         it != std::make_reverse_iterator(relative.begin()); ++it)
-      pending.push_back(*it);
+    const std::vector<std::filesystem::path> parts(relative.begin(), relative.end());
+    pending.insert(pending.end(), parts.rbegin(), parts.rend());
   }
   return current;
 }

@@ -1,6 +1,7 @@
 #include "platform/io/file_ops.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <stdio.h>
@@ -39,6 +40,17 @@ int FileOps::Rename(const char* from, const char* to) {
 }
 
 int FileOps::RenameNoReplace(const char* from, const char* to) {
+#ifdef __EMSCRIPTEN__
+  // A page's file system has neither renameat2 nor hard links, and one
+  // thread: nothing can make `to` between the look and the rename.
+  struct stat existing;
+  if (::lstat(to, &existing) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  if (errno != ENOENT) return -1;
+  return std::rename(from, to);
+#else
   if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
   if (::link(from, to) != 0) return -1;
@@ -49,6 +61,7 @@ int FileOps::RenameNoReplace(const char* from, const char* to) {
     return -1;
   }
   return 0;
+#endif
 }
 
 FileOps& FileOps::Current() {

@@ -25,9 +25,9 @@ namespace physics_detail {
 // origin says it is not inside.
 class RayQuery : public btCollisionWorld::ClosestRayResultCallback {
  public:
-  RayQuery(const PhysicsWorld& world, const btVector3& from, const btVector3& to, uint32_t mask,
+  RayQuery(const PhysicsWorld& /*world*/, const btVector3& from, const btVector3& to, uint32_t mask,
            bool triggers)
-      : ClosestRayResultCallback(from, to), world_(world), mask_(mask), triggers_(triggers) {
+      : ClosestRayResultCallback(from, to), mask_(mask), triggers_(triggers) {
     // GJK's cast stops within a millimetre of the surface, curved ones
     // included, where the default sub-simplex cast may stray by centimetres.
     m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
@@ -75,7 +75,6 @@ class RayQuery : public btCollisionWorld::ClosestRayResultCallback {
            -kSurfaceTolerance;
   }
 
-  const PhysicsWorld& world_;
   uint32_t mask_;
   bool triggers_;
   Collider* collider_ = nullptr;

@@ -1,6 +1,8 @@
 #include "platform/render/font_face.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <stb/stb_truetype.h>
 
 #include <array>
@@ -31,6 +33,16 @@ FontFace::~FontFace() = default;
 
 std::string FontFace::FindFile(const std::string& family, std::string& error,
                                const std::string& configFile) {
+#ifdef __EMSCRIPTEN__
+  // The page packs one font (web/CMakeLists.txt) into its file system; there
+  // is no font configuration to ask.
+  (void)family;
+  (void)configFile;
+  constexpr const char* kPackedFont = "/fonts/sans-serif.ttf";
+  if (std::ifstream(kPackedFont, std::ios::binary)) return kPackedFont;
+  error = std::string("the page's font ") + kPackedFont + " is missing";
+  return {};
+#else
   // A configuration of its own, destroyed after the look-up: fontconfig's
   // global one would live (and be reported as leaked) until the process ends.
   FcConfig* config = nullptr;
@@ -67,6 +79,7 @@ std::string FontFace::FindFile(const std::string& family, std::string& error,
     error = "fontconfig finds no font for \"" + family +
             "\" (install one, such as Debian's fonts-dejavu-core)";
   return path;
+#endif
 }
 
 std::shared_ptr<FontFace> FontFace::Load(const std::string& path, std::string& error, int index) {

@@ -1,6 +1,11 @@
 #include "platform/render/gl_render_backend.h"
 
+#ifdef __EMSCRIPTEN__
+// WebGL 2 is OpenGL ES 3.0; its functions come straight from Emscripten.
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -448,8 +453,13 @@ struct GlRenderBackend::Impl {
   }
 
   bool Init(std::string& error) {
+#ifdef __EMSCRIPTEN__
+    const bool desktop = false;
+    const int glVersion = 30;  // the window backend asks for WebGL 2 alone
+#else
     const bool desktop = epoxy_is_desktop_gl();
     const int glVersion = epoxy_gl_version();
+#endif
     if (glVersion < (desktop ? 33 : 30)) {
       error = "OpenGL " + std::string(desktop ? "3.3" : "ES 3.0") + " is needed, the context has " +
               std::to_string(glVersion / 10) + "." + std::to_string(glVersion % 10);
