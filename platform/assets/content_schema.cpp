@@ -281,8 +281,10 @@ class SchemaWriter {
     auto fieldsOf = [](const TypeInfo& type) {
       Json fieldNames = Json::array();
       for (const FieldInfo* f : type.AllFields()) fieldNames.push_back(f->name);
-      return Json{{"properties",
-                   {{"fields", Def("fields." + type.name())}, {"field", {{"enum", fieldNames}}}}}};
+      // A type without fields has no field to name: an empty enum is not a
+      // valid schema (strict validators refuse the whole file), `false` is.
+      const Json field = fieldNames.empty() ? Json(false) : Json{{"enum", fieldNames}};
+      return Json{{"properties", {{"fields", Def("fields." + type.name())}, {"field", field}}}};
     };
     for (const TypeInfo* t : components) {
       names.push_back(t->name());

@@ -23,10 +23,25 @@ except ImportError:
     sys.exit("python3-jsonschema is missing: run scripts/setup --tests")
 
 
+def empty_enums(node, path=""):
+    """The places of `enum`s without a value: python's validator takes them,
+    stricter ones (ajv) refuse the whole schema."""
+    if isinstance(node, dict):
+        found = [path + "/enum"] if node.get("enum") == [] else []
+        for key, value in node.items():
+            found += empty_enums(value, f"{path}/{key}")
+        return found
+    if isinstance(node, list):
+        return [p for i, value in enumerate(node) for p in empty_enums(value, f"{path}/{i}")]
+    return []
+
+
 def load_schema(runner):
     out = subprocess.run([runner, "--schema"], check=True, capture_output=True, text=True).stdout
     schema = json.loads(out)
     jsonschema.Draft202012Validator.check_schema(schema)
+    if empty := empty_enums(schema):
+        sys.exit(f"the schema has empty enums at {', '.join(empty[:5])}")
     return jsonschema.Draft202012Validator(schema)
 
 
