@@ -124,8 +124,9 @@ float LanePlanner::Next(float from, float maxPerStep, float moveCost, float lead
 // Where the compiler can, the loop is also built for wider vector units and
 // the one the processor has is picked at start. Not under ThreadSanitizer:
 // the picking runs while the program is being loaded, before the sanitizer's
-// runtime is up, and its instrumented code crashes there.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__EMSCRIPTEN__) && \
+// runtime is up, and its instrumented code crashes there. Not with clang
+// either, which cannot make clones of a member declared without them.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__EMSCRIPTEN__) && \
     !defined(__SANITIZE_THREAD__)
 [[gnu::target_clones("avx2", "default")]]
 #endif
