@@ -24,7 +24,7 @@ struct Refused : CLI::ParseError {
 // left out), how many it takes, what --help and the man page say of it, and
 // what it sets. This table is the one list of options: the parser and the
 // help are both made from it.
-struct OptionSpec {
+struct OptionRow {
   const char* flag;
   const char* values;  // "" for a switch
   int minValues, maxValues;
@@ -123,7 +123,7 @@ void PairKeys(std::vector<KeyPress>& keys) {
   keys = std::move(out);
 }
 
-const OptionSpec kSpecs[] = {
+const OptionRow kOptionRows[] = {
     {"--headless", "", 0, 0,
      "no window; frames run on the hand-driven clock at 60 frames per second, as fast as they "
      "can",
@@ -277,7 +277,7 @@ std::string Leftover(const std::string& word) {
   if (word.rfind("-", 0) != 0) return "unexpected argument \"" + word + "\"";
   const std::string flag = word.substr(0, word.find('='));
   std::vector<std::string> flags;
-  for (const auto& spec : kSpecs) flags.emplace_back(spec.flag);
+  for (const auto& row : kOptionRows) flags.emplace_back(row.flag);
   return "unknown option \"" + flag + "\"" + engine::Suggest(flag, flags);
 }
 
@@ -292,12 +292,12 @@ std::string Usage() {
       "content, --types and --schema describe what content files may hold.\n"
       "\n"
       "Options (a value may also follow its option after '=', as in --frames=3):\n";
-  auto head = [](const OptionSpec& o) {
+  auto head = [](const OptionRow& o) {
     return std::string(o.flag) + (*o.values ? std::string(" ") + o.values : "");
   };
   size_t width = 0;
-  for (const auto& o : kSpecs) width = std::max(width, head(o).size());
-  for (const auto& o : kSpecs) {
+  for (const auto& o : kOptionRows) width = std::max(width, head(o).size());
+  for (const auto& o : kOptionRows) {
     const std::string flag = head(o);
     text += "  " + flag + std::string(width + 2 - flag.size(), ' ') + o.help + "\n";
   }
@@ -319,20 +319,19 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   CLI::App app{"runner"};
   app.set_help_flag();  // --help is an option of the table
   app.allow_extras();   // reported below, with a suggestion
-  for (const auto& spec : kSpecs) {
-    const std::string flag = spec.flag;
-    if (spec.maxValues == 0) {
-      app.add_flag_callback(flag == "--help" ? "-h,--help" : flag,
-                            [&o, &spec] { spec.set(o, {}); });
+  for (const auto& row : kOptionRows) {
+    const std::string flag = row.flag;
+    if (row.maxValues == 0) {
+      app.add_flag_callback(flag == "--help" ? "-h,--help" : flag, [&o, &row] { row.set(o, {}); });
       continue;
     }
     app.add_option_function<Values>(flag,
-                                    [&o, &spec, flag](const Values& values) {
-                                      if (static_cast<int>(values.size()) < spec.minValues)
-                                        throw Refused(flag + " needs " + Arity(spec.minValues));
-                                      spec.set(o, values);
+                                    [&o, &row, flag](const Values& values) {
+                                      if (static_cast<int>(values.size()) < row.minValues)
+                                        throw Refused(flag + " needs " + Arity(row.minValues));
+                                      row.set(o, values);
                                     })
-        ->expected(spec.minValues, spec.maxValues)
+        ->expected(row.minValues, row.maxValues)
         ->trigger_on_parse()
         ->allow_extra_args(false);
   }
@@ -342,9 +341,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     // Fewer values than the option takes: name it as the table does.
     const std::string what = e.what();
     const std::string flag = what.substr(0, what.find(':'));
-    for (const auto& spec : kSpecs)
-      if (flag == spec.flag) {
-        error = flag + " needs " + Arity(spec.minValues);
+    for (const auto& row : kOptionRows)
+      if (flag == row.flag) {
+        error = flag + " needs " + Arity(row.minValues);
         return std::nullopt;
       }
     error = what;
