@@ -320,17 +320,16 @@ void AutoPlayer::MarkCourse(const engine::Transform& runner) {
     const BodyPart body = BodyAtHeightOf(parts, b);
     if (body.left > body.right) continue;
     if (b.max().z < body.back - 1 || b.min().z > body.front + reach) continue;
-    for (int s = 1; s <= plan.steps(); ++s) MarkObstacleStep(o, s, body, parts, walls);
+    for (int s = 1; s <= plan.steps(); ++s) MarkObstacleStep(o, b, step, s, body, parts, walls);
   }
   MarkReach(runner.position().x);
   plan.PreferMiddle(0, kMiddleWeight);
 }
 
-std::optional<std::pair<float, float>> AutoPlayer::SweptSpan(const Obstacle& o, int s,
-                                                             const BodyPart& body) const {
+std::optional<std::pair<float, float>> AutoPlayer::SweptSpan(const Obstacle& o,
+                                                             const engine::Bounds& b, float step,
+                                                             int s, const BodyPart& body) const {
   const engine::Collider& collider = *o.collider.get();
-  const engine::Bounds b = collider.bounds();
-  const float step = courseStep_ > 0 ? courseStep_ : kUnknownCourseStep;
   // Where it will be while the runner moves for this step (the physics
   // meets them a frame after they are seen): the span it sweeps.
   const int first = (s - 1) * kFramesPerStep + 2, last = s * kFramesPerStep + 1;
@@ -359,11 +358,11 @@ std::optional<std::pair<float, float>> AutoPlayer::SweptSpan(const Obstacle& o, 
   return std::pair{std::min(c0, c1) - half, std::max(c0, c1) + half};
 }
 
-void AutoPlayer::MarkObstacleStep(const Obstacle& o, int s, const BodyPart& body,
-                                  const std::vector<BodyPart>& parts,
+void AutoPlayer::MarkObstacleStep(const Obstacle& o, const engine::Bounds& b, float step, int s,
+                                  const BodyPart& body, const std::vector<BodyPart>& parts,
                                   const std::vector<WallSpan>& walls) {
   LanePlanner& plan = *planner_;
-  const auto swept = SweptSpan(o, s, body);
+  const auto swept = SweptSpan(o, b, step, s, body);
   if (!swept) return;
   const auto [x0, x1] = *swept;
   // Runner positions at which the body's width touches it.
@@ -375,7 +374,6 @@ void AutoPlayer::MarkObstacleStep(const Obstacle& o, int s, const BodyPart& body
     return;
   }
   // A grey one: what comes off where the runner meets it, and where it falls.
-  const engine::Bounds b = o.collider.get()->bounds();
   for (int c = 0; c < plan.cells(); ++c) {
     const float x = plan.XOf(c);
     if (x <= lo || x >= hi) continue;

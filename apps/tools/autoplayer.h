@@ -91,12 +91,14 @@ class AutoPlayer : public engine::Object {
     Swing swing;  // the centre's x, when it slides
   };
   std::vector<WallSpan> RedWalls() const;
-  // Where obstacle `o` is across the course during plan step `s`, when it
-  // meets `body` then.
-  std::optional<std::pair<float, float>> SweptSpan(const Obstacle& o, int s,
-                                                   const BodyPart& body) const;
-  void MarkObstacleStep(const Obstacle& o, int s, const BodyPart& body,
-                        const std::vector<BodyPart>& parts, const std::vector<WallSpan>& walls);
+  // Where obstacle `o` (its collider's bounds `b` as seen this frame) is
+  // across the course during plan step `s`, when it meets `body` then; the
+  // course comes `step` units a frame.
+  std::optional<std::pair<float, float>> SweptSpan(const Obstacle& o, const engine::Bounds& b,
+                                                   float step, int s, const BodyPart& body) const;
+  void MarkObstacleStep(const Obstacle& o, const engine::Bounds& b, float step, int s,
+                        const BodyPart& body, const std::vector<BodyPart>& parts,
+                        const std::vector<WallSpan>& walls);
   void MarkReach(float runnerX);
 
   engine::Engine& engine_;
