@@ -373,11 +373,10 @@ void Session::AddKeyControls() {
                     [this] { keyControls_->Frame(engine_->clock().unscaledDeltaTime()); });
 }
 
+// Beside the saved progress: the data folder (--data-dir's, set by
+// ApplySettings, or the default one).
 std::optional<std::filesystem::path> Session::WindowMemoryFile() const {
-  auto folder =
-      options_.dataDir
-          ? engine::io::Result<engine::io::DataFolder>(engine::io::DataFolder(*options_.dataDir))
-          : MIRN::Systems::Storage::AppDataFolder::Current();
+  auto folder = MIRN::Systems::Storage::AppDataFolder::Current();
   if (!folder) return std::nullopt;
   auto file = folder.Value().Resolve(engine::WindowMemory::kFileName);
   if (!file) return std::nullopt;
