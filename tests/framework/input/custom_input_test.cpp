@@ -17,25 +17,19 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_event_system.h"
 #include "tests/fixtures/core_fixture.h"
+#include "tests/fixtures/input_rig.h"
 
 namespace MIRN::Systems::Input {
 namespace {
 
 using Log = std::vector<std::string>;
 
-constexpr const char* kContent = R"({
-  "assets": [
-    {"type": "SimpleEvent", "name": "Awake"},
-    {"type": "CustomInput", "name": "CustomInput", "_awake": "Awake"}
-  ]
-})";
-
 class CustomInputTest : public testing_support::CoreFixture {
  protected:
   void SetUp() override {
     CoreFixture::SetUp();
     RegisterInputTypes(engine::TypeRegistry::Global());
-    loader.Load({{"input.json", kContent}});
+    loader.Load({{"input.json", testing_support::kInputHubContent}});
     assets.EnableAll();
     hub = assets.Find<CustomInput>("CustomInput");
     hub->onDoubleTap.Add({nullptr, this, [this] { log.push_back("double"); }});

@@ -17,13 +17,6 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-constexpr const char* kContent = R"({
-  "assets": [
-    {"type": "SimpleEvent", "name": "Awake"},
-    {"type": "CustomInput", "name": "Input", "_awake": "Awake"}
-  ]
-})";
-
 // The camera sits at the origin looking along +z; the middle of the screen
 // (540, 960) looks straight ahead, (100, 100) far to the lower left.
 constexpr float kMidX = 540, kMidY = 960;
@@ -33,9 +26,9 @@ class RaycastEventsTest : public testing_support::CoreFixture {
  protected:
   void SetUp() override {
     RegisterInputTypes(engine::TypeRegistry::Global());
-    loader.Load({{"input.json", kContent}});
+    loader.Load({{"input.json", testing_support::kInputHubContent}});
     assets.EnableAll();
-    hub = assets.Find<CustomInput>("Input");
+    hub = assets.Find<CustomInput>("CustomInput");
     rig.emplace(engine, *hub);
   }
 

@@ -25,13 +25,6 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-constexpr const char* kContent = R"({
-  "assets": [
-    {"type": "SimpleEvent", "name": "Awake"},
-    {"type": "CustomInput", "name": "CustomInput", "_awake": "Awake"}
-  ]
-})";
-
 // One 200 x 400 window for the whole process, never closed (tearing Mesa's
 // GL down leaks inside Mesa).
 engine::SdlWindow* SharedWindow(std::string& whyNot) {
@@ -55,7 +48,7 @@ class TouchTest : public testing_support::CoreFixture {
     if (!window) GTEST_SKIP() << "no GL window here: " << whyNot;
     window->PollEvents();  // whatever opening it or an earlier test queued
     RegisterInputTypes(engine::TypeRegistry::Global());
-    loader.Load({{"input.json", kContent}});
+    loader.Load({{"input.json", testing_support::kInputHubContent}});
     assets.EnableAll();
     hub = assets.Find<CustomInput>("CustomInput");
     rig.emplace(engine, *hub);
