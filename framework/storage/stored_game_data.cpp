@@ -294,25 +294,52 @@ bool StoredGameData::ApplyFields(Variable& variable, TypeEntry& entry, std::stri
   return true;
 }
 
-bool StoredGameData::ApplyFlatFields(Variable& variable, TypeEntry& entry, std::string_view text,
-                                     engine::ReadContext& context, FlatScratch& flat) {
+bool StoredGameData::ApplyScalars(Variable& variable, TypeEntry& entry,
+                                  std::span<const MIRN::Systems::Storage::StoredScalar> scalars,
+                                  engine::ReadContext& context) {
   if (!entry.info || !entry.scratch) return false;
-  if (!MIRN::Systems::Storage::ReadFlatObject(text, flat.members, flat.keys)) return false;
-  // A field given twice is refused; the general path says so.
-  for (size_t i = 1; i < flat.members.size(); ++i)
-    for (size_t j = 0; j < i; ++j)
-      if (flat.members[i].key == flat.members[j].key) return false;
+  // The general parser reads the members in the order of their keys (which
+  // decides the order of the out-of-range notes) and refuses a key given
+  // twice (it then says so). The writer's keys come sorted already.
+  std::vector<uint32_t>& order = scalarOrder_;
+  order.clear();
+  bool sorted = true;
+  for (size_t i = 1; i < scalars.size() && sorted; ++i) {
+    if (scalars[i - 1].key == scalars[i].key) return false;
+    sorted = scalars[i - 1].key < scalars[i].key;
+  }
+  if (!sorted) {
+    for (uint32_t i = 0; i < scalars.size(); ++i) order.push_back(i);
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return scalars[a].key < scalars[b].key; });
+    for (size_t i = 1; i < order.size(); ++i)
+      if (scalars[order[i - 1]].key == scalars[order[i]].key) return false;
+  }
   engine::Object* target = &variable;
   engine::CopyContext copy;
   entry.info->CopyFields(entry.scratch.get(), target, copy);
   try {
-    for (const auto& member : flat.members) {
+    size_t expected = 0;  // the writer's members come in field order
+    for (size_t k = 0; k < scalars.size(); ++k) {
+      const auto& scalar = scalars[sorted ? k : order[k]];
       const engine::FieldInfo* field = nullptr;
-      for (const engine::FieldInfo* candidate : entry.fields)
-        if (candidate->name == member.key) field = candidate;
+      if (expected < entry.fields.size() && entry.fields[expected]->name == scalar.key) {
+        field = entry.fields[expected++];
+      } else {
+        for (const engine::FieldInfo* candidate : entry.fields)
+          if (candidate->name == scalar.key) field = candidate;
+      }
       if (!field) continue;  // a member of a newer build
-      engine::ReadContext::Segment segment(context, std::string(member.key));
-      field->read(entry.scratch.get(), member.value, context);
+      // The member's name goes into the path only for a note on a number out
+      // of range: the note is made again, with it (errors go to the general path).
+      const size_t notes = context.clamped().size();
+      const engine::Json value = scalar.ToJson();
+      field->read(entry.scratch.get(), value, context);
+      if (context.clamped().size() != notes) {
+        context.clamped().resize(notes);
+        engine::ReadContext::Segment segment(context, std::string(scalar.key));
+        field->read(entry.scratch.get(), value, context);
+      }
     }
   } catch (const engine::ContentError&) {
     return false;  // the general path says what is wrong
@@ -321,14 +348,22 @@ bool StoredGameData::ApplyFlatFields(Variable& variable, TypeEntry& entry, std::
   return true;
 }
 
-bool StoredGameData::LoadMember(Variable& variable, TypeEntry& entry, const std::string& stored,
-                                engine::ReadContext& context, FlatScratch* flat) {
+bool StoredGameData::LoadMember(Variable& variable, TypeEntry& entry, const StoredText& stored,
+                                engine::ReadContext& context, std::string& unescaped) {
+  // The text itself, unescaped only when asked for (the reader has checked its escapes).
+  auto text = [&]() -> std::string_view {
+    if (!stored.escaped) return stored.content;
+    unescaped.clear();
+    MIRN::Systems::Storage::AppendUnescaped(stored.content, unescaped);
+    return unescaped;
+  };
   if (entry.isTrack) {
     int index = 0;
-    if (!ParseDecimalInt(stored, index)) {
+    const std::string_view level = text();
+    if (!ParseDecimalInt(level, index)) {
       index = 0;
       Log::Warning("Saved level of upgrade track \"" + variable.name() + "\" is not an int (\"" +
-                   stored + "\"); it starts at level 0");
+                   std::string(level) + "\"); it starts at level 0");
       static_cast<UpgradeSystem&>(variable).SetCurrentLevelIndex(index);
       Fire(variable.onValueChanged);
       return false;
@@ -342,12 +377,12 @@ bool StoredGameData::LoadMember(Variable& variable, TypeEntry& entry, const std:
       return false;
     }
   } else {
-    // The spare object is made before the flat reader needs it.
+    // The spare object is made before the flat read needs it.
     if (!entry.scratch && entry.info && entry.info->CanCreate())
       entry.scratch = entry.info->Create();
     context.clamped().clear();
-    if (!(flat && ApplyFlatFields(variable, entry, stored, context, *flat)) &&
-        !ApplyFields(variable, entry, stored, context))
+    if (!(stored.scalars && ApplyScalars(variable, entry, *stored.scalars, context)) &&
+        !ApplyFields(variable, entry, text(), context))
       return false;
     // Numbers out of range were brought to the nearest in range: said once
     // for the variable, and a copy of the file keeps what it held.
@@ -364,9 +399,21 @@ bool StoredGameData::LoadMember(Variable& variable, TypeEntry& entry, const std:
 }
 
 StoredGameData::LoadResult StoredGameData::Load(std::string_view text) {
-  MIRN::Systems::Storage::SaveFileIndex index;
-  if (!index.Scan(text)) return LoadThroughGeneralParser(text);
-  if (index.empty()) {
+  // The kept scratch, unless an outer load (whose listener runs this one) holds it.
+  std::unique_ptr<LoadScratch> scratch = std::move(spareLoad_);
+  if (!scratch) scratch = std::make_unique<LoadScratch>();
+  const LoadResult result = LoadThroughReader(text, *scratch);
+  if (!spareLoad_) spareLoad_ = std::move(scratch);
+  return result;
+}
+
+StoredGameData::LoadResult StoredGameData::LoadThroughReader(std::string_view text,
+                                                             LoadScratch& scratch) {
+  using MIRN::Systems::Storage::SaveFileMember;
+  using MIRN::Systems::Storage::StoredScalar;
+  MIRN::Systems::Storage::SaveFileReader& reader = scratch.reader;
+  if (!reader.Read(text)) return LoadThroughGeneralParser(text);
+  if (reader.empty()) {
     engine::Console::Info("No data found. Data system continues");
     return LoadResult::Empty;
   }
@@ -377,29 +424,27 @@ StoredGameData::LoadResult StoredGameData::Load(std::string_view text) {
   for (size_t i = 0; i < _dataVariables.size() && inOrder; ++i) {
     const Variable* variable = _dataVariables[i].get();
     if (!variable) continue;
-    inOrder = next < index.count() && index.KeyAt(next) == variable->name();
+    inOrder = next < reader.count() && reader.MemberAt(next).key == variable->name();
     ++next;
   }
-  inOrder = inOrder && next == index.count();
+  inOrder = inOrder && next == reader.count();
   next = 0;
   engine::ReadContext context;
   context.IgnoreUnknownMembers(true);
   context.ClampOutOfRange(true);
-  FlatScratch flat;
-  std::string stored;
   bool whole = true;
   // By index: a listener may run anything, even code that edits the list.
   for (size_t i = 0; i < _dataVariables.size(); ++i) {
     Variable* variable = _dataVariables[i].get();
     if (!variable) continue;
     bool repeated = false;
-    std::optional<std::string_view> member;
+    const SaveFileMember* member = nullptr;
     // Checked again: a listener of a variable loaded before may edit the list.
-    if (inOrder && next < index.count() && index.KeyAt(next) == variable->name()) {
-      member = index.ValueAt(next++);
+    if (inOrder && next < reader.count() && reader.MemberAt(next).key == variable->name()) {
+      member = &reader.MemberAt(next++);
     } else {
       inOrder = false;
-      member = index.Find(variable->name(), &repeated);
+      member = reader.Find(variable->name(), &repeated);
     }
     if (!member) continue;
     if (repeated) {
@@ -407,9 +452,9 @@ StoredGameData::LoadResult StoredGameData::Load(std::string_view text) {
       whole = false;
       continue;
     }
-    stored.clear();
-    MIRN::Systems::Storage::AppendUnescaped(*member, stored);
-    whole &= LoadMember(*variable, EntryFor(*variable), stored, context, &flat);
+    const std::span<const StoredScalar> scalars = reader.ScalarsOf(*member);
+    StoredText stored{member->content, member->escaped, member->flat ? &scalars : nullptr};
+    whole &= LoadMember(*variable, EntryFor(*variable), stored, context, scratch.unescaped);
   }
   return whole ? LoadResult::Loaded : LoadResult::PartlyLoaded;
 }
@@ -426,6 +471,7 @@ StoredGameData::LoadResult StoredGameData::LoadThroughGeneralParser(std::string_
   engine::ReadContext context;  // reused: its path stack keeps its capacity
   context.IgnoreUnknownMembers(true);
   context.ClampOutOfRange(true);
+  std::string unescaped;  // unused: the parser has unescaped the texts
   bool whole = true;
   // By index: a listener may run anything, even code that edits the list.
   for (size_t i = 0; i < _dataVariables.size(); ++i) {
@@ -445,8 +491,8 @@ StoredGameData::LoadResult StoredGameData::LoadThroughGeneralParser(std::string_
       whole = false;
       continue;
     }
-    whole &= LoadMember(*variable, EntryFor(*variable), member->get_ref<const std::string&>(),
-                        context, nullptr);
+    StoredText stored{member->get_ref<const std::string&>(), false, nullptr};
+    whole &= LoadMember(*variable, EntryFor(*variable), stored, context, unescaped);
   }
   return whole ? LoadResult::Loaded : LoadResult::PartlyLoaded;
 }

@@ -110,6 +110,36 @@ TEST_F(SaveFile, LoadOverwritesListedVariablesAndNotifiesInListOrder) {
   EXPECT_TRUE(Lines().empty());
 }
 
+// The reader keeps its buffers between loads; a load run by a listener of
+// another must not read over the file the outer load is still reading.
+TEST_F(SaveFile, AListenerThatLoadsAnotherTextLeavesTheOuterLoadItsOwnFile) {
+  auto* level = db.Create<IntVariable>("Level");
+  data.dataVariables() = {coins, level};
+  const std::string outer =
+      R"({"Coins":"{\"defaultValue\":0,\"val\":7}","Level":"{\"defaultValue\":0,\"val\":9}"})";
+  struct InnerLoad {
+    StoredGameData& data;
+    IntVariable& level;
+    bool ran = false;
+    int levelSeen = 0;
+    void Run() {
+      if (ran) return;
+      ran = true;
+      data.Load(R"({"Coins":"{\"val\":1}","Level":"{\"val\":2}"})");
+      levelSeen = level.Value();
+    }
+  } innerLoad{data, *level};
+  coins->onValueChanged.Add({nullptr, &innerLoad, [&innerLoad] { innerLoad.Run(); }});
+  EXPECT_EQ(data.Load(outer), StoredGameData::LoadResult::Loaded);
+  ASSERT_TRUE(innerLoad.ran);
+  EXPECT_EQ(innerLoad.levelSeen, 2);
+  EXPECT_EQ(coins->Value(), 1) << "the inner load came last for Coins";
+  EXPECT_EQ(level->Value(), 9) << "the outer load went on with its own file";
+  // Once both have ended, the kept buffers serve the next load as before.
+  EXPECT_EQ(data.Load(outer), StoredGameData::LoadResult::Loaded);
+  EXPECT_EQ(coins->Value(), 7);
+}
+
 TEST_F(SaveFile, LoadedDefaultIsWhatResetReturnsTo) {
   coins->defaultValue = 0;
   data.Load(R"({"Coins":"{\"defaultValue\":50,\"val\":7}"})");
