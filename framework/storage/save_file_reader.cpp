@@ -142,13 +142,13 @@ class Cursor {
     SkipInnerSpace();
     if (!Take('}')) {
       for (;;) {
-        StoredScalar scalar;
+        // Filled in place: a copy of one filled field by field stalls on its stores.
+        StoredScalar& scalar = out.emplace_back();
         if (!InnerString(scalar.key)) return false;
         SkipInnerSpace();
         if (!Take(':')) return false;
         SkipInnerSpace();
         if (!Scalar(scalar)) return false;
-        out.push_back(scalar);
         SkipInnerSpace();
         if (Take(',')) {
           SkipInnerSpace();
@@ -326,7 +326,7 @@ bool SaveFileReader::Read(std::string_view text) {
   cursor.SkipSpace();
   if (!cursor.Take('}')) {
     for (;;) {
-      SaveFileMember member;
+      SaveFileMember& member = members_.emplace_back();  // in place, as a scalar is
       bool escaped = false;
       if (!cursor.Take('"') || !cursor.String(member.key, escaped)) return false;
       if (escaped) {
@@ -355,7 +355,6 @@ bool SaveFileReader::Read(std::string_view text) {
         cursor.MoveTo(start);
         if (!cursor.String(member.content, member.escaped)) return false;
       }
-      members_.push_back(member);
       cursor.SkipSpace();
       if (cursor.Take(',')) {
         cursor.SkipSpace();

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +28,29 @@ namespace MIRN::Systems::Storage {
 // False for what the reader leaves to the general parser: a control character or a byte
 // beyond ASCII as it stands, an unknown escape, a lone surrogate.
 bool AppendUnescaped(std::string_view escaped, std::string& out);
+
+// Whether two texts hold the same bytes; for the short names and keys of a save file,
+// without the call a general comparison costs.
+inline bool SameText(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  if (n >= 8 && n <= 16) {  // two words that overlap when n < 16
+    uint64_t p0, p1, q0, q1;
+    std::memcpy(&p0, p, 8);
+    std::memcpy(&p1, p + n - 8, 8);
+    std::memcpy(&q0, q, 8);
+    std::memcpy(&q1, q + n - 8, 8);
+    return p0 == q0 && p1 == q1;
+  }
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i)
+      if (p[i] != q[i]) return false;
+    return true;
+  }
+  return std::memcmp(p, q, n) == 0;
+}
 
 // One member of a stored text's flat object: its key and its value, each as it stands
 // between its escaped quotes (neither holds a backslash).

@@ -166,6 +166,8 @@ StoredGameData::TypeEntry& StoredGameData::EntryFor(const Variable& variable) {
   entry->info = engine::TypeRegistry::Global().Find(std::type_index(type));
   entry->isTrack = dynamic_cast<const UpgradeSystem*>(&variable) != nullptr;
   if (entry->info) entry->fields = entry->info->AllFields();
+  for (size_t i = 1; i < entry->fields.size(); ++i)
+    entry->fieldsAscending &= entry->fields[i - 1]->name < entry->fields[i]->name;
   // The opening brace or the comma before each key goes with it: one append.
   for (const engine::FieldInfo* field : entry->fields) {
     std::string key(entry->storedKeys.empty() ? "{" : ",");
@@ -297,21 +299,22 @@ bool StoredGameData::ApplyFields(Variable& variable, TypeEntry& entry, std::stri
 bool StoredGameData::ApplyScalars(Variable& variable, TypeEntry& entry,
                                   std::span<const MIRN::Systems::Storage::StoredScalar> scalars,
                                   engine::ReadContext& context) {
+  using MIRN::Systems::Storage::SameText;
   if (!entry.info || !entry.scratch) return false;
+  // The writer's members are the fields, in field order.
+  bool asWritten = scalars.size() <= entry.fields.size();
+  for (size_t k = 0; k < scalars.size() && asWritten; ++k)
+    asWritten = SameText(entry.fields[k]->name, scalars[k].key);
   // The general parser reads the members in the order of their keys (which
   // decides the order of the out-of-range notes) and refuses a key given
-  // twice (it then says so). The writer's keys come sorted already.
+  // twice (it then says so). Fields named in sorted order are read as written.
   std::vector<uint32_t>& order = scalarOrder_;
   order.clear();
-  bool sorted = true;
-  for (size_t i = 1; i < scalars.size() && sorted; ++i) {
-    if (scalars[i - 1].key == scalars[i].key) return false;
-    sorted = scalars[i - 1].key < scalars[i].key;
-  }
+  bool sorted = asWritten && entry.fieldsAscending;
   if (!sorted) {
     for (uint32_t i = 0; i < scalars.size(); ++i) order.push_back(i);
-    std::sort(order.begin(), order.end(),
-              [&](uint32_t a, uint32_t b) { return scalars[a].key < scalars[b].key; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return scalars[a].key < scalars[b].key; });
     for (size_t i = 1; i < order.size(); ++i)
       if (scalars[order[i - 1]].key == scalars[order[i]].key) return false;
   }
@@ -319,15 +322,14 @@ bool StoredGameData::ApplyScalars(Variable& variable, TypeEntry& entry,
   engine::CopyContext copy;
   entry.info->CopyFields(entry.scratch.get(), target, copy);
   try {
-    size_t expected = 0;  // the writer's members come in field order
     for (size_t k = 0; k < scalars.size(); ++k) {
       const auto& scalar = scalars[sorted ? k : order[k]];
       const engine::FieldInfo* field = nullptr;
-      if (expected < entry.fields.size() && entry.fields[expected]->name == scalar.key) {
-        field = entry.fields[expected++];
+      if (sorted) {
+        field = entry.fields[k];
       } else {
         for (const engine::FieldInfo* candidate : entry.fields)
-          if (candidate->name == scalar.key) field = candidate;
+          if (SameText(candidate->name, scalar.key)) field = candidate;
       }
       if (!field) continue;  // a member of a newer build
       // The member's name goes into the path only for a note on a number out
@@ -409,6 +411,7 @@ StoredGameData::LoadResult StoredGameData::Load(std::string_view text) {
 
 StoredGameData::LoadResult StoredGameData::LoadThroughReader(std::string_view text,
                                                              LoadScratch& scratch) {
+  using MIRN::Systems::Storage::SameText;
   using MIRN::Systems::Storage::SaveFileMember;
   using MIRN::Systems::Storage::StoredScalar;
   MIRN::Systems::Storage::SaveFileReader& reader = scratch.reader;
@@ -424,7 +427,7 @@ StoredGameData::LoadResult StoredGameData::LoadThroughReader(std::string_view te
   for (size_t i = 0; i < _dataVariables.size() && inOrder; ++i) {
     const Variable* variable = _dataVariables[i].get();
     if (!variable) continue;
-    inOrder = next < reader.count() && reader.MemberAt(next).key == variable->name();
+    inOrder = next < reader.count() && SameText(reader.MemberAt(next).key, variable->name());
     ++next;
   }
   inOrder = inOrder && next == reader.count();
@@ -440,7 +443,7 @@ StoredGameData::LoadResult StoredGameData::LoadThroughReader(std::string_view te
     bool repeated = false;
     const SaveFileMember* member = nullptr;
     // Checked again: a listener of a variable loaded before may edit the list.
-    if (inOrder && next < reader.count() && reader.MemberAt(next).key == variable->name()) {
+    if (inOrder && next < reader.count() && SameText(reader.MemberAt(next).key, variable->name())) {
       member = &reader.MemberAt(next++);
     } else {
       inOrder = false;

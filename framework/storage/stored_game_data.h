@@ -85,6 +85,7 @@ class StoredGameData {
     const engine::TypeInfo* info;  // null when the type is not registered
     bool isTrack;
     std::vector<const engine::FieldInfo*> fields;
+    bool fieldsAscending = true;  // whether the field names come sorted
     // Each field's key as the save file holds it inside the variable's text:
     // \"name\": (quotes escaped once more).
     std::vector<std::string> storedKeys;
