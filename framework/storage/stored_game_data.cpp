@@ -1,6 +1,7 @@
 #include "framework/storage/stored_game_data.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
@@ -110,10 +111,34 @@ namespace {
 // Whether `text` needs no escape in a JSON string (printable ASCII without
 // quote or backslash).
 bool IsPlain(std::string_view text) {
-  for (char c : text)
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time, the last eight overlapping those before. A byte
+    // is flagged when it is a quote, a backslash, below 32 or above 126; the
+    // flags of borrows and carries never reach a byte that has none below it.
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    auto flagged = [](const char* p) {
+      uint64_t x;
+      std::memcpy(&x, p, 8);
+      const uint64_t quote = x ^ (kOnes * '"');
+      const uint64_t backslash = x ^ (kOnes * '\\');
+      return (((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+              ((x - kOnes * 32) & ~x) | ((x & ~kHighs) + kOnes) | x) &
+             kHighs;
+    };
+    if (text.size() >= 8) {
+      for (; i + 8 <= text.size(); i += 8)
+        if (flagged(text.data() + i)) return false;
+      return i == text.size() || !flagged(text.data() + text.size() - 8);
+    }
+  }
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
     if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126 || c == '"' ||
         c == '\\')
       return false;
+  }
   return true;
 }
 
@@ -132,8 +157,15 @@ void AppendAsStringContent(std::string& out, std::string_view json) {
   out.append(json.data() + start, json.size() - start);
 }
 
-bool HoldsQuoteOrBackslash(std::string_view text) {
-  for (char c : text)
+// Whether a JSON value as JsonWriter writes it holds a quote or a backslash.
+// Numbers and the words true, false and null hold neither.
+bool HoldsQuoteOrBackslash(std::string_view value) {
+  if (value.empty()) return false;
+  const char first = value.front();
+  if (first == '-' || (first >= '0' && first <= '9') || first == 't' || first == 'f' ||
+      first == 'n')
+    return false;
+  for (char c : value)
     if (c == '"' || c == '\\') return true;
   return false;
 }

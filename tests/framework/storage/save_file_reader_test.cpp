@@ -190,6 +190,26 @@ TEST_F(SaveFileReader, AcceptsAndReadsExactlyWhatTheGeneralParserDoes) {
     EXPECT_EQ(Outcome(text, false), Outcome(text, true)) << "input: " << text;
 }
 
+// The reader looks for the end of plain bytes several at a time: a byte that ends them
+// (a quote, a backslash, one below 32 or beyond ASCII) is met wherever it stands.
+TEST_F(SaveFileReader, TheEndOfPlainBytesIsMetWhereverItStands) {
+  const std::string ends[] = {"\"", "\\", "\\n", "\x1F", "\x7F", "\xC3\x84", "\xFF"};
+  for (size_t length = 1; length <= 18; ++length)
+    for (const std::string& end : ends)
+      for (size_t at = 0; at < length; ++at) {
+        std::string word(length, 'a');
+        word.replace(at, 1, end);
+        const std::string inputs[] = {
+            "{\"Speed\":\"1\",\"" + word + "\":\"2\"}",
+            "{\"Speed\":\"" + word + "\"}",
+            "{\"Coins\":\"{\\\"val\\\":3,\\\"" + word + "\\\":1}\"}",
+            "{\"Gold \\\"\\u00c4\\\"\":\"{\\\"val\\\":\\\"" + word + "\\\"}\"}",
+        };
+        for (const std::string& text : inputs)
+          ASSERT_EQ(Outcome(text, false), Outcome(text, true)) << "input: " << text;
+      }
+}
+
 TEST(SaveFileReaderIndex, FindsTheLastValueOfEachKeyAndScalesPastItsFirstTable) {
   std::string text = "{";
   for (int i = 0; i < 1000; ++i) {

@@ -91,6 +91,26 @@ TEST_F(SaveFile, NamesAndTextsAreEscapedToAsciiAndReadBackUnchanged) {
   EXPECT_EQ(speedFactor->defaultValue, 1.0f / 3.0f);
 }
 
+// Names are checked for bytes to escape several at a time: a byte that needs
+// an escape is found wherever it stands, in a word or in the bytes after the last.
+TEST_F(SaveFile, ANameIsEscapedWhereverItsByteToEscapeStands) {
+  const std::string needsEscape[] = {"\"", "\\", "\x7F", "\x1F", "\xC3\x84"};
+  for (size_t length = 1; length <= 20; ++length)
+    for (const std::string& special : needsEscape)
+      for (size_t at = 0; at < length; ++at) {
+        std::string name(length, 'n');
+        name.replace(at, 1, special);
+        coins->SetName(name);
+        const std::string saved = data.Save();
+        std::string key;
+        engine::JsonWriter::AppendEscaped(key, name);
+        ASSERT_EQ(saved.substr(1, key.size()), key) << saved;
+        coins->SetValEventless(0);
+        data.Load(saved);
+        ASSERT_EQ(coins->Value(), 120) << saved;
+      }
+}
+
 TEST_F(SaveFile, LoadOverwritesListedVariablesAndNotifiesInListOrder) {
   auto* level = db.Create<IntVariable>("Level");
   data.dataVariables().push_back(level);
