@@ -415,7 +415,7 @@ bool StoredGameData::LoadMember(Variable& variable, TypeEntry& entry, const Stor
     if (!entry.scratch && entry.info && entry.info->CanCreate())
       entry.scratch = entry.info->Create();
     context.clamped().clear();
-    if (!(stored.scalars && ApplyScalars(variable, entry, *stored.scalars, context)) &&
+    if (!(stored.flat && ApplyScalars(variable, entry, stored.scalars, context)) &&
         !ApplyFields(variable, entry, text(), context))
       return false;
     // Numbers out of range were brought to the nearest in range: said once
@@ -445,7 +445,6 @@ StoredGameData::LoadResult StoredGameData::LoadThroughReader(std::string_view te
                                                              LoadScratch& scratch) {
   using MIRN::Systems::Storage::SameText;
   using MIRN::Systems::Storage::SaveFileMember;
-  using MIRN::Systems::Storage::StoredScalar;
   MIRN::Systems::Storage::SaveFileReader& reader = scratch.reader;
   if (!reader.Read(text)) return LoadThroughGeneralParser(text);
   if (reader.empty()) {
@@ -487,8 +486,8 @@ StoredGameData::LoadResult StoredGameData::LoadThroughReader(std::string_view te
       whole = false;
       continue;
     }
-    const std::span<const StoredScalar> scalars = reader.ScalarsOf(*member);
-    StoredText stored{member->content, member->escaped, member->flat ? &scalars : nullptr};
+    const StoredText stored{member->content, member->escaped, member->flat,
+                            reader.ScalarsOf(*member)};
     whole &= LoadMember(*variable, EntryFor(*variable), stored, context, scratch.unescaped);
   }
   return whole ? LoadResult::Loaded : LoadResult::PartlyLoaded;
@@ -526,7 +525,7 @@ StoredGameData::LoadResult StoredGameData::LoadThroughGeneralParser(std::string_
       whole = false;
       continue;
     }
-    StoredText stored{member->get_ref<const std::string&>(), false, nullptr};
+    const StoredText stored{member->get_ref<const std::string&>(), false, false, {}};
     whole &= LoadMember(*variable, EntryFor(*variable), stored, context, unescaped);
   }
   return whole ? LoadResult::Loaded : LoadResult::PartlyLoaded;

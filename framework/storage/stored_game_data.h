@@ -107,11 +107,12 @@ class StoredGameData {
                     std::span<const MIRN::Systems::Storage::StoredScalar> scalars,
                     engine::ReadContext& context);
   // A member's text as the loader meets it: its content as it stands in the file
-  // (escaped when `escaped`) and, when the reader made it out, its flat object.
+  // (escaped when `escaped`) and, when the reader made it out (`flat`), its flat object.
   struct StoredText {
     std::string_view content;
     bool escaped = false;
-    const std::span<const MIRN::Systems::Storage::StoredScalar>* scalars = nullptr;
+    bool flat = false;
+    std::span<const MIRN::Systems::Storage::StoredScalar> scalars;
   };
   // Loads one member's stored text into its variable and notifies it; false
   // when the text could not be used (the warning is written): the variable
@@ -119,6 +120,9 @@ class StoredGameData {
   // is room for the text once unescaped.
   bool LoadMember(Variable& variable, TypeEntry& entry, const StoredText& stored,
                   engine::ReadContext& context, std::string& unescaped);
+  struct LoadScratch;
+  // Load through the save file reader, with the buffers of `scratch`.
+  LoadResult LoadThroughReader(std::string_view text, LoadScratch& scratch);
 
   std::vector<engine::Ref<Variable>> _dataVariables;
 
@@ -144,6 +148,5 @@ class StoredGameData {
     std::string unescaped;
   };
   std::unique_ptr<LoadScratch> spareLoad_;
-  LoadResult LoadThroughReader(std::string_view text, LoadScratch& scratch);
   std::vector<uint32_t> scalarOrder_;  // ApplyScalars' order of the members, by key
 };
