@@ -47,6 +47,8 @@ GOALS = [
     Goal("storage_save_vs_nlohmann", "BM_StorageSave1000_Ours", "BM_StorageSave1000_Nlohmann", "<=", 0.5),
     Goal("storage_load_vs_nlohmann", "BM_StorageLoad1000_Ours", "BM_StorageLoad1000_Nlohmann", "<=", 0.5),
     Goal("storage_save_allocations", Counter("BM_StorageSave1000_Ours", "allocs_per_iter"), None, "<=", 1),
+    # A load reuses its buffers: nothing is allocated per value, nor per load once they have grown
+    Goal("storage_load_allocations", Counter("BM_StorageLoad1000_Ours", "allocs_per_iter"), None, "<=", 0),
     # Saves of 20 autoplayed levels (bench/saves_bench.cpp): files written, and fsyncs made on
     # the frame thread (every save is written by the storage's writer thread)
     Goal("saves_per_20_levels", Counter("BM_Saves20Levels/iterations:1/repeats:1/real_time", "saves"), None, "<=", 40),

@@ -293,11 +293,14 @@ void BM_StorageLoad1000_Ours(benchmark::State& state) {
   Progress& p = Shared();
   QuietConsole quiet;
   const std::string text = p.data.Save();
+  p.data.Load(text);  // grow the reused buffers
   Scramble(p);
+  bench::AllocationProbe probe;
   for (auto _ : state) {
     p.data.Load(text);
     benchmark::ClobberMemory();
   }
+  probe.Report(state);
   if (!HoldsSavedValues(p)) state.SkipWithError("load lost data");
 }
 BENCHMARK(BM_StorageLoad1000_Ours);

@@ -1,7 +1,9 @@
 // The save file's reader (StoredGameData::Load, what reads data.pv at start)
-// on any bytes, with one variable of every saved kind listed. Whatever it
-// reads, what the writer then writes must be read back to the same values:
-// saving, loading that text and saving again gives the same text.
+// on any bytes, with one variable of every saved kind listed. It must give
+// the same outcome and values as the general JSON parser alone, which its
+// fast reader leaves whatever it does not read itself. Whatever it reads,
+// what the writer then writes must be read back to the same values: saving,
+// loading that text and saving again gives the same text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -46,9 +48,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     return true;
   }();
   (void)registered;
+  const std::string_view input(reinterpret_cast<const char*>(bytes), size);
   SaveFile save;
-  save.data.Load(std::string_view(reinterpret_cast<const char*>(bytes), size));
+  const StoredGameData::LoadResult result = save.data.Load(input);
   const std::string first = save.data.Save();
+  SaveFile reference;
+  const StoredGameData::LoadResult expected = reference.data.LoadThroughGeneralParser(input);
+  if (result != expected || reference.data.Save() != first) {
+    std::fprintf(stderr, "the reader and the general parser differ: %d %d\n%s\n%s\n",
+                 static_cast<int>(result), static_cast<int>(expected), first.c_str(),
+                 reference.data.Save().c_str());
+    std::abort();
+  }
   SaveFile again;
   again.data.Load(first);
   const std::string second = again.data.Save();

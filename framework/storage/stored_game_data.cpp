@@ -1,6 +1,7 @@
 #include "framework/storage/stored_game_data.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
@@ -110,10 +111,34 @@ namespace {
 // Whether `text` needs no escape in a JSON string (printable ASCII without
 // quote or backslash).
 bool IsPlain(std::string_view text) {
-  for (char c : text)
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time, the last eight overlapping those before. A byte
+    // is flagged when it is a quote, a backslash, below 32 or above 126; the
+    // flags of borrows and carries never reach a byte that has none below it.
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    auto flagged = [](const char* p) {
+      uint64_t x;
+      std::memcpy(&x, p, 8);
+      const uint64_t quote = x ^ (kOnes * '"');
+      const uint64_t backslash = x ^ (kOnes * '\\');
+      return (((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+              ((x - kOnes * 32) & ~x) | ((x & ~kHighs) + kOnes) | x) &
+             kHighs;
+    };
+    if (text.size() >= 8) {
+      for (; i + 8 <= text.size(); i += 8)
+        if (flagged(text.data() + i)) return false;
+      return i == text.size() || !flagged(text.data() + text.size() - 8);
+    }
+  }
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
     if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126 || c == '"' ||
         c == '\\')
       return false;
+  }
   return true;
 }
 
@@ -132,8 +157,15 @@ void AppendAsStringContent(std::string& out, std::string_view json) {
   out.append(json.data() + start, json.size() - start);
 }
 
-bool HoldsQuoteOrBackslash(std::string_view text) {
-  for (char c : text)
+// Whether a JSON value as JsonWriter writes it holds a quote or a backslash.
+// Numbers and the words true, false and null hold neither.
+bool HoldsQuoteOrBackslash(std::string_view value) {
+  if (value.empty()) return false;
+  const char first = value.front();
+  if (first == '-' || (first >= '0' && first <= '9') || first == 't' || first == 'f' ||
+      first == 'n')
+    return false;
+  for (char c : value)
     if (c == '"' || c == '\\') return true;
   return false;
 }
@@ -166,6 +198,8 @@ StoredGameData::TypeEntry& StoredGameData::EntryFor(const Variable& variable) {
   entry->info = engine::TypeRegistry::Global().Find(std::type_index(type));
   entry->isTrack = dynamic_cast<const UpgradeSystem*>(&variable) != nullptr;
   if (entry->info) entry->fields = entry->info->AllFields();
+  for (size_t i = 1; i < entry->fields.size(); ++i)
+    entry->fieldsAscending &= entry->fields[i - 1]->name < entry->fields[i]->name;
   // The opening brace or the comma before each key goes with it: one append.
   for (const engine::FieldInfo* field : entry->fields) {
     std::string key(entry->storedKeys.empty() ? "{" : ",");
@@ -294,25 +328,52 @@ bool StoredGameData::ApplyFields(Variable& variable, TypeEntry& entry, std::stri
   return true;
 }
 
-bool StoredGameData::ApplyFlatFields(Variable& variable, TypeEntry& entry, std::string_view text,
-                                     engine::ReadContext& context, FlatScratch& flat) {
+bool StoredGameData::ApplyScalars(Variable& variable, TypeEntry& entry,
+                                  std::span<const MIRN::Systems::Storage::StoredScalar> scalars,
+                                  engine::ReadContext& context) {
+  using MIRN::Systems::Storage::SameText;
   if (!entry.info || !entry.scratch) return false;
-  if (!MIRN::Systems::Storage::ReadFlatObject(text, flat.members, flat.keys)) return false;
-  // A field given twice is refused; the general path says so.
-  for (size_t i = 1; i < flat.members.size(); ++i)
-    for (size_t j = 0; j < i; ++j)
-      if (flat.members[i].key == flat.members[j].key) return false;
+  // The writer's members are the fields, in field order.
+  bool asWritten = scalars.size() <= entry.fields.size();
+  for (size_t k = 0; k < scalars.size() && asWritten; ++k)
+    asWritten = SameText(entry.fields[k]->name, scalars[k].key);
+  // The general parser reads the members in the order of their keys (which
+  // decides the order of the out-of-range notes) and refuses a key given
+  // twice (it then says so). Fields named in sorted order are read as written.
+  std::vector<uint32_t>& order = scalarOrder_;
+  order.clear();
+  bool sorted = asWritten && entry.fieldsAscending;
+  if (!sorted) {
+    for (uint32_t i = 0; i < scalars.size(); ++i) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return scalars[a].key < scalars[b].key; });
+    for (size_t i = 1; i < order.size(); ++i)
+      if (scalars[order[i - 1]].key == scalars[order[i]].key) return false;
+  }
   engine::Object* target = &variable;
   engine::CopyContext copy;
   entry.info->CopyFields(entry.scratch.get(), target, copy);
   try {
-    for (const auto& member : flat.members) {
+    for (size_t k = 0; k < scalars.size(); ++k) {
+      const auto& scalar = scalars[sorted ? k : order[k]];
       const engine::FieldInfo* field = nullptr;
-      for (const engine::FieldInfo* candidate : entry.fields)
-        if (candidate->name == member.key) field = candidate;
+      if (sorted) {
+        field = entry.fields[k];
+      } else {
+        for (const engine::FieldInfo* candidate : entry.fields)
+          if (SameText(candidate->name, scalar.key)) field = candidate;
+      }
       if (!field) continue;  // a member of a newer build
-      engine::ReadContext::Segment segment(context, std::string(member.key));
-      field->read(entry.scratch.get(), member.value, context);
+      // The member's name goes into the path only for a note on a number out
+      // of range: the note is made again, with it (errors go to the general path).
+      const size_t notes = context.clamped().size();
+      const engine::Json value = scalar.ToJson();
+      field->read(entry.scratch.get(), value, context);
+      if (context.clamped().size() != notes) {
+        context.clamped().resize(notes);
+        engine::ReadContext::Segment segment(context, std::string(scalar.key));
+        field->read(entry.scratch.get(), value, context);
+      }
     }
   } catch (const engine::ContentError&) {
     return false;  // the general path says what is wrong
@@ -321,14 +382,22 @@ bool StoredGameData::ApplyFlatFields(Variable& variable, TypeEntry& entry, std::
   return true;
 }
 
-bool StoredGameData::LoadMember(Variable& variable, TypeEntry& entry, const std::string& stored,
-                                engine::ReadContext& context, FlatScratch* flat) {
+bool StoredGameData::LoadMember(Variable& variable, TypeEntry& entry, const StoredText& stored,
+                                engine::ReadContext& context, std::string& unescaped) {
+  // The text itself, unescaped only when asked for (the reader has checked its escapes).
+  auto text = [&]() -> std::string_view {
+    if (!stored.escaped) return stored.content;
+    unescaped.clear();
+    MIRN::Systems::Storage::AppendUnescaped(stored.content, unescaped);
+    return unescaped;
+  };
   if (entry.isTrack) {
     int index = 0;
-    if (!ParseDecimalInt(stored, index)) {
+    const std::string_view level = text();
+    if (!ParseDecimalInt(level, index)) {
       index = 0;
       Log::Warning("Saved level of upgrade track \"" + variable.name() + "\" is not an int (\"" +
-                   stored + "\"); it starts at level 0");
+                   std::string(level) + "\"); it starts at level 0");
       static_cast<UpgradeSystem&>(variable).SetCurrentLevelIndex(index);
       Fire(variable.onValueChanged);
       return false;
@@ -342,12 +411,12 @@ bool StoredGameData::LoadMember(Variable& variable, TypeEntry& entry, const std:
       return false;
     }
   } else {
-    // The spare object is made before the flat reader needs it.
+    // The spare object is made before the flat read needs it.
     if (!entry.scratch && entry.info && entry.info->CanCreate())
       entry.scratch = entry.info->Create();
     context.clamped().clear();
-    if (!(flat && ApplyFlatFields(variable, entry, stored, context, *flat)) &&
-        !ApplyFields(variable, entry, stored, context))
+    if (!(stored.flat && ApplyScalars(variable, entry, stored.scalars, context)) &&
+        !ApplyFields(variable, entry, text(), context))
       return false;
     // Numbers out of range were brought to the nearest in range: said once
     // for the variable, and a copy of the file keeps what it held.
@@ -364,9 +433,21 @@ bool StoredGameData::LoadMember(Variable& variable, TypeEntry& entry, const std:
 }
 
 StoredGameData::LoadResult StoredGameData::Load(std::string_view text) {
-  MIRN::Systems::Storage::SaveFileIndex index;
-  if (!index.Scan(text)) return LoadThroughGeneralParser(text);
-  if (index.empty()) {
+  // The kept scratch, unless an outer load (whose listener runs this one) holds it.
+  std::unique_ptr<LoadScratch> scratch = std::move(spareLoad_);
+  if (!scratch) scratch = std::make_unique<LoadScratch>();
+  const LoadResult result = LoadThroughReader(text, *scratch);
+  if (!spareLoad_) spareLoad_ = std::move(scratch);
+  return result;
+}
+
+StoredGameData::LoadResult StoredGameData::LoadThroughReader(std::string_view text,
+                                                             LoadScratch& scratch) {
+  using MIRN::Systems::Storage::SameText;
+  using MIRN::Systems::Storage::SaveFileMember;
+  MIRN::Systems::Storage::SaveFileReader& reader = scratch.reader;
+  if (!reader.Read(text)) return LoadThroughGeneralParser(text);
+  if (reader.empty()) {
     engine::Console::Info("No data found. Data system continues");
     return LoadResult::Empty;
   }
@@ -377,29 +458,27 @@ StoredGameData::LoadResult StoredGameData::Load(std::string_view text) {
   for (size_t i = 0; i < _dataVariables.size() && inOrder; ++i) {
     const Variable* variable = _dataVariables[i].get();
     if (!variable) continue;
-    inOrder = next < index.count() && index.KeyAt(next) == variable->name();
+    inOrder = next < reader.count() && SameText(reader.MemberAt(next).key, variable->name());
     ++next;
   }
-  inOrder = inOrder && next == index.count();
+  inOrder = inOrder && next == reader.count();
   next = 0;
   engine::ReadContext context;
   context.IgnoreUnknownMembers(true);
   context.ClampOutOfRange(true);
-  FlatScratch flat;
-  std::string stored;
   bool whole = true;
   // By index: a listener may run anything, even code that edits the list.
   for (size_t i = 0; i < _dataVariables.size(); ++i) {
     Variable* variable = _dataVariables[i].get();
     if (!variable) continue;
     bool repeated = false;
-    std::optional<std::string_view> member;
+    const SaveFileMember* member = nullptr;
     // Checked again: a listener of a variable loaded before may edit the list.
-    if (inOrder && next < index.count() && index.KeyAt(next) == variable->name()) {
-      member = index.ValueAt(next++);
+    if (inOrder && next < reader.count() && SameText(reader.MemberAt(next).key, variable->name())) {
+      member = &reader.MemberAt(next++);
     } else {
       inOrder = false;
-      member = index.Find(variable->name(), &repeated);
+      member = reader.Find(variable->name(), &repeated);
     }
     if (!member) continue;
     if (repeated) {
@@ -407,9 +486,9 @@ StoredGameData::LoadResult StoredGameData::Load(std::string_view text) {
       whole = false;
       continue;
     }
-    stored.clear();
-    MIRN::Systems::Storage::AppendUnescaped(*member, stored);
-    whole &= LoadMember(*variable, EntryFor(*variable), stored, context, &flat);
+    const StoredText stored{member->content, member->escaped, member->flat,
+                            reader.ScalarsOf(*member)};
+    whole &= LoadMember(*variable, EntryFor(*variable), stored, context, scratch.unescaped);
   }
   return whole ? LoadResult::Loaded : LoadResult::PartlyLoaded;
 }
@@ -426,6 +505,7 @@ StoredGameData::LoadResult StoredGameData::LoadThroughGeneralParser(std::string_
   engine::ReadContext context;  // reused: its path stack keeps its capacity
   context.IgnoreUnknownMembers(true);
   context.ClampOutOfRange(true);
+  std::string unescaped;  // unused: the parser has unescaped the texts
   bool whole = true;
   // By index: a listener may run anything, even code that edits the list.
   for (size_t i = 0; i < _dataVariables.size(); ++i) {
@@ -445,8 +525,8 @@ StoredGameData::LoadResult StoredGameData::LoadThroughGeneralParser(std::string_
       whole = false;
       continue;
     }
-    whole &= LoadMember(*variable, EntryFor(*variable), member->get_ref<const std::string&>(),
-                        context, nullptr);
+    const StoredText stored{member->get_ref<const std::string&>(), false, false, {}};
+    whole &= LoadMember(*variable, EntryFor(*variable), stored, context, unescaped);
   }
   return whole ? LoadResult::Loaded : LoadResult::PartlyLoaded;
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -84,6 +85,7 @@ class StoredGameData {
     const engine::TypeInfo* info;  // null when the type is not registered
     bool isTrack;
     std::vector<const engine::FieldInfo*> fields;
+    bool fieldsAscending = true;  // whether the field names come sorted
     // Each field's key as the save file holds it inside the variable's text:
     // \"name\": (quotes escaped once more).
     std::vector<std::string> storedKeys;
@@ -99,19 +101,28 @@ class StoredGameData {
   void AppendStoredText(Variable& variable, TypeEntry& entry, std::string& out);
   bool ApplyFields(Variable& variable, TypeEntry& entry, std::string_view text,
                    engine::ReadContext& context);
-  // ApplyFields for a flat object, without the general parser; false when it
-  // cannot decide (the caller then runs ApplyFields).
-  struct FlatScratch {
-    std::vector<MIRN::Systems::Storage::FlatMember> members;
-    std::string keys;
+  // ApplyFields for a flat object the save file reader has read, without the general
+  // parser; false when it cannot decide (the caller then runs ApplyFields).
+  bool ApplyScalars(Variable& variable, TypeEntry& entry,
+                    std::span<const MIRN::Systems::Storage::StoredScalar> scalars,
+                    engine::ReadContext& context);
+  // A member's text as the loader meets it: its content as it stands in the file
+  // (escaped when `escaped`) and, when the reader made it out (`flat`), its flat object.
+  struct StoredText {
+    std::string_view content;
+    bool escaped = false;
+    bool flat = false;
+    std::span<const MIRN::Systems::Storage::StoredScalar> scalars;
   };
-  bool ApplyFlatFields(Variable& variable, TypeEntry& entry, std::string_view text,
-                       engine::ReadContext& context, FlatScratch& scratch);
   // Loads one member's stored text into its variable and notifies it; false
   // when the text could not be used (the warning is written): the variable
-  // keeps its value, or a track goes to level 0 and is notified.
-  bool LoadMember(Variable& variable, TypeEntry& entry, const std::string& stored,
-                  engine::ReadContext& context, FlatScratch* flat);
+  // keeps its value, or a track goes to level 0 and is notified. `unescaped`
+  // is room for the text once unescaped.
+  bool LoadMember(Variable& variable, TypeEntry& entry, const StoredText& stored,
+                  engine::ReadContext& context, std::string& unescaped);
+  struct LoadScratch;
+  // Load through the save file reader, with the buffers of `scratch`.
+  LoadResult LoadThroughReader(std::string_view text, LoadScratch& scratch);
 
   std::vector<engine::Ref<Variable>> _dataVariables;
 
@@ -129,4 +140,13 @@ class StoredGameData {
   std::vector<Announced> announced_;
   std::string line_;
   std::vector<std::unique_ptr<TypeEntry>> types_;
+
+  // Kept between loads, so a load allocates nothing once they have grown. A
+  // listener may load again while a load runs: the inner load then makes its own.
+  struct LoadScratch {
+    MIRN::Systems::Storage::SaveFileReader reader;
+    std::string unescaped;
+  };
+  std::unique_ptr<LoadScratch> spareLoad_;
+  std::vector<uint32_t> scalarOrder_;  // ApplyScalars' order of the members, by key
 };

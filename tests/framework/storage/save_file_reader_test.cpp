@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,26 @@ TEST_F(SaveFileReader, AcceptsAndReadsExactlyWhatTheGeneralParserDoes) {
       std::string("{\"Coins\":\"x\"}\0", 14),
       std::string(70, '[') + std::string(70, ']'),
       "{\"a\":" + std::string(70, '[') + std::string(70, ']') + ",\"Coins\":\"{\\\"val\\\":1}\"}",
+      // Flat objects read in place: members out of key order (the general parser reads
+      // them sorted, so its notes come in that order), repeated out of order, empty.
+      R"({"Coins":"{\"val\":99999999999,\"defaultValue\":-99999999999}"})",
+      R"({"Coins":"{\"val\":1,\"defaultValue\":2,\"val\":3}"})",
+      R"({"Coins":"{\"zz\":1,\"val\":4,\"zz\":2}"})",
+      R"({"Coins":"{}","Factor":" { } "})",
+      R"({"Gold \"\u00c4\"":"{\"val\":\"plain text\",\"defaultValue\":\"\"}"})",
+      R"({"Gold \"\u00c4\"":"{\"val\":\"a\\\"b\"}"})",
+      R"({"Coins":"{\"v\\u0061l\":8}"})",
+      R"({"Coins":"{\n\"val\":7\t}","Flag":"{\"val\":false }"})",
+      R"({"Coins":"{\"val\":7} x"})",
+      R"({"Coins":"{\"val\":7}\""})",
+      R"({"Coins":"{\"val\":7,}"})",
+      R"({"Coins":"{\"val\":-}"})",
+      R"({"Coins":"{\"val\":truex}"})",
+      R"({"Coins":"{\"val\":nul}"})",
+      "{\"Gold \\\"\\u00c4\\\"\":\"{\\\"val\\\":\\\"\x7F\\\"}\"}",
+      R"({"Coins":"{\"val\":7)",
+      R"({"Coins":"{\"val\":7}")",
+      R"({"Coins":"{\"val\":7})",
       // Stored texts that are no flat object.
       R"({"Coins":""})",
       R"({"Coins":"[7]"})",
@@ -169,20 +190,45 @@ TEST_F(SaveFileReader, AcceptsAndReadsExactlyWhatTheGeneralParserDoes) {
     EXPECT_EQ(Outcome(text, false), Outcome(text, true)) << "input: " << text;
 }
 
-TEST(SaveFileIndex, FindsTheLastValueOfEachKeyAndScalesPastItsFirstTable) {
+// The reader looks for the end of plain bytes several at a time: a byte that ends them
+// (a quote, a backslash, one below 32 or beyond ASCII) is met wherever it stands.
+TEST_F(SaveFileReader, TheEndOfPlainBytesIsMetWhereverItStands) {
+  const std::string ends[] = {"\"", "\\", "\\n", "\x1F", "\x7F", "\xC3\x84", "\xFF"};
+  for (size_t length = 1; length <= 18; ++length)
+    for (const std::string& end : ends)
+      for (size_t at = 0; at < length; ++at) {
+        std::string word(length, 'a');
+        word.replace(at, 1, end);
+        const std::string inputs[] = {
+            "{\"Speed\":\"1\",\"" + word + "\":\"2\"}",
+            "{\"Speed\":\"" + word + "\"}",
+            "{\"Coins\":\"{\\\"val\\\":3,\\\"" + word + "\\\":1}\"}",
+            "{\"Gold \\\"\\u00c4\\\"\":\"{\\\"val\\\":\\\"" + word + "\\\"}\"}",
+        };
+        for (const std::string& text : inputs)
+          ASSERT_EQ(Outcome(text, false), Outcome(text, true)) << "input: " << text;
+      }
+}
+
+TEST(SaveFileReaderIndex, FindsTheLastValueOfEachKeyAndScalesPastItsFirstTable) {
   std::string text = "{";
   for (int i = 0; i < 1000; ++i) {
     if (i) text += ',';
     text += "\"k" + std::to_string(i) + "\":\"v" + std::to_string(i) + "\"";
   }
   text += R"(,"k7":"again","k\u0031":"escaped"})";
-  MIRN::Systems::Storage::SaveFileIndex index;
-  ASSERT_TRUE(index.Scan(text));
-  EXPECT_EQ(index.size(), 1000u);
-  EXPECT_EQ(index.Find("k999"), "v999");
-  EXPECT_EQ(index.Find("k7"), "again");
-  EXPECT_EQ(index.Find("k1"), "escaped");
-  EXPECT_EQ(index.Find("k1000"), std::nullopt);
+  MIRN::Systems::Storage::SaveFileReader reader;
+  ASSERT_TRUE(reader.Read(text));
+  EXPECT_EQ(reader.distinctKeys(), 1000u);
+  auto content = [&](std::string_view key) -> std::optional<std::string_view> {
+    const auto* member = reader.Find(key);
+    if (!member) return std::nullopt;
+    return member->content;
+  };
+  EXPECT_EQ(content("k999"), "v999");
+  EXPECT_EQ(content("k7"), "again");
+  EXPECT_EQ(content("k1"), "escaped");
+  EXPECT_EQ(content("k1000"), std::nullopt);
 }
 
 }  // namespace

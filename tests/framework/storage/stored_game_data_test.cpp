@@ -91,6 +91,26 @@ TEST_F(SaveFile, NamesAndTextsAreEscapedToAsciiAndReadBackUnchanged) {
   EXPECT_EQ(speedFactor->defaultValue, 1.0f / 3.0f);
 }
 
+// Names are checked for bytes to escape several at a time: a byte that needs
+// an escape is found wherever it stands, in a word or in the bytes after the last.
+TEST_F(SaveFile, ANameIsEscapedWhereverItsByteToEscapeStands) {
+  const std::string needsEscape[] = {"\"", "\\", "\x7F", "\x1F", "\xC3\x84"};
+  for (size_t length = 1; length <= 20; ++length)
+    for (const std::string& special : needsEscape)
+      for (size_t at = 0; at < length; ++at) {
+        std::string name(length, 'n');
+        name.replace(at, 1, special);
+        coins->SetName(name);
+        const std::string saved = data.Save();
+        std::string key;
+        engine::JsonWriter::AppendEscaped(key, name);
+        ASSERT_EQ(saved.substr(1, key.size()), key) << saved;
+        coins->SetValEventless(0);
+        data.Load(saved);
+        ASSERT_EQ(coins->Value(), 120) << saved;
+      }
+}
+
 TEST_F(SaveFile, LoadOverwritesListedVariablesAndNotifiesInListOrder) {
   auto* level = db.Create<IntVariable>("Level");
   data.dataVariables().push_back(level);
@@ -108,6 +128,36 @@ TEST_F(SaveFile, LoadOverwritesListedVariablesAndNotifiesInListOrder) {
   EXPECT_EQ(notified, (std::vector<std::string>{"Coins", "Speed"}));
   EXPECT_EQ(speedSeenByCoins, 3) << "later variables still hold their old values";
   EXPECT_TRUE(Lines().empty());
+}
+
+// The reader keeps its buffers between loads; a load run by a listener of
+// another must not read over the file the outer load is still reading.
+TEST_F(SaveFile, AListenerThatLoadsAnotherTextLeavesTheOuterLoadItsOwnFile) {
+  auto* level = db.Create<IntVariable>("Level");
+  data.dataVariables() = {coins, level};
+  const std::string outer =
+      R"({"Coins":"{\"defaultValue\":0,\"val\":7}","Level":"{\"defaultValue\":0,\"val\":9}"})";
+  struct InnerLoad {
+    StoredGameData& data;
+    IntVariable& level;
+    bool ran = false;
+    int levelSeen = 0;
+    void Run() {
+      if (ran) return;
+      ran = true;
+      data.Load(R"({"Coins":"{\"val\":1}","Level":"{\"val\":2}"})");
+      levelSeen = level.Value();
+    }
+  } innerLoad{data, *level};
+  coins->onValueChanged.Add({nullptr, &innerLoad, [&innerLoad] { innerLoad.Run(); }});
+  EXPECT_EQ(data.Load(outer), StoredGameData::LoadResult::Loaded);
+  ASSERT_TRUE(innerLoad.ran);
+  EXPECT_EQ(innerLoad.levelSeen, 2);
+  EXPECT_EQ(coins->Value(), 1) << "the inner load came last for Coins";
+  EXPECT_EQ(level->Value(), 9) << "the outer load went on with its own file";
+  // Once both have ended, the kept buffers serve the next load as before.
+  EXPECT_EQ(data.Load(outer), StoredGameData::LoadResult::Loaded);
+  EXPECT_EQ(coins->Value(), 7);
 }
 
 TEST_F(SaveFile, LoadedDefaultIsWhatResetReturnsTo) {
