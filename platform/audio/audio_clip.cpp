@@ -72,6 +72,33 @@ int64_t DeclaredWaveFrames(const SoundBytes& bytes) {
   return -1;
 }
 
+// Opens a sound file for reading, refusing what is not a regular file (not
+// blocking, so that a pipe or device named as a sound is refused rather than
+// waited on) and what is above the streamed file's bound.
+std::shared_ptr<const SoundBytes> OpenFile(const std::filesystem::path& path, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = errno == ENOENT || errno == ENOTDIR
+                ? std::string("does not exist")
+                : std::string("cannot be opened (") + std::strerror(errno) + ")";
+    return nullptr;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    error = "is not a file";
+    return nullptr;
+  }
+  const uint64_t size = static_cast<uint64_t>(status.st_size);
+  if (size > AudioClip::kMaxStreamedFileBytes) {
+    ::close(fd);
+    error = "is larger than " + std::to_string(AudioClip::kMaxStreamedFileBytes >> 30) +
+            " GiB, the most streamed of a sound file";
+    return nullptr;
+  }
+  return SoundBytes::OfFile(fd, size);
+}
+
 }  // namespace
 
 void AudioClip::Describe(TypeBuilder<AudioClip>& t) {
@@ -83,6 +110,7 @@ void AudioClip::Clear() {
   int16_.clear();
   float_.clear();
   streamBytes_.reset();
+  streamPath_.clear();
 }
 
 void AudioClip::SetShape(int channels, int sampleRate, int64_t frames, AudioSampleFormat format) {
@@ -97,7 +125,8 @@ void AudioClip::SetShape(int channels, int sampleRate, int64_t frames, AudioSamp
                           : 0;
 }
 
-bool AudioClip::Load(std::shared_ptr<const SoundBytes> bytes, bool mayStream, std::string& error) {
+bool AudioClip::Load(std::shared_ptr<const SoundBytes> bytes, bool mayStream, std::string& error,
+                     const std::filesystem::path* path) {
   Clear();
   const std::string wholeCap = "is larger than " + std::to_string(kMaxFileBytes >> 20) +
                                " MiB, the most read of a sound file (only a clip longer than " +
@@ -120,7 +149,7 @@ bool AudioClip::Load(std::shared_ptr<const SoundBytes> bytes, bool mayStream, st
   }
   // Judged by the header, before anything is decoded.
   if (mayStream && file.frames() > kStreamAboveSeconds * file.sampleRate())
-    return PrepareStream(file, std::move(bytes), error);
+    return PrepareStream(file, std::move(bytes), error, path);
   if (mayStream && bytes->size() > kMaxFileBytes) {
     error = wholeCap;
     return false;
@@ -146,7 +175,7 @@ bool AudioClip::Load(std::shared_ptr<const SoundBytes> bytes, bool mayStream, st
 }
 
 bool AudioClip::PrepareStream(SoundFile& file, std::shared_ptr<const SoundBytes> bytes,
-                              std::string& error) {
+                              std::string& error, const std::filesystem::path* path) {
   const int64_t frames = file.frames();
   const int rate = file.sampleRate();
   if (frames / rate >= kMaxStreamedSeconds) {
@@ -170,16 +199,24 @@ bool AudioClip::PrepareStream(SoundFile& file, std::shared_ptr<const SoundBytes>
   }
   SetShape(file.channels(), rate, frames,
            file.decodesToInt16() ? AudioSampleFormat::Int16 : AudioSampleFormat::Float32);
-  streamBytes_ = std::move(bytes);
+  // A file is opened again by each voice that plays it, so that the open
+  // files are as many as the voices streaming, however many clips there are.
+  if (path)
+    streamPath_ = *path;
+  else
+    streamBytes_ = std::move(bytes);
   return true;
 }
 
 std::unique_ptr<SoundFile> AudioClip::OpenStream(std::string& error) const {
-  if (!streamBytes_) {
+  if (!streamed()) {
     error = "is not streamed";
     return nullptr;
   }
-  auto file = std::make_unique<SoundFile>(streamBytes_);
+  std::shared_ptr<const SoundBytes> bytes =
+      streamBytes_ ? streamBytes_ : OpenFile(streamPath_, error);
+  if (!bytes) return nullptr;
+  auto file = std::make_unique<SoundFile>(std::move(bytes));
   if (!file->isOpen()) {
     error = "no longer reads as a sound file (" + file->openError() + ")";
     return nullptr;
@@ -204,29 +241,8 @@ bool AudioClip::LoadEmbedded(std::span<const std::byte> bytes, std::string& erro
 
 bool AudioClip::LoadFile(const std::filesystem::path& path, std::string& error) {
   Clear();
-  // Not blocking, so that a pipe or device named as a sound is refused
-  // rather than waited on.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    error = errno == ENOENT || errno == ENOTDIR
-                ? std::string("does not exist")
-                : std::string("cannot be opened (") + std::strerror(errno) + ")";
-    return false;
-  }
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    error = "is not a file";
-    return false;
-  }
-  const uint64_t size = static_cast<uint64_t>(status.st_size);
-  if (size > kMaxStreamedFileBytes) {
-    ::close(fd);
-    error = "is larger than " + std::to_string(kMaxStreamedFileBytes >> 30) +
-            " GiB, the most streamed of a sound file";
-    return false;
-  }
-  return Load(SoundBytes::OfFile(fd, size), true, error);
+  std::shared_ptr<const SoundBytes> bytes = OpenFile(path, error);
+  return bytes && Load(std::move(bytes), true, error, &path);
 }
 
 void AudioClip::SetSamples(std::vector<int16_t> interleaved, int channels, int sampleRate) {

@@ -7,10 +7,9 @@
 // loaded: the samples stay with the clip and an audio device uploads them to
 // its own buffer the first time a source plays the clip. A longer one is
 // streamed: loading reads its header only (and checks that the file holds
-// what the header promises), the clip keeps the file open and holds no
-// samples, and every voice that plays it decodes it piece by piece
-// (OpenStream). Either way a clip's length is known without any device.
-// Loading its file is a separate step after the content is read
+// what the header promises), the clip holds no samples, and every voice that
+// plays it opens the file and decodes it piece by piece (OpenStream). Either way a clip's length is
+// known without any device. Loading its file is a separate step after the content is read
 // (LoadAudioClipFiles), since the content loader reads JSON only. Main
 // thread only.
 #pragma once
@@ -71,10 +70,10 @@ class AudioClip : public AssetObject {
   bool hasSamples() const { return frames_ > 0; }
   // True when the clip is played from its file piece by piece; its sample
   // spans below are then empty.
-  bool streamed() const { return streamBytes_ != nullptr; }
-  // A decoder of a streamed clip of its own, at the clip's first frame; null,
-  // with `error` saying why, when the clip is not streamed or its file no
-  // longer reads as it did when it was loaded.
+  bool streamed() const { return streamBytes_ != nullptr || !streamPath_.empty(); }
+  // A decoder of a streamed clip of its own, at the clip's first frame, on
+  // the file opened anew; null, with `error` saying why, when the clip is not
+  // streamed or its file no longer reads as it did when it was loaded.
   std::unique_ptr<SoundFile> OpenStream(std::string& error) const;
   int channels() const { return channels_; }
   int sampleRate() const { return sampleRate_; }
@@ -98,8 +97,11 @@ class AudioClip : public AssetObject {
   void SetShape(int channels, int sampleRate, int64_t frames, AudioSampleFormat format);
   // Decodes `bytes` whole, or prepares them for streaming when the clip is
   // long and `mayStream`.
-  bool Load(std::shared_ptr<const SoundBytes> bytes, bool mayStream, std::string& error);
-  bool PrepareStream(SoundFile& file, std::shared_ptr<const SoundBytes> bytes, std::string& error);
+  // `path` names the file the bytes were read from, if any.
+  bool Load(std::shared_ptr<const SoundBytes> bytes, bool mayStream, std::string& error,
+            const std::filesystem::path* path = nullptr);
+  bool PrepareStream(SoundFile& file, std::shared_ptr<const SoundBytes> bytes, std::string& error,
+                     const std::filesystem::path* path);
 
   std::string file_;
   int channels_ = 0;
@@ -109,7 +111,9 @@ class AudioClip : public AssetObject {
   AudioSampleFormat format_ = AudioSampleFormat::Int16;
   std::vector<int16_t> int16_;
   std::vector<float> float_;
+  // What a streamed clip is read from: bytes built into the program, or its file.
   std::shared_ptr<const SoundBytes> streamBytes_;
+  std::filesystem::path streamPath_;
 };
 
 // Decodes the file of every AudioClip in `database` that names one, from

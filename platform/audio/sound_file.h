@@ -1,12 +1,11 @@
 // SoundBytes and SoundFile: the decoder under audio clips. SoundBytes are
 // the bytes of one sound file, either a file held open and read with pread
-// (so that any number of readers share it, each at its own place) or bytes
-// that live as long as the program (the content built into it). A SoundFile
-// decodes them through libsndfile: its header (channels, rate, frames) once
-// opened, then frames from where it stands, as 16-bit integers or floats.
-// A clip decoded whole uses one SoundFile and drops it; a streamed clip keeps
-// its SoundBytes and every voice that plays it opens a SoundFile of its own.
-// A SoundFile is used by one thread at a time; SoundBytes by any.
+// (each reader at its own place) or bytes that live as long as the program
+// (the content built into it). A SoundFile decodes them through libsndfile:
+// its header (channels, rate, frames) once opened, then frames from where it
+// stands, as 16-bit integers or floats. A clip decoded whole uses one
+// SoundFile and drops it; every voice that plays a streamed clip has a
+// SoundFile of its own. A SoundFile is used by one thread at a time.
 #pragma once
 
 #include <cstddef>

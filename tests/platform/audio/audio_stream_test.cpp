@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 #include "platform/assets/content_loader.h"
@@ -177,6 +179,25 @@ TEST_F(StreamedClips, ALongFileCutShortIsAContentError) {
   EXPECT_FALSE(db.Find<AudioClip>("Cut")->hasSamples());
   EXPECT_TRUE(db.Find<AudioClip>("Open")->streamed());
   EXPECT_FLOAT_EQ(db.Find<AudioClip>("Open")->length(), 25.0f);
+}
+
+// A streamed clip holds no file open: the open files are those of the voices
+// that stream, so content may name more long clips than a process may open.
+TEST_F(StreamedClips, LoadedStreamedClipsHoldNoFileOpen) {
+  auto path = Write("long.wav", {(AudioClip::kStreamAboveSeconds + 1) * 8000, 8000});
+  auto openFiles = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+  };
+  const auto before = openFiles();
+  std::vector<std::unique_ptr<AudioClip>> clips;
+  for (int i = 0; i < 1100; ++i) {
+    clips.push_back(std::make_unique<AudioClip>());
+    std::string error;
+    ASSERT_TRUE(clips.back()->LoadFile(path, error)) << error;
+  }
+  EXPECT_EQ(openFiles(), before);
+  EXPECT_TRUE(clips.back()->streamed());
 }
 
 // Without an output nothing is decoded, and a streamed clip keeps the timing
@@ -372,6 +393,44 @@ TEST_F(StreamedPlayback, AFileCutShortWhilePlayingWarnsOnceAndGoesSilent) {
   EXPECT_LT(Level(heard, kRate), 1e-6);
   EXPECT_TRUE(source->isPlaying());
   EXPECT_EQ(Warnings(capture).size(), 1u);
+}
+
+// A file that changed between loading and playing is refused when a voice
+// opens it: one warning for the clip, and silence with the clip's timing.
+TEST_F(StreamedPlayback, AFileChangedBeforeItPlaysWarnsOnceAndIsSilent) {
+  const Tone tone = LongTone(AudioClip::kStreamAboveSeconds + 1);
+  struct Case {
+    const char* what;
+    void (*change)(const std::filesystem::path&);
+    const char* why;
+  } cases[] = {
+      {"removed", [](const std::filesystem::path& f) { std::filesystem::remove(f); },
+       "does not exist"},
+      {"cut short",
+       [](const std::filesystem::path& f) { std::filesystem::resize_file(f, 44 + 2 * kRate); },
+       "has changed since it was loaded"},
+      {"not a sound any more", [](const std::filesystem::path& f) { std::ofstream(f) << "text"; },
+       "no longer reads as a sound file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AudioClip clip;
+    clip.SetName("Music");
+    Load(clip, "long.wav", tone);
+    c.change(folder.path() / "long.wav");
+    AudioSource* source = Source(clip, true);
+    ScopedConsoleCapture capture;
+    std::vector<float> heard;
+    for (int play = 0; play < 2; ++play) {
+      source->Play();
+      for (int i = 0; i < 30; ++i) Frame(heard);
+    }
+    ASSERT_EQ(Warnings(capture).size(), 1u);
+    EXPECT_NE(Warnings(capture)[0].find(c.why), std::string::npos) << Warnings(capture)[0];
+    EXPECT_LT(Level(heard, heard.size()), 1e-6);
+    EXPECT_TRUE(source->isPlaying());
+    scene.DestroyImmediate(&source->entity());
+  }
 }
 
 // A content reload replaces the clips: a stopped voice lets go of the ring
