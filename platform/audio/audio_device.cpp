@@ -410,7 +410,7 @@ bool AudioDevice::State::StartStream(Voice& v, const AudioClip& clip) {
     st.clipFrames = clip.frames();
     // A quarter of a second a chunk, so that the ring holds a second of
     // sound: a frame may take that long before the source runs dry.
-    st.chunkFrames = std::clamp<int64_t>(st.sampleRate / kStreamBuffers, 1024, 1 << 16);
+    st.chunkFrames = std::clamp<int64_t>(st.sampleRate / 4, 1024, 1 << 16);
     st.float32 = clip.sampleFormat() == AudioSampleFormat::Float32;
     const size_t samples = static_cast<size_t>(st.chunkFrames) * st.channels;
     st.floats.assign(st.float32 ? samples : 0, 0.0f);
@@ -473,7 +473,7 @@ bool AudioDevice::State::FillChunk(Voice& v, ALuint buffer) {
     }
     got += n;
     st.nextFrame += n;
-    if (n > 0) wrapped = false;
+    wrapped = false;
   }
   if (got == 0) return false;
   const size_t samples = static_cast<size_t>(got) * st.channels;
@@ -495,7 +495,6 @@ bool AudioDevice::State::FillChunk(Voice& v, ALuint buffer) {
 }
 
 void AudioDevice::State::Refill(Voice& v) {
-  Stream& st = *v.stream;
   ALint state = 0, processed = 0, queued = 0;
   alGetSourcei(v.source, AL_SOURCE_STATE, &state);
   alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
@@ -504,7 +503,9 @@ void AudioDevice::State::Refill(Voice& v) {
     alSourceUnqueueBuffers(v.source, 1, &buffer);
     if (FillChunk(v, buffer)) alSourceQueueBuffers(v.source, 1, &buffer);
   }
-  if (state == AL_STOPPED && !st.ended && !paused) {
+  // Played again from the first buffer still queued, which is the next one
+  // to be heard: the ones played are unqueued above.
+  if (state == AL_STOPPED && !paused) {
     alGetSourcei(v.source, AL_BUFFERS_QUEUED, &queued);
     if (queued > 0) alSourcePlay(v.source);
   }
@@ -644,12 +645,18 @@ void AudioDevice::SetPaused(bool paused) {
   if (s.paused == paused) return;
   s.paused = paused;
   s.MakeCurrent();
-  for (const State::Voice& v : s.voices) {
+  for (State::Voice& v : s.voices) {
     if (!v.generation || !v.playing || !v.source) continue;
-    if (paused)
+    if (paused) {
       alSourcePause(v.source);
-    else
-      alSourcePlay(v.source);  // a paused source goes on from where it was
+      continue;
+    }
+    // A stream that ran dry just before the pause is refilled (and started)
+    // first, so that what it had played is not heard again.
+    if (v.stream) s.Refill(v);
+    ALint state = 0;
+    alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) alSourcePlay(v.source);  // a paused source goes on from where it was
   }
 }
 
