@@ -102,7 +102,9 @@ std::shared_ptr<const SoundBytes> OpenFile(const std::filesystem::path& path, st
 }  // namespace
 
 void AudioClip::Describe(TypeBuilder<AudioClip>& t) {
-  t.Field("file", &AudioClip::file_, "The sound file (WAV or OGG), relative to the content folder");
+  t.Field("file", &AudioClip::file_,
+          "The sound file (WAV or OGG), relative to the content folder; a clip longer than 20 s "
+          "is streamed from it");
 }
 
 void AudioClip::Clear() {
