@@ -2,6 +2,7 @@
 // streamed clip plays (through the loopback device, whose mix the tests read)
 // with its memory held to the voice's ring of buffers.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <cmath>
 #include <cstring>
@@ -349,21 +350,51 @@ TEST_F(StreamedPlayback, StopPauseVolumeAndTheEndWorkAsForAWholeClip) {
   EXPECT_LT(Level(heard, kRate / 4), 1e-6);
 }
 
-// A frame longer than the ring holds (a stall) lets the source run dry; the
-// next update refills it and it sounds on.
-TEST_F(StreamedPlayback, AStreamThatRanDryInALongFrameSoundsOn) {
-  AudioClip clip;
-  Load(clip, "long.wav", LongTone(AudioClip::kStreamAboveSeconds + 1));
-  AudioSource* source = Source(clip, true);
-  source->Play();
-  std::vector<float> heard;
-  for (int i = 0; i < 10; ++i) Frame(heard);
-  std::vector<float> stall(2 * 2 * kRate);
-  ASSERT_TRUE(device->RenderLoopback(stall));
-  EXPECT_LT(Level(std::vector<float>(stall.end() - kRate, stall.end()), kRate / 2), 1e-6);
-  device->Update(2 * kSecond);
-  for (int i = 0; i < 30; ++i) Frame(heard);
-  EXPECT_GT(Level(heard, kRate / 4), 0.1);
+// A frame longer than the ring holds (a stall) lets the source run dry. The
+// next update, or an unpause that comes first, goes on with what follows:
+// each second of the clip has its own loudness, so hearing the first second
+// again (the buffers already played) shows.
+TEST_F(StreamedPlayback, AStreamThatRanDryGoesOnWithWhatFollows) {
+  const auto path = folder.path() / "steps.wav";
+  {
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(out, nullptr);
+    for (int second = 0; second <= AudioClip::kStreamAboveSeconds; ++second) {
+      Tone step = LongTone(1);
+      step.amplitude = 0.1 * (1 + second % 4);
+      auto samples = audio_test::ToneSamples(step);
+      sf_writef_float(out, samples.data(), kRate);
+    }
+    sf_close(out);
+  }
+  for (bool pauseFirst : {false, true}) {
+    SCOPED_TRACE(pauseFirst ? "unpaused before the update" : "the update");
+    AudioClip clip;
+    std::string error;
+    ASSERT_TRUE(clip.LoadFile(path, error)) << error;
+    AudioSource* source = Source(clip, true);
+    source->Play();
+    std::vector<float> heard;
+    for (int i = 0; i < 10; ++i) Frame(heard);
+    const double first = Level(heard, kRate / 8);
+    ASSERT_GT(first, 0.01);
+    std::vector<float> stall(2 * 2 * kRate);  // the ring holds the first second
+    ASSERT_TRUE(device->RenderLoopback(stall));
+    EXPECT_LT(Level(std::vector<float>(stall.end() - kRate, stall.end()), kRate / 2), 1e-6);
+    if (pauseFirst) {
+      device->SetPaused(true);
+      device->SetPaused(false);
+    }
+    device->Update(2 * kSecond);
+    heard.clear();
+    for (int i = 0; i < 15; ++i) Frame(heard);
+    EXPECT_NEAR(Level(heard, kRate / 8) / first, 2.0, 0.05) << "the second second sounds";
+    scene.DestroyImmediate(&source->entity());
+  }
 }
 
 // A file cut short while it plays: one warning for the clip, then silence
