@@ -84,6 +84,13 @@ GOALS = [
     Goal("particles_allocations", Counter("BM_Particles10k_Ours", "allocs_per_iter"), None, "<=", 0),
     # Audio (bench/audio_bench.cpp): a pooled one-shot sound (one shared source per clip) played again
     Goal("sound_play_allocations", Counter("BM_SoundPlay_Ours", "allocs_per_iter"), None, "<=", 0),
+    # Long clips (bench/audio_bench.cpp): a frame of a streamed WAV costs about what the clip held
+    # whole does, decoding Vorbis takes a sliver of the frame, and playing a 10-minute clip adds
+    # at most 2 MiB to the process (decoded whole it adds over 200 MB)
+    Goal("long_clip_streamed_wav_frame_vs_whole", "BM_LongClipFrame_Streamed/0", "BM_LongClipFrame_Whole/0", "<=", 1.5),
+    Goal("long_clip_streamed_ogg_frame_budget", Counter("BM_LongClipFrame_Streamed/1", "frame_budget_share"), None, "<=", 0.01),
+    Goal("long_clip_streamed_memory",
+         Counter("BM_LongClipMemory_Streamed/iterations:1/real_time", "rss_added_kb"), None, "<=", 2048),
     # Upgrades (bench/upgrades_bench.cpp): buying a track level against the variable writes it makes
     Goal("upgrade_purchase_vs_variable_write", "BM_UpgradePurchase_Ours", "BM_UpgradePurchase_VariableWrites", "<=", 3.0),
     # Damage (bench/damage_bench.cpp): 1,000 damageables hit once per frame with the whole

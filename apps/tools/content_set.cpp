@@ -30,7 +30,7 @@ void LoadClipFiles(LoadedContent& content, const std::vector<ContentLayer>& laye
     auto it = std::find_if(embedded.begin(), embedded.end(),
                            [&](const EmbeddedFile& f) { return f.name == file; });
     std::string error = "is not part of the shipped content";
-    if (it == embedded.end() || !clip->LoadFromMemory(it->bytes, error))
+    if (it == embedded.end() || !clip->LoadEmbedded(it->bytes, error))
       content.report.Error(clip->name(), "AudioClip \"" + clip->name() + "\": the sound file \"" +
                                              clip->file() + "\" " + error);
   }

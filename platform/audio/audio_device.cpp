@@ -15,14 +15,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer.h"
+#include "platform/audio/sound_file.h"
 #include "platform/core/console.h"
 #include "platform/scene/scene.h"
 
@@ -68,6 +71,15 @@ float ClampPitch(float pitch) {
   return std::min(pitch, AudioVoiceSettings::kMaxPitch);
 }
 
+int16_t ToInt16(float f) {
+  return static_cast<int16_t>(std::lrint(std::clamp(f, -1.0f, 1.0f) * 32767));
+}
+
+ALenum BufferFormat(int channels, bool float32) {
+  if (float32) return channels == 2 ? AL_FORMAT_STEREO_FLOAT32 : AL_FORMAT_MONO_FLOAT32;
+  return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+}
+
 // Generations count up across every device of the process, so that a handle
 // of one device is never valid on another.
 uint32_t NextGeneration() {
@@ -79,6 +91,23 @@ uint32_t NextGeneration() {
 }  // namespace
 
 struct AudioDevice::State {
+  // A voice playing a streamed clip decodes it into a ring of OpenAL buffers
+  // queued on its source; the update refills those the source has played.
+  struct Stream {
+    std::unique_ptr<SoundFile> file;
+    ObjectHandle clip;
+    int channels = 0;
+    int sampleRate = 0;
+    int64_t clipFrames = 0;
+    int64_t chunkFrames = 0;
+    int64_t nextFrame = 0;  // of the clip, the next one to decode
+    bool float32 = false;   // decoded as floats (else 16-bit integers)
+    bool ended = false;     // nothing more to queue: the end, or a failure
+    std::array<ALuint, kStreamBuffers> buffers{};
+    std::vector<int16_t> int16;  // one chunk as decoded or as given to OpenAL
+    std::vector<float> floats;
+  };
+
   struct Voice {
     uint32_t generation = 0;  // 0: free
     ObjectHandle owner;
@@ -95,6 +124,7 @@ struct AudioDevice::State {
     ALuint source = 0;
     ObjectHandle boundClip;
     float appliedGain = -1.0f;
+    std::unique_ptr<Stream> stream;  // while it plays a streamed clip
   };
 
   AudioDeviceSettings settings;
@@ -108,6 +138,8 @@ struct AudioDevice::State {
   std::vector<Voice> voices;  // slot i is handle index i + 1
   std::vector<uint32_t> freeSlots;
   std::unordered_map<uint64_t, ALuint> buffers;  // by clip handle
+  // Streamed clips that failed to read: each warns once and then plays silently.
+  std::unordered_set<uint64_t> failedStreams;
   uint32_t updatesSinceSweep = 0;
 
   bool output() const { return context != nullptr; }
@@ -134,6 +166,21 @@ struct AudioDevice::State {
   void ApplySettings(Voice& v, const AudioVoiceSettings& s);
   void StopVoice(Voice& v);
   void Release(Voice& v, uint32_t slot);
+
+  // Streaming: starts the voice's stream of `clip` from its first frame
+  // with its ring filled; false (after one warning per clip) when the clip
+  // cannot be streamed, and the voice then plays silently.
+  bool StartStream(Voice& v, const AudioClip& clip);
+  // Decodes the next chunk into `buffer`, wrapping to the start when the
+  // voice loops; false when there is nothing left to queue.
+  bool FillChunk(Voice& v, ALuint buffer);
+  // Requeues the buffers the source has played and restarts a source that
+  // ran dry before its stream ended (a long frame).
+  void Refill(Voice& v);
+  // Detaches the queue from the stopped source, keeping the ring.
+  void UnqueueStream(Voice& v);
+  void DeleteStream(Voice& v);
+  void StreamFailed(Voice& v, const std::string& why);
 };
 
 void AudioDevice::State::Open() {
@@ -190,12 +237,14 @@ void AudioDevice::State::Open() {
 void AudioDevice::State::Close() {
   if (!context) return;
   MakeCurrent();
-  for (Voice& v : voices)
+  for (Voice& v : voices) {
     if (v.source) {
       alSourceStop(v.source);
       alDeleteSources(1, &v.source);
       v.source = 0;
     }
+    DeleteStream(v);
+  }
   for (auto& [clip, buffer] : buffers) alDeleteBuffers(1, &buffer);
   buffers.clear();
   alcMakeContextCurrent(nullptr);
@@ -223,9 +272,7 @@ ALuint AudioDevice::State::BufferFor(const AudioClip& clip) {
     // An OpenAL without float buffers gets the samples as 16-bit integers.
     std::vector<int16_t> converted(clip.samplesFloat().size());
     std::transform(clip.samplesFloat().begin(), clip.samplesFloat().end(), converted.begin(),
-                   [](float f) {
-                     return static_cast<int16_t>(std::lrint(std::clamp(f, -1.0f, 1.0f) * 32767));
-                   });
+                   ToInt16);
     alBufferData(buffer, stereo ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, converted.data(),
                  static_cast<ALsizei>(converted.size() * sizeof(int16_t)), clip.sampleRate());
   }
@@ -260,13 +307,30 @@ void AudioDevice::State::ApplySettings(Voice& v, const AudioVoiceSettings& s) {
   }
   MakeCurrent();
   alSourcef(v.source, AL_PITCH, v.pitch);
-  alSourcei(v.source, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
+  // A streamed clip loops by decoding its start again after its end: its
+  // source plays the queue once. A voice made to loop after its stream has
+  // queued its end goes on from the start (one that failed stays silent).
+  alSourcei(v.source, AL_LOOPING, v.loop && !v.stream ? AL_TRUE : AL_FALSE);
+  if (v.stream && v.loop && v.playing && v.stream->ended && v.stream->file &&
+      !failedStreams.count(Key(v.stream->clip)))
+    v.stream->ended = false;
   ApplyGain(v);
 }
 
 void AudioDevice::State::FreeBuffersOfGoneClips() {
-  if (buffers.empty()) return;
+  std::erase_if(failedStreams, [](uint64_t key) {
+    return !Object::IsAlive({static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)});
+  });
   MakeCurrent();
+  // A stopped voice keeps its stream for its next play; once the clip is
+  // gone it never plays it again, and its file is let go.
+  for (Voice& v : voices)
+    if (v.stream && !Object::IsAlive(v.stream->clip)) {
+      alSourceStop(v.source);
+      UnqueueStream(v);
+      DeleteStream(v);
+    }
+  if (buffers.empty()) return;
   for (auto it = buffers.begin(); it != buffers.end();) {
     const ObjectHandle clip{static_cast<uint32_t>(it->first >> 32),
                             static_cast<uint32_t>(it->first)};
@@ -291,6 +355,7 @@ void AudioDevice::State::StopVoice(Voice& v) {
   if (v.source) {
     MakeCurrent();
     alSourceStop(v.source);
+    if (v.stream) UnqueueStream(v);
   }
 }
 
@@ -300,8 +365,150 @@ void AudioDevice::State::Release(Voice& v, uint32_t slot) {
     alSourceStop(v.source);
     alDeleteSources(1, &v.source);
   }
+  DeleteStream(v);
   v = Voice{};
   freeSlots.push_back(slot);
+}
+
+void AudioDevice::State::UnqueueStream(Voice& v) {
+  alSourcei(v.source, AL_BUFFER, 0);  // empties the queue of a stopped source
+  v.boundClip = {};
+  if (v.stream) v.stream->ended = true;
+}
+
+void AudioDevice::State::DeleteStream(Voice& v) {
+  if (!v.stream) return;
+  if (v.stream->buffers[0]) alDeleteBuffers(kStreamBuffers, v.stream->buffers.data());
+  v.stream.reset();
+}
+
+void AudioDevice::State::StreamFailed(Voice& v, const std::string& why) {
+  Stream& st = *v.stream;
+  st.ended = true;
+  if (!failedStreams.insert(Key(st.clip)).second) return;
+  const AudioClip* clip = v.clip && Object::IsAlive(st.clip) ? v.clip : nullptr;
+  Console::Warning("AudioDevice: the streamed clip \"" + (clip ? clip->name() : std::string()) +
+                   "\" (" + (clip ? clip->file() : std::string()) + ") " + why +
+                   "; it plays silently from there");
+}
+
+bool AudioDevice::State::StartStream(Voice& v, const AudioClip& clip) {
+  if (failedStreams.count(Key(clip.handle()))) return false;
+  if (!v.stream || v.stream->clip != clip.handle()) {
+    std::string error;
+    std::unique_ptr<SoundFile> file = clip.OpenStream(error);
+    if (!v.stream) v.stream = std::make_unique<Stream>();
+    Stream& st = *v.stream;
+    st.clip = clip.handle();
+    st.file = std::move(file);
+    if (!st.file) {
+      StreamFailed(v, error);
+      return false;
+    }
+    st.channels = clip.channels();
+    st.sampleRate = clip.sampleRate();
+    st.clipFrames = clip.frames();
+    // A quarter of a second a chunk, so that the ring holds a second of
+    // sound: a frame may take that long before the source runs dry.
+    st.chunkFrames = std::clamp<int64_t>(st.sampleRate / 4, 1024, 1 << 16);
+    st.float32 = clip.sampleFormat() == AudioSampleFormat::Float32;
+    const size_t samples = static_cast<size_t>(st.chunkFrames) * st.channels;
+    st.floats.assign(st.float32 ? samples : 0, 0.0f);
+    // Floats go to an OpenAL without float buffers as 16-bit integers.
+    st.int16.assign(!st.float32 || !floatBuffers ? samples : 0, 0);
+    if (!st.buffers[0]) {
+      alGetError();
+      alGenBuffers(kStreamBuffers, st.buffers.data());
+      if (alGetError() != AL_NO_ERROR) {
+        st.buffers = {};
+        StreamFailed(v, "could not get OpenAL buffers");
+        return false;
+      }
+    }
+  }
+  Stream& st = *v.stream;
+  st.ended = false;
+  st.nextFrame = 0;
+  if (!st.file->Seek(0)) {
+    StreamFailed(v, "cannot go back to its start");
+    return false;
+  }
+  for (ALuint buffer : st.buffers) {
+    if (!FillChunk(v, buffer)) break;
+    alSourceQueueBuffers(v.source, 1, &buffer);
+  }
+  return true;
+}
+
+bool AudioDevice::State::FillChunk(Voice& v, ALuint buffer) {
+  Stream& st = *v.stream;
+  if (st.ended) return false;
+  int64_t got = 0;
+  bool wrapped = false;
+  while (got < st.chunkFrames) {
+    if (st.nextFrame >= st.clipFrames) {
+      // A loop goes on from the start; a clip that yields nothing even then
+      // has nothing to loop.
+      if (!v.loop || wrapped) {
+        if (!v.loop) st.ended = true;
+        break;
+      }
+      if (!st.file->Seek(0)) {
+        StreamFailed(v, "cannot go back to its start");
+        break;
+      }
+      st.nextFrame = 0;
+      wrapped = true;
+    }
+    const int64_t want = std::min(st.chunkFrames - got, st.clipFrames - st.nextFrame);
+    const int64_t n = st.float32 ? st.file->Read(st.floats.data() + got * st.channels, want)
+                                 : st.file->Read(st.int16.data() + got * st.channels, want);
+    if (n <= 0) {
+      const std::string io = st.file->ioError();
+      StreamFailed(v, "cannot be read past " + std::to_string(st.nextFrame / st.sampleRate) +
+                          " s of its " + std::to_string(st.clipFrames / st.sampleRate) + " s (" +
+                          (io.empty() ? std::string("the file ends or is damaged there") : io) +
+                          ")");
+      break;
+    }
+    got += n;
+    st.nextFrame += n;
+    wrapped = false;
+  }
+  if (got == 0) return false;
+  const size_t samples = static_cast<size_t>(got) * st.channels;
+  alGetError();
+  if (st.float32 && floatBuffers) {
+    alBufferData(buffer, BufferFormat(st.channels, true), st.floats.data(),
+                 static_cast<ALsizei>(samples * sizeof(float)), st.sampleRate);
+  } else {
+    if (st.float32)
+      std::transform(st.floats.begin(), st.floats.begin() + samples, st.int16.begin(), ToInt16);
+    alBufferData(buffer, BufferFormat(st.channels, false), st.int16.data(),
+                 static_cast<ALsizei>(samples * sizeof(int16_t)), st.sampleRate);
+  }
+  if (ALenum error = alGetError(); error != AL_NO_ERROR) {
+    StreamFailed(v, std::string("was refused by OpenAL (") + alGetString(error) + ")");
+    return false;
+  }
+  return true;
+}
+
+void AudioDevice::State::Refill(Voice& v) {
+  ALint state = 0, processed = 0, queued = 0;
+  alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+  alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
+  for (; processed > 0; --processed) {
+    ALuint buffer = 0;
+    alSourceUnqueueBuffers(v.source, 1, &buffer);
+    if (FillChunk(v, buffer)) alSourceQueueBuffers(v.source, 1, &buffer);
+  }
+  // Played again from the first buffer still queued, which is the next one
+  // to be heard: the ones played are unqueued above.
+  if (state == AL_STOPPED && !paused) {
+    alGetSourcei(v.source, AL_BUFFERS_QUEUED, &queued);
+    if (queued > 0) alSourcePlay(v.source);
+  }
 }
 
 AudioDevice::AudioDevice(Scene& scene, const AudioDeviceSettings& settings)
@@ -330,6 +537,18 @@ int AudioDevice::loopbackSampleRate() const {
 
 size_t AudioDevice::bufferCount() const {
   return state_->buffers.size();
+}
+
+size_t AudioDevice::streamedBytes() const {
+  size_t bytes = 0;
+  for (const State::Voice& v : state_->voices) {
+    if (!v.stream || !v.stream->file) continue;
+    const State::Stream& st = *v.stream;
+    const size_t sampleBytes = st.float32 && state_->floatBuffers ? sizeof(float) : sizeof(int16_t);
+    bytes += kStreamBuffers * static_cast<size_t>(st.chunkFrames) * st.channels * sampleBytes +
+             st.int16.size() * sizeof(int16_t) + st.floats.size() * sizeof(float);
+  }
+  return bytes;
 }
 
 size_t AudioDevice::voiceCount() const {
@@ -390,13 +609,25 @@ void AudioDevice::Play(AudioVoice voice, const AudioVoiceSettings& settings) {
   v->length = clip->lengthNanoseconds();
   v->position = 0;
   v->playing = true;
+  v->loop = settings.loop;  // the stream's first pieces are decoded for it
   if (v->source) {
     s.MakeCurrent();
-    // A buffer can only be swapped on a stopped source.
-    if (v->boundClip != clip->handle()) {
+    if (clip->streamed()) {
       alSourceStop(v->source);
-      alSourcei(v->source, AL_BUFFER, static_cast<ALint>(s.BufferFor(*clip)));
-      v->boundClip = clip->handle();
+      s.UnqueueStream(*v);
+      if (!s.StartStream(*v, *clip)) s.DeleteStream(*v);
+    } else {
+      if (v->stream) {
+        alSourceStop(v->source);
+        s.UnqueueStream(*v);
+        s.DeleteStream(*v);
+      }
+      // A buffer can only be swapped on a stopped source.
+      if (v->boundClip != clip->handle()) {
+        alSourceStop(v->source);
+        alSourcei(v->source, AL_BUFFER, static_cast<ALint>(s.BufferFor(*clip)));
+        v->boundClip = clip->handle();
+      }
     }
   }
   s.ApplySettings(*v, settings);
@@ -414,12 +645,18 @@ void AudioDevice::SetPaused(bool paused) {
   if (s.paused == paused) return;
   s.paused = paused;
   s.MakeCurrent();
-  for (const State::Voice& v : s.voices) {
+  for (State::Voice& v : s.voices) {
     if (!v.generation || !v.playing || !v.source) continue;
-    if (paused)
+    if (paused) {
       alSourcePause(v.source);
-    else
-      alSourcePlay(v.source);  // a paused source goes on from where it was
+      continue;
+    }
+    // A stream that ran dry just before the pause is refilled (and started)
+    // first, so that what it had played is not heard again.
+    if (v.stream) s.Refill(v);
+    ALint state = 0;
+    alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) alSourcePlay(v.source);  // a paused source goes on from where it was
   }
 }
 
@@ -478,6 +715,7 @@ void AudioDevice::Update(int64_t frameDeltaNanoseconds) {
     if (v.source) {
       s.MakeCurrent();
       s.ApplyGain(v);
+      if (v.stream && !s.paused) s.Refill(v);
     }
   }
 }

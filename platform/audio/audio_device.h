@@ -15,7 +15,11 @@
 // The OpenAL source of each voice is driven alongside (play, stop, gain =
 // volume x group volume, pitch, looping); a clip is uploaded to an OpenAL
 // buffer the first time it plays, and the buffer is freed once the clip is
-// gone. Without an output (none asked for, or none
+// gone. A streamed clip (see AudioClip) is decoded instead into a small ring
+// of buffers queued on the voice's source, which Update refills as they are
+// played and wraps to the start when the voice loops; a streamed file that
+// cannot be read on warns once per clip and plays silently from there, with
+// the same timing. Without an output (none asked for, or none
 // could be opened: one warning) the same voices run silently with the same
 // timing. A voice is named by a handle with a generation, so a handle of a
 // released voice, or of another device, is detected as stale.
@@ -73,6 +77,11 @@ struct AudioVoiceSettings {
 
 class AudioDevice {
  public:
+  // A voice playing a streamed clip holds this many OpenAL buffers of about
+  // a quarter of a second each (at most 65,536 frames), whatever the clip's
+  // length.
+  static constexpr int kStreamBuffers = 4;
+
   explicit AudioDevice(Scene& scene, const AudioDeviceSettings& settings = {});
   ~AudioDevice();
   AudioDevice(const AudioDevice&) = delete;
@@ -114,6 +123,10 @@ class AudioDevice {
   // OpenAL buffers held: one per clip played that still exists (those of
   // clips that are gone are freed within 32 updates).
   size_t bufferCount() const;
+  // Bytes of samples held for streamed clips: the buffers of every voice
+  // that streams one, and the piece it decodes into. Bounded by the voices,
+  // never by how long their clips are.
+  size_t streamedBytes() const;
 
   // Loopback output only: mixes the next frames into `interleavedStereo`
   // (two floats a frame). False, leaving it untouched, for other outputs.

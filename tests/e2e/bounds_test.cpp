@@ -40,6 +40,24 @@ std::string Scene(const std::string& components) {
 const std::vector<std::string> kCheck = {"--check", "{content}"};
 const std::vector<std::string> kRun = {"--headless", "--frames", "5", "--data-dir", "{data}"};
 
+// A 16-bit stereo 44.1 kHz WAV header promising `dataBytes` of samples.
+std::string WaveHeader(uint32_t dataBytes) {
+  std::string h = "RIFF....WAVEfmt ....................data....";
+  auto put = [&](size_t at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) h[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+  };
+  put(4, 36 + dataBytes, 4);
+  put(16, 16, 4);
+  put(20, 1, 2);  // PCM
+  put(22, 2, 2);  // stereo
+  put(24, 44100, 4);
+  put(28, 44100 * 4, 4);
+  put(32, 4, 2);
+  put(34, 16, 2);
+  put(40, dataBytes, 4);
+  return h;
+}
+
 std::vector<std::string> With(std::vector<std::string> args, std::vector<std::string> more) {
   args.insert(args.end(), more.begin(), more.end());
   return args;
@@ -85,6 +103,22 @@ TEST(Bounds, EveryReproductionEndsInAClearErrorOrABoundedRunningGame) {
          std::filesystem::resize_file(c.File("sounds/big.wav"), 1u << 30);  // sparse
        },
        kCheck, 2, "\"sounds/big.wav\" is larger than 32 MiB, the most read of a sound file"},
+      {"a long sound file of 1 GB",
+       [](const TempDir& c, const TempDir&) {
+         c.Write("a.json",
+                 Assets(R"({"type": "AudioClip", "name": "Long", "file": "sounds/long.wav"})"));
+         c.Write("sounds/long.wav", WaveHeader((1u << 30) - 44));
+         std::filesystem::resize_file(c.File("sounds/long.wav"), 1u << 30);  // sparse silence
+       },
+       kCheck, 0, "content is good"},
+      {"a long sound file cut short",
+       [](const TempDir& c, const TempDir&) {
+         c.Write("a.json",
+                 Assets(R"({"type": "AudioClip", "name": "Cut", "file": "sounds/cut.wav"})"));
+         c.Write("sounds/cut.wav", WaveHeader((1u << 30) - 44));
+         std::filesystem::resize_file(c.File("sounds/cut.wav"), 10u << 20);
+       },
+       kCheck, 2, "\"sounds/cut.wav\" is cut short: its header promises 6087.0 s of sound"},
       {"a save file of 1 GB",
        [](const TempDir&, const TempDir& d) {
          d.Write("data.pv", "{");
