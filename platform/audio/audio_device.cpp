@@ -656,7 +656,11 @@ void AudioDevice::SetPaused(bool paused) {
     if (v.stream) s.Refill(v);
     ALint state = 0;
     alGetSourcei(v.source, AL_SOURCE_STATE, &state);
-    if (state != AL_PLAYING) alSourcePlay(v.source);  // a paused source goes on from where it was
+    // A paused source goes on from where it was, and one rewound while paused
+    // starts. A held clip whose source stopped was heard to its end before
+    // the clock said so: playing it would start it again from its beginning.
+    const bool over = state == AL_STOPPED && !v.stream;
+    if (state != AL_PLAYING && !over) alSourcePlay(v.source);
   }
 }
 

@@ -244,6 +244,19 @@ TEST_F(AudioLoopbackMix, PausingSilencesTheMixUntilItIsUnpaused) {
   EXPECT_TRUE(click->isPlaying());
 }
 
+// A clip heard to its end before the game's clock says so (the mix ran ahead
+// of the frames) is over: unpausing does not play it again from its start.
+TEST_F(AudioLoopbackMix, UnpausingDoesNotReplayAClipThatWasHeardToItsEnd) {
+  AudioSource* click = Source("Click");
+  click->SetClip(&tone);  // one second, not looping
+  click->Play();
+  std::vector<float> mix(2 * 2 * kRate);  // two seconds mixed, no update between
+  ASSERT_TRUE(device->RenderLoopback(mix));
+  device->SetPaused(true);
+  device->SetPaused(false);
+  EXPECT_LT(Level(), 1e-6);
+}
+
 TEST_F(AudioLoopbackMix, DoublePitchDoublesTheFrequency) {
   // Zero crossings in a block count the cycles: 16 cycles of 375 Hz make 32.
   auto crossings = [&] {
