@@ -1,5 +1,6 @@
 #include "platform/assets/content_json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -484,6 +485,11 @@ std::optional<JsonSyntaxError> ParseContentJson(std::string_view text, ContentDo
   JsonArena arena;
   std::optional<JsonSyntaxError> error;
   {
+    // A content file's tree takes three to seven times its text: a small
+    // file's first block is sized to it. A large file's tree grows in
+    // doubling blocks, as blocks of many megabytes come straight from the
+    // system, and their pages cost a fault each every time.
+    arena.Reserve(std::min(text.size() * 6, JsonArena::kFirstBlockBytes));
     JsonArena::Use use(&arena);
     Json* root = new (arena.Allocate(sizeof(Json), alignof(Json))) Json();
     error = Reader(text, maxDepth, &arena).ParseDocument(*root);

@@ -54,6 +54,14 @@ JsonArena::Use::~Use() {
   current_ = previous_;
 }
 
+void JsonArena::AddBlock(std::size_t size) {
+  // Left uninitialised: every byte is written before it is read.
+  blocks_.push_back({std::unique_ptr<std::byte[]>(new std::byte[size]), size});
+  reserved_ += size;
+  next_ = blocks_.back().bytes.get();
+  end_ = next_ + size;
+}
+
 void* JsonArena::Allocate(std::size_t bytes, std::size_t alignment) {
   ENGINE_ASSERT(alignment <= alignof(std::max_align_t) && (alignment & (alignment - 1)) == 0,
                 "JsonArena: unsupported alignment");
@@ -65,17 +73,19 @@ void* JsonArena::Allocate(std::size_t bytes, std::size_t alignment) {
   std::byte* at = next_ ? aligned(next_) : nullptr;
   if (!at || static_cast<std::size_t>(end_ - at) < bytes) {
     const std::size_t last = blocks_.empty() ? 0 : blocks_.back().size;
-    std::size_t size = std::clamp(last * 2, kFirstBlockBytes, kLargestBlockBytes);
-    if (size < bytes) size = bytes;  // block storage is aligned for any type
-    // Left uninitialised: every byte is written before it is read.
-    blocks_.push_back({std::unique_ptr<std::byte[]>(new std::byte[size]), size});
-    reserved_ += size;
-    at = blocks_.back().bytes.get();
-    end_ = at + size;
+    // A new block's storage is aligned for any type.
+    AddBlock(std::max(std::clamp(last * 2, kFirstBlockBytes, kLargestBlockBytes), bytes));
+    at = next_;
   }
   next_ = at + bytes;
   used_ += bytes;
   return at;
+}
+
+void JsonArena::Reserve(std::size_t bytes) {
+  constexpr std::size_t kSmallestBlockBytes = 1024;
+  if (next_ && static_cast<std::size_t>(end_ - next_) >= bytes) return;
+  AddBlock(std::clamp(bytes, kSmallestBlockBytes, kLargestBlockBytes));
 }
 
 bool JsonArena::Holds(const void* p) const {

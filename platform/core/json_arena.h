@@ -47,6 +47,10 @@ class JsonArena {
 
   // `bytes` aligned to `alignment` (at most alignof(std::max_align_t)).
   void* Allocate(std::size_t bytes, std::size_t alignment);
+  // Makes room for `bytes` more in one block (up to the largest block size):
+  // a builder that can guess the size of a small tree takes one block of
+  // that size rather than the first block's.
+  void Reserve(std::size_t bytes);
   // Whether `p` lies in one of the arena's blocks.
   bool Holds(const void* p) const;
   // A string that lives in the arena (a value or key of its tree) and may
@@ -69,6 +73,7 @@ class JsonArena {
     std::unique_ptr<std::byte[]> bytes;
     std::size_t size;
   };
+  void AddBlock(std::size_t size);
   void Release() noexcept;
 
   std::vector<Block> blocks_;

@@ -102,6 +102,17 @@ TEST(JsonArena, BlocksGrowAndALargeRequestGetsABlockOfItsOwn) {
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(aligned) % 16, 0u);
   int outside = 0;
   EXPECT_FALSE(arena.Holds(&outside));
+
+  // A reservation is one block of that size, used before any other.
+  JsonArena reserved;
+  reserved.Reserve(10000);
+  EXPECT_EQ(reserved.reserved(), 10000u);
+  for (int i = 0; i < 100; ++i) reserved.Allocate(96, 8);
+  EXPECT_EQ(reserved.reserved(), 10000u);
+  reserved.Reserve(100);  // there is room
+  EXPECT_EQ(reserved.reserved(), 10000u);
+  reserved.Allocate(800, 8);  // there is none: the blocks grow again
+  EXPECT_EQ(reserved.reserved(), 10000u + JsonArena::kFirstBlockBytes);
 }
 
 TEST(JsonArena, AMovedArenaKeepsItsTreeWhereItIs) {
