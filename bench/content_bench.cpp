@@ -1,7 +1,8 @@
 // Loading content files of many small objects: one file of 40,000 and one of
 // 160,000 IntVariable assets, read, created and given their fields by the
 // content loader. Loading is linear in the number of objects, so the larger
-// file takes about four times as long.
+// file takes about four times as long. The counter tree_bytes_per_entry is
+// the memory one entry's parsed tree takes.
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "framework/variables/typed_variables.h"
 #include "framework/variables/variable_types.h"
+#include "platform/assets/content_json.h"
 #include "platform/assets/content_loader.h"
 #include "platform/physics/physics_types.h"
 
@@ -40,6 +42,10 @@ void LoadVariables(benchmark::State& state, int count) {
   }
   if (loaded != static_cast<size_t>(count)) state.SkipWithError("not every variable was loaded");
   state.counters["bytes"] = static_cast<double>(files.front().text.size());
+  engine::ContentDocument tree;
+  if (engine::ParseContentJson(files.front().text, tree, engine::ContentLoader::kMaxDepth))
+    state.SkipWithError("the file could not be parsed");
+  state.counters["tree_bytes_per_entry"] = static_cast<double>(tree.arena().used()) / count;
 }
 
 void BM_ContentLoad40k(benchmark::State& state) {

@@ -81,7 +81,7 @@ Entity* ContentLoader::BuildCopy(const Json& j, Transform* parent, ReadContext& 
     if (std::find(copyStack_.begin(), copyStack_.end(), key) != copyStack_.end()) {
       std::string chain;
       for (const EntryKey& k : copyStack_)
-        chain += QuoteName(documents_[k.file]["templates"][k.index]["name"].get<std::string>()) +
+        chain += QuoteName(Document(k.file)["templates"][k.index]["name"].get<std::string>()) +
                  " is based on ";
       ctx.Fail("templates based on each other in a cycle: " + chain + QuoteName(baseName));
     }
@@ -97,7 +97,7 @@ Entity* ContentLoader::BuildCopy(const Json& j, Transform* parent, ReadContext& 
     ReadContext::Segment item(baseCtx, key.index);
     copyStack_.push_back(key);
     try {
-      copy = BuildEntity(documents_[key.file]["templates"][key.index], parent, baseCtx, built,
+      copy = BuildEntity(Document(key.file)["templates"][key.index], parent, baseCtx, built,
                          {&alias, &key});
     } catch (...) {
       copyStack_.pop_back();

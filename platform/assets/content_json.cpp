@@ -1,9 +1,11 @@
 #include "platform/assets/content_json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -46,7 +48,10 @@ class Reader {
  public:
   struct Failure {};
 
-  Reader(std::string_view text, int maxDepth) : text_(text), maxDepth_(maxDepth) {}
+  // `arena`: where the tree being parsed lives (null when only locating);
+  // it adopts the tree's strings whose text is on the heap.
+  Reader(std::string_view text, int maxDepth, JsonArena* arena = nullptr)
+      : text_(text), maxDepth_(maxDepth), arena_(arena) {}
 
   std::optional<JsonSyntaxError> ParseDocument(Json& out) {
     try {
@@ -117,6 +122,10 @@ class Reader {
     Fail(pos_, std::string("unexpected ") + shown + " " + where);
   }
 
+  void Adopt(const std::string& text) {
+    if (arena_) arena_->Adopt(text);
+  }
+
   void SkipSpace() {
     while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
   }
@@ -135,6 +144,7 @@ class Reader {
         return ParseArray(out, depth);
       case '"':
         out = ParseString();
+        Adopt(out.get_ref<const std::string&>());
         return;
       case 't':
         return ParseLiteral(out, "true", Json(true));
@@ -155,6 +165,8 @@ class Reader {
     SkipSpace();
   }
 
+  // Members and items are parsed in place, where they stay: a value of the
+  // arena's tree is never moved or destroyed once made.
   void ParseObject(Json& out, int depth) {
     EnterContainer(depth);
     out = Json::object();
@@ -167,18 +179,19 @@ class Reader {
       if (!At('"')) Unexpected("where a key (a text in double quotes) was expected");
       const size_t keyAt = pos_;
       std::string key = ParseString();
-      if (members.find(key) != members.end()) {
+      // try_emplace leaves `key` alone when it is there already.
+      auto [member, added] = members.try_emplace(std::move(key));
+      if (!added) {
         path_.push_back({&key, 0});
         Fail(keyAt, "duplicate key " + QuoteName(key) + " (each key may appear once in an object)");
       }
+      Adopt(member->first);
       SkipSpace();
       Expect(':', "after a key (expected ':')");
       SkipSpace();
-      path_.push_back({&key, 0});
-      Json value;
-      ParseValue(value, depth + 1);
+      path_.push_back({&member->first, 0});
+      ParseValue(member->second, depth + 1);
       path_.pop_back();
-      members.emplace(std::move(key), std::move(value));
       SkipSpace();
       if (At(',')) {
         ++pos_;
@@ -441,6 +454,7 @@ class Reader {
 
   std::string_view text_;
   int maxDepth_;
+  JsonArena* arena_;
   size_t pos_ = 0;
   std::vector<PathStep> path_;
   JsonSyntaxError error_;
@@ -448,8 +462,42 @@ class Reader {
 
 }  // namespace
 
-std::optional<JsonSyntaxError> ParseContentJson(std::string_view text, Json& out, int maxDepth) {
-  return Reader(text, maxDepth).ParseDocument(out);
+ContentDocument::ContentDocument(ContentDocument&& other) noexcept
+    : arena_(std::move(other.arena_)), root_(std::exchange(other.root_, nullptr)) {}
+
+ContentDocument& ContentDocument::operator=(ContentDocument&& other) noexcept {
+  arena_ = std::move(other.arena_);
+  root_ = std::exchange(other.root_, nullptr);
+  return *this;
+}
+
+const Json& ContentDocument::EmptyObject() {
+  static const Json empty = [] {
+    JsonArena::Use heap(nullptr);  // it outlives any arena
+    return Json::object();
+  }();
+  return empty;
+}
+
+std::optional<JsonSyntaxError> ParseContentJson(std::string_view text, ContentDocument& out,
+                                                int maxDepth) {
+  out = ContentDocument();
+  JsonArena arena;
+  std::optional<JsonSyntaxError> error;
+  {
+    // A content file's tree takes three to seven times its text: a small
+    // file's first block is sized to it. A large file's tree grows in
+    // doubling blocks, as blocks of many megabytes come straight from the
+    // system, and their pages cost a fault each every time.
+    arena.Reserve(std::min(text.size() * 6, JsonArena::kFirstBlockBytes));
+    JsonArena::Use use(&arena);
+    Json* root = new (arena.Allocate(sizeof(Json), alignof(Json))) Json();
+    error = Reader(text, maxDepth, &arena).ParseDocument(*root);
+    if (!error) out.root_ = root;
+  }
+  // On a fault the part already built goes with the arena, as it is.
+  if (!error) out.arena_ = std::move(arena);
+  return error;
 }
 
 std::string UnescapePointerSegment(std::string_view segment) {

@@ -36,8 +36,8 @@ std::string SceneEntryName(const Json& entry) {
 std::optional<ContentLoader::EntryKey> ContentLoader::EarlierAsset(size_t file, size_t index,
                                                                    const std::string& name) const {
   for (size_t f = 0; f <= file; ++f) {
-    auto list = documents_[f].find("assets");
-    if (list == documents_[f].end() || !list->is_array()) continue;
+    auto list = Document(f).find("assets");
+    if (list == Document(f).end() || !list->is_array()) continue;
     const size_t end = f == file ? index : list->size();
     for (size_t i = 0; i < end; ++i) {
       const Json& entry = (*list)[i];
@@ -68,7 +68,7 @@ void ContentLoader::ResolveLayers(const std::vector<ContentFile>& files) {
     return file.layer != files.front().layer;
   });
   for (size_t f = 0; f < files.size(); ++f) {
-    const Json& doc = documents_[f];
+    const Json& doc = Document(f);
     const int layer = files[f].layer;
     for (Section section : {Section::Assets, Section::Templates, Section::Scene}) {
       const char* member = section == Section::Assets      ? "assets"

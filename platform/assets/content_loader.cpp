@@ -212,7 +212,7 @@ void ContentLoader::BuildComponent(Entity& e, const Json& c, ReadContext& ctx,
 void ContentLoader::ParseFiles(const std::vector<ContentFile>& files) {
   for (auto& file : files) {
     texts_[file.name] = file.text;
-    Json& doc = documents_.emplace_back(Json::object());
+    ContentDocument& doc = documents_.emplace_back();
     if (!file.readError.empty()) {
       ReportAt(ContentError(file.name, "", file.readError), 0);
       continue;
@@ -226,15 +226,16 @@ void ContentLoader::ParseFiles(const std::vector<ContentFile>& files) {
                0);
       continue;
     }
-    Json parsed;
-    if (auto error = ParseContentJson(file.text, parsed, kMaxDepth)) {
+    if (auto error = ParseContentJson(file.text, doc, kMaxDepth)) {
       ReportAt(ContentError(file.name, error->pointer, error->message), error->offset);
       continue;
     }
+    const Json& parsed = doc.root();
     ReadContext ctx(file.name);
     if (!parsed.is_object()) {
       Attempt({},
               [&] { ctx.Fail("expected an object with \"assets\", \"templates\" or \"scene\""); });
+      doc = ContentDocument();
       continue;
     }
     for (const auto& item : parsed.items()) {
@@ -250,7 +251,6 @@ void ContentLoader::ParseFiles(const std::vector<ContentFile>& files) {
       ReadContext::Segment s(ctx, "$schema");
       Attempt({}, [&] { ctx.Fail("expected the schema's address (a text)"); });
     }
-    doc = std::move(parsed);
   }
 }
 
@@ -301,13 +301,15 @@ void ContentLoader::CreateAsset(const Json& a, ReadContext& ctx, int layer) {
 
 void ContentLoader::CreateAssets(const std::vector<ContentFile>& files) {
   size_t count = 0;
-  for (const Json& doc : documents_)
+  for (const ContentDocument& document : documents_) {
+    const Json& doc = document.root();
     for (const char* list : {"assets", "templates"})
       if (auto it = doc.find(list); it != doc.end() && it->is_array()) count += it->size();
+  }
   db_.Reserve(count);
   assets_.reserve(assets_.size() + count);
   for (size_t f = 0; f < files.size(); ++f) {
-    const Json& doc = documents_[f];
+    const Json& doc = Document(f);
     ReadContext ctx(files[f].name);
     if (doc.contains("assets")) {
       ReadContext::Segment s(ctx, "assets");
@@ -358,7 +360,7 @@ void ContentLoader::CreateAssets(const std::vector<ContentFile>& files) {
 
 void ContentLoader::BuildTemplates(const std::vector<ContentFile>& files) {
   for (size_t f = 0; f < files.size(); ++f) {
-    const Json& doc = documents_[f];
+    const Json& doc = Document(f);
     if (!doc.contains("templates") || !doc["templates"].is_array()) continue;
     ReadContext ctx(files[f].name);
     ReadContext::Segment s(ctx, "templates");
@@ -430,7 +432,7 @@ void ContentLoader::BuildScene(const std::vector<ContentFile>& files) {
     ReadContext ctx(files[f].name);
     ReadContext::Segment s(ctx, "scene");
     ReadContext::Segment item(ctx, i);
-    const Json& entry = documents_[f]["scene"][i];
+    const Json& entry = Document(f)["scene"][i];
     if (entry.is_object() && entry.contains("template")) {
       Attempt({}, [&] { ReadSceneTemplateCopy(entry, ctx); });
       continue;
@@ -601,7 +603,7 @@ void ContentLoader::ReleaseDocuments() {
   for (auto& pending : entities_) pending.json = nullptr;
   for (auto& pending : components_) pending.json = nullptr;
   for (auto& pending : overrides_) pending.fields = nullptr;
-  std::vector<Json>().swap(documents_);
+  std::vector<ContentDocument>().swap(documents_);
 }
 
 void ContentLoader::Validate(ContentReport& report) const {

@@ -62,6 +62,7 @@
 #include <vector>
 
 #include "platform/assets/asset_database.h"
+#include "platform/assets/content_json.h"
 #include "platform/core/content_report.h"
 #include "platform/core/reflection.h"
 
@@ -293,7 +294,8 @@ class ContentLoader {
 
   AssetDatabase& db_;
   const TypeRegistry& registry_;
-  std::vector<Json> documents_;
+  std::vector<ContentDocument> documents_;  // by file index
+  const Json& Document(size_t file) const { return documents_[file].root(); }
   std::vector<PendingAsset> assets_;
   std::vector<PendingEntity> entities_;
   std::vector<PendingComponent> components_;

@@ -47,8 +47,10 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -60,6 +62,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/json_arena.h"
 #include "platform/core/json_writer.h"
 #include "platform/core/math.h"
 #include "platform/core/message_text.h"
@@ -68,7 +71,10 @@
 
 namespace engine {
 
-using Json = nlohmann::json;
+// nlohmann's JSON value with its nodes taken through JsonAllocator, so that a
+// parsed content file can live in one arena (platform/core/json_arena.h).
+using Json = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t,
+                                  std::uint64_t, double, JsonAllocator>;
 class TypeInfo;
 class TypeRegistry;
 
