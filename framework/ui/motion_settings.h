@@ -39,6 +39,13 @@ class MotionSettings : public engine::Object {
     const MotionSettings* settings = Of(scene);
     return settings && settings->reduced();
   }
+  // The same for a component's scene, which is only looked up while some
+  // settings are reduced: reaching the scene from a component reads its
+  // entity, a cache line a hit would not otherwise touch.
+  template <class ComponentType>
+  static bool ReducedFor(const ComponentType& component) {
+    return reducedNow_ != 0 && ReducedIn(component.scene());
+  }
 
  private:
   bool reduced_ = false;
