@@ -44,10 +44,16 @@ class MotionSettings : public engine::Object {
   // entity, a cache line a hit would not otherwise touch.
   template <class ComponentType>
   static bool ReducedFor(const ComponentType& component) {
-    return reducedNow_ != 0 && ReducedIn(component.scene());
+    return reducedNow_ != 0 && ReducedInSceneOf(component);
   }
 
  private:
+  // Out of line, so that a caller's usual path keeps its registers.
+  template <class ComponentType>
+  [[gnu::noinline, gnu::cold]] static bool ReducedInSceneOf(const ComponentType& component) {
+    return ReducedIn(component.scene());
+  }
+
   bool reduced_ = false;
   static inline int reducedNow_ = 0;  // settings reduced now, in any scene
 };

@@ -44,7 +44,7 @@ void Damageable::TakeDamage(int damage) {
   _health -= static_cast<float>(damage);
   if (engine::Trace::enabled()) [[unlikely]]
     TraceHit(entity(), damage, _health);
-  hitReactions_.Fire([damage](auto* reaction) { reaction->OnHit(damage); });
+  hitReactions_.Fire(damage);
   Fire(onHit, damage);
   if (_health <= 0) Die();
 }

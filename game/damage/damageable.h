@@ -25,13 +25,22 @@ class DamageableHitSound;
 class DamageableHealthBar;
 class DamageableHealthVariable;
 
-// The reactions a hit calls directly; each has a private OnHit(int damage).
-using HitReactions =
-    ReactionList<DamageableHitMaterialEffect, DamageableHitScaleEffect, DamageableHitParticle,
-                 DamageableHitSound, DamageableHealthBar, DamageableHealthVariable>;
-
 class Damageable : public engine::Component {
+  // Calls a reaction's OnHit; a member, so that the reactions' friendship
+  // with Damageable reaches it.
+  struct HitCall {
+    template <class Reaction>
+    static void On(Reaction* reaction, int damage) {
+      reaction->OnHit(damage);
+    }
+  };
+
  public:
+  // The reactions a hit calls directly, in the order they were enabled.
+  using HitReactions = ReactionList<HitCall, DamageableHitMaterialEffect, DamageableHitScaleEffect,
+                                    DamageableHitParticle, DamageableHitSound, DamageableHealthBar,
+                                    DamageableHealthVariable>;
+
   static void Describe(engine::TypeBuilder<Damageable>& t);
 
   // Health minus damage, then onHit, then Die when health <= 0.

@@ -72,7 +72,8 @@ void DamageableHealthVariable::Validate(engine::ContentReport& report) const {
 }
 
 void DamageableHealthVariable::OnHit(int) {
-  CopyHealthOf(*_damageable.raw());  // it is firing, so it is alive
+  // Its damageable is hitting, so it is alive.
+  if (FloatVariable* variable = _variable.get()) variable->SetValue(_damageable.raw()->Health());
 }
 
 void DamageableHealthVariable::CopyHealth() {

@@ -1,9 +1,12 @@
 // ReactionList: the reactions of one object to one happening, in the order
-// they joined, each kept as a pointer of its own type (a closed set of
-// reaction types, told apart by a tag in the pointer's spare low bits). A
-// fire calls every reaction's handler directly, through a test of the tag:
-// no indirect call and no callback record per reaction, and the first
-// kInline entries live inside the list, beside what the owner's hit reads.
+// they joined, each kept as a pointer of its own type (a closed set of at most
+// seven reaction types, told apart by a tag in the pointer's spare low bits).
+// A fire calls every reaction's handler through a constant table of one
+// small function per type, chosen by the tag: no virtual call, no callback
+// record per reaction, and the first kInline entries live inside the list,
+// beside what the owner reads anyway. `Call::On(reaction, args...)` is the
+// handler, so that the list's owner (which may be the reactions' friend)
+// decides what a reaction is told.
 //
 // Reactions join and leave through Subscriptions::Join, so a reaction is on
 // the list exactly while it is enabled. One that joins during a fire is
@@ -17,6 +20,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,9 +29,12 @@
 
 namespace mirn_project_base::mirn_game::Scripts::Damage {
 
-template <class... Reactions>
+template <class Call, class... Reactions>
 class ReactionList {
-  static_assert(sizeof...(Reactions) >= 1 && sizeof...(Reactions) <= 8, "the tag has three bits");
+  static constexpr uintptr_t kTagMask = 7;
+  static constexpr uintptr_t kBlank = kTagMask;  // the tag no reaction has, and no address
+  static_assert(sizeof...(Reactions) >= 1 && sizeof...(Reactions) < kBlank,
+                "a tag of three bits, one of them for blanks");
 
  public:
   static constexpr uint32_t kInline = 6;
@@ -40,21 +47,20 @@ class ReactionList {
   template <class R>
   void Add(R* reaction) {
     if (size_ == capacity_) Grow();
-    data()[size_++] = EntryOf(reaction);
+    entries_[size_++] = EntryOf(reaction);
   }
 
   // Takes out the most recent entry of the reaction; nothing when there is none.
   template <class R>
   void Remove(R* reaction) {
     const uintptr_t entry = EntryOf(reaction);
-    uintptr_t* entries = data();
     for (uint32_t i = size_; i-- > 0;) {
-      if (entries[i] != entry) continue;
+      if (entries_[i] != entry) continue;
       if (firing_ > 0) {
-        entries[i] = 0;  // a running fire's indexes stay put
-        holes_ = true;
+        entries_[i] = kBlank;  // a running fire's indexes stay put
+        blanks_ = true;
       } else {
-        std::memmove(entries + i, entries + i + 1, (size_ - i - 1) * sizeof(uintptr_t));
+        std::memmove(entries_ + i, entries_ + i + 1, (size_ - i - 1) * sizeof(uintptr_t));
         --size_;
       }
       return;
@@ -64,22 +70,21 @@ class ReactionList {
   // Entries, blanked ones included.
   size_t size() const { return size_; }
 
-  // Calls `call(reaction)` with each reaction's own pointer type, in order.
-  template <class Call>
-  void Fire(Call&& call) {
+  // Calls Call::On(reaction, args...) for each reaction, with its own
+  // pointer type, in order.
+  template <class... Args>
+  void Fire(Args... args) {
     const uint32_t count = size_;
     if (count == 0) return;
+    static constexpr auto kHandlers = Handlers<Args...>();
     FireScope scope{*this};
     for (uint32_t i = 0; i < count; ++i) {
-      const uintptr_t entry = data()[i];  // read again: a join may have moved them
-      if (entry != 0) [[likely]]
-        Dispatch(entry, call);
+      const uintptr_t entry = entries_[i];  // read again: a join may have moved them
+      kHandlers[entry & kTagMask](entry, args...);
     }
   }
 
  private:
-  static constexpr uintptr_t kTagMask = 7;
-
   template <class R>
   static constexpr uintptr_t TagOf() {
     constexpr bool matches[] = {std::is_same_v<R, Reactions>...};
@@ -93,45 +98,53 @@ class ReactionList {
     static_assert(alignof(R) > kTagMask, "the tag needs three spare bits");
     return reinterpret_cast<uintptr_t>(reaction) | TagOf<R>();
   }
-  template <class Call>
-  static void Dispatch(uintptr_t entry, Call& call) {
-    const uintptr_t tag = entry & kTagMask;
-    const uintptr_t address = entry & ~kTagMask;
-    (void)((tag == TagOf<Reactions>() ? (call(reinterpret_cast<Reactions*>(address)), true)
-                                      : false) ||
-           ...);
+
+  template <class R, class... Args>
+  static void Handle(uintptr_t entry, Args... args) {
+    Call::On(reinterpret_cast<R*>(entry & ~kTagMask), args...);
+  }
+  template <class... Args>
+  static void Skip(uintptr_t, Args...) {}
+  // One handler per tag; tags no reaction has (the blank among them) skip.
+  template <class... Args>
+  static constexpr auto Handlers() {
+    using Handler = void (*)(uintptr_t, Args...);
+    std::array<Handler, kTagMask + 1> handlers{};
+    handlers.fill(&Skip<Args...>);
+    size_t tag = 0;
+    ((handlers[tag++] = &Handle<Reactions, Args...>), ...);
+    return handlers;
   }
 
   // Ends a fire: the outermost one closes up the blanked entries.
   struct FireScope {
     explicit FireScope(ReactionList& l) : list(l) { ++list.firing_; }
     ~FireScope() {
-      if (--list.firing_ == 0 && list.holes_) list.CloseUp();
+      if (--list.firing_ == 0 && list.blanks_) list.CloseUp();
     }
     ReactionList& list;
   };
 
-  uintptr_t* data() { return heap_ ? heap_.get() : inline_; }
-
   void Grow() {
     const uint32_t capacity = capacity_ * 2;
     auto grown = std::make_unique<uintptr_t[]>(capacity);
-    std::copy_n(data(), size_, grown.get());
+    std::copy_n(entries_, size_, grown.get());
     heap_ = std::move(grown);
+    entries_ = heap_.get();
     capacity_ = capacity;
   }
 
   void CloseUp() {
-    uintptr_t* entries = data();
-    uintptr_t* end = std::remove(entries, entries + size_, uintptr_t{0});
-    size_ = static_cast<uint32_t>(end - entries);
-    holes_ = false;
+    uintptr_t* end = std::remove(entries_, entries_ + size_, kBlank);
+    size_ = static_cast<uint32_t>(end - entries_);
+    blanks_ = false;
   }
 
+  uintptr_t* entries_ = inline_;  // inline_ or heap_
   uint32_t size_ = 0;
   uint32_t capacity_ = kInline;
   uint16_t firing_ = 0;  // fires running, nested ones included
-  bool holes_ = false;   // blanked entries wait for the end of the fire
+  bool blanks_ = false;  // blanked entries wait for the end of the fire
   uintptr_t inline_[kInline] = {};
   std::unique_ptr<uintptr_t[]> heap_;
 };

@@ -36,7 +36,6 @@ Tween TweenEngine::Create(Kind kind, void* target, const Object* owner, const Ve
     cold_.emplace_back();
   }
   Slot& s = slots_[slot];
-  s.alive = true;
   s.dense = static_cast<uint32_t>(hot_.size());
   cold_[slot].endValue = end;
 
@@ -123,7 +122,8 @@ Vec3 TweenEngine::Read(uint32_t dense) {
   return {};
 }
 
-void TweenEngine::Write(uint32_t dense, const Vec3& v) {
+// Inline: the plain writes are a store or a transform's setter.
+[[gnu::always_inline]] inline void TweenEngine::Write(uint32_t dense, const Vec3& v) {
   const Hot& h = hot_[dense];
   switch (h.kind) {
     case Kind::Float:
@@ -241,7 +241,7 @@ void TweenEngine::Finish(uint32_t dense, bool killAfter) {
   uint32_t slot = timeline_[dense].slot;
   uint32_t generation = slots_[slot].generation;
   Write(dense, h.reversed ? h.from : h.from + h.change);
-  auto same = [&] { return slots_[slot].alive && slots_[slot].generation == generation; };
+  auto same = [&] { return slots_[slot].generation == generation; };
   if (!same()) return;  // killed by its setter
   std::function<void()> callback = std::move(cold_[slot].onComplete);
   cold_[slot].onComplete = nullptr;
@@ -435,7 +435,6 @@ void TweenEngine::KillAt(uint32_t dense) {
   h.flags |= kKilled;
   const uint32_t slot = timeline_[dense].slot;
   Slot& s = slots_[slot];
-  s.alive = false;
   if (++s.generation == 0) s.generation = 1;
   releasedSlots_.push_back(slot);
   --live_;
@@ -487,7 +486,7 @@ void TweenEngine::KillAll(bool complete) {
 TweenEngine::Hot* TweenEngine::Find(const Tween& t) {
   if (t.engine_ != this || t.index_ == 0 || t.index_ > slots_.size()) return nullptr;
   const Slot& s = slots_[t.index_ - 1];
-  if (!s.alive || s.generation != t.generation_) return nullptr;
+  if (s.generation != t.generation_) return nullptr;
   return &hot_[s.dense];
 }
 
@@ -527,28 +526,33 @@ void TweenEngine::Complete(const Tween& t) {
 }
 
 // In place: the same records, the same settings, the captured start value.
+// A hit's pulse restarts this way on every hit, so it reads the handle's
+// slot once.
 bool TweenEngine::Restart(const Tween& t) {
-  Hot* h = Find(t);
-  if (!h || !IsLive(*h)) return false;
-  const uint32_t dense = DenseOf(t);
+  // Called through a handle of this engine, which made it: its slot exists
+  // (slots are never taken away).
+  const Slot slot = slots_[t.index_ - 1];
+  if (slot.generation != t.generation_) return false;
+  const uint32_t dense = slot.dense;
+  Hot& h = hot_[dense];
+  if (!IsLive(h)) return false;
   Timeline& tl = timeline_[dense];
-  h->flags &= ~(kPaused | kCompleted | kDelayed | kFresh);
-  h->reversed = false;
+  h.flags &= ~(kPaused | kCompleted | kDelayed | kFresh);
+  h.reversed = false;
   tl.loop = 0;
   if (tl.captured && tl.delay == 0 && tl.duration > 0) {
     // Nothing to wait for and nothing to read: straight into its first loop,
     // which is what Start would make of it at the end of a delay of 0.
-    h->flags |= kUntimed | kFresh;
-    h->loopEnd = tl.duration;
+    h.flags |= kUntimed | kFresh;
+    h.loopEnd = tl.duration;
   } else {
-    h->flags |= kDelayed | kUntimed;
-    h->loopEnd = tl.delay;
+    h.flags |= kDelayed | kUntimed;
+    h.loopEnd = tl.delay;
   }
   MarkRestarted(dense);
-  if (tl.captured) {
-    h->from = tl.base;
-    Write(dense, h->from);
-  }
+  if (!tl.captured) return true;
+  h.from = tl.base;
+  Write(dense, h.from);
   return true;
 }
 

@@ -128,12 +128,12 @@ class TweenEngine {
     bool relative = false;
     bool autoKill = true;
   };
-  // What a handle names, per slot: small, so that finding a tween by its
-  // handle reads one word of a dense table.
+  // What a handle names, per slot: eight bytes, so that finding a tween by
+  // its handle reads one word of a dense table. Killing a tween moves its
+  // slot's generation on, so no handle matches a free slot.
   struct Slot {
     uint32_t generation = 1;
-    uint32_t dense = 0;  // index in hot_ and timeline_ while alive
-    bool alive = false;
+    uint32_t dense = 0;  // index in hot_ and timeline_ while its tween lives
   };
   // Per slot, what only some tweens have; a deque so that a running callback
   // is never moved.
