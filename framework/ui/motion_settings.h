@@ -39,8 +39,21 @@ class MotionSettings : public engine::Object {
     const MotionSettings* settings = Of(scene);
     return settings && settings->reduced();
   }
+  // The same for a component's scene, which is only looked up while some
+  // settings are reduced: reaching the scene from a component reads its
+  // entity, a cache line a hit would not otherwise touch.
+  template <class ComponentType>
+  static bool ReducedFor(const ComponentType& component) {
+    return reducedNow_ != 0 && ReducedInSceneOf(component);
+  }
 
  private:
+  // Out of line, so that a caller's usual path keeps its registers.
+  template <class ComponentType>
+  [[gnu::noinline, gnu::cold]] static bool ReducedInSceneOf(const ComponentType& component) {
+    return ReducedIn(component.scene());
+  }
+
   bool reduced_ = false;
   static inline int reducedNow_ = 0;  // settings reduced now, in any scene
 };

@@ -4,6 +4,9 @@
 
 #include "framework/core/events.h"
 #include "framework/variables/value_text.h"
+#include "game/damage/health_displays.h"
+#include "game/damage/hit_reactions.h"
+#include "game/damage/hit_sound.h"
 #include "platform/core/reflection.h"
 #include "platform/core/trace.h"
 #include "platform/scene/entity.h"
@@ -41,6 +44,7 @@ void Damageable::TakeDamage(int damage) {
   _health -= static_cast<float>(damage);
   if (engine::Trace::enabled()) [[unlikely]]
     TraceHit(entity(), damage, _health);
+  hitReactions_.Fire(damage);
   Fire(onHit, damage);
   if (_health <= 0) Die();
 }

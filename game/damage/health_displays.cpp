@@ -25,7 +25,7 @@ void DamageableHealthBar::OnCreated() {
 void DamageableHealthBar::OnEnabled() {
   Damageable* d = _damageable.get();
   if (!d) return;
-  subscriptions().Add(*d, d->onHit, Callback<int>::Bind<&DamageableHealthBar::OnHit>(this));
+  subscriptions().Join(*d, d->hitReactions(), this);
   subscriptions().Add(*d, d->onDeath, Callback<>::Bind<&DamageableHealthBar::UpdateBar>(this));
 }
 
@@ -60,7 +60,7 @@ void DamageableHealthVariable::OnCreated() {
 void DamageableHealthVariable::OnEnabled() {
   Damageable* d = _damageable.get();
   if (!d) return;
-  subscriptions().Add(*d, d->onHit, Callback<int>::Bind<&DamageableHealthVariable::OnHit>(this));
+  subscriptions().Join(*d, d->hitReactions(), this);
   subscriptions().Add(*d, d->onHealthChanged,
                       Callback<>::Bind<&DamageableHealthVariable::CopyHealth>(this));
 }
@@ -72,7 +72,8 @@ void DamageableHealthVariable::Validate(engine::ContentReport& report) const {
 }
 
 void DamageableHealthVariable::OnHit(int) {
-  CopyHealthOf(*_damageable.raw());  // it is firing, so it is alive
+  // Its damageable is hitting, so it is alive.
+  if (FloatVariable* variable = _variable.get()) variable->SetValue(_damageable.raw()->Health());
 }
 
 void DamageableHealthVariable::CopyHealth() {

@@ -30,6 +30,7 @@ class DamageableHealthBar : public engine::Component {
   engine::Ref<engine::ui::Slider> _slider;
 
  private:
+  friend class Damageable;  // calls OnHit from its hit list
   void OnHit(int damage);
   void UpdateBar();
 };
@@ -44,6 +45,7 @@ class DamageableHealthVariable : public engine::Component {
   engine::Ref<FloatVariable> _variable;
 
  private:
+  friend class Damageable;  // calls OnHit from its hit list
   void OnHit(int damage);
   void CopyHealth();
   void CopyHealthOf(const Damageable& damageable);

@@ -39,9 +39,7 @@ void DamageableHitMaterialEffect::OnCreated() {
 }
 
 void DamageableHitMaterialEffect::OnEnabled() {
-  if (Damageable* d = _damageable.get())
-    subscriptions().Add(*d, d->onHit,
-                        Callback<int>::Bind<&DamageableHitMaterialEffect::OnHit>(this));
+  if (Damageable* d = _damageable.get()) subscriptions().Join(*d, d->hitReactions(), this);
 }
 
 void DamageableHitMaterialEffect::OnDisabled() {
@@ -63,7 +61,7 @@ void DamageableHitMaterialEffect::Validate(engine::ContentReport& report) const 
 
 void DamageableHitMaterialEffect::OnHit(int) {
   engine::Engine* e = _engine;
-  if (MIRN::Systems::UI::MotionSettings::ReducedIn(scene())) return;  // no flash
+  if (MIRN::Systems::UI::MotionSettings::ReducedFor(*this)) return;  // no flash
   for (const engine::Ref<engine::Renderer>& ref : _renderers)
     if (engine::Renderer* renderer = ref.get()) renderer->FillSharedMaterials(_material);
   // The pending restore, if any, is put off to 0.1 s after this hit: the
@@ -113,8 +111,7 @@ void DamageableHitScaleEffect::OnCreated() {
 }
 
 void DamageableHitScaleEffect::OnEnabled() {
-  if (Damageable* d = _damageable.get())
-    subscriptions().Add(*d, d->onHit, Callback<int>::Bind<&DamageableHitScaleEffect::OnHit>(this));
+  if (Damageable* d = _damageable.get()) subscriptions().Join(*d, d->hitReactions(), this);
 }
 
 void DamageableHitScaleEffect::Validate(engine::ContentReport& report) const {
@@ -122,11 +119,11 @@ void DamageableHitScaleEffect::Validate(engine::ContentReport& report) const {
 }
 
 void DamageableHitScaleEffect::OnHit(int) {
-  if (MIRN::Systems::UI::MotionSettings::ReducedIn(scene())) return;  // no pulse
+  if (MIRN::Systems::UI::MotionSettings::ReducedFor(*this)) return;  // no pulse
   engine::Engine* e = _engine;
   if (!e) return;  // no pulse without an engine
-  Damageable* damageable = _damageable.get();
-  if (!damageable || damageable->IsDead()) return;
+  // Called only by its damageable's hit list, so the damageable is alive.
+  if (_damageable.raw()->IsDead()) return;
   // A pulse still running starts again in place, from the scale it began
   // at: the same as completing it (a yoyo of two loops ends where it began)
   // and making a new one, without the new one.
@@ -148,8 +145,7 @@ void DamageableHitParticle::OnCreated() {
 }
 
 void DamageableHitParticle::OnEnabled() {
-  if (Damageable* d = _damageable.get())
-    subscriptions().Add(*d, d->onHit, Callback<int>::Bind<&DamageableHitParticle::OnHit>(this));
+  if (Damageable* d = _damageable.get()) subscriptions().Join(*d, d->hitReactions(), this);
 }
 
 void DamageableHitParticle::Validate(engine::ContentReport& report) const {

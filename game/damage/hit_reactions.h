@@ -1,4 +1,4 @@
-// What a hit looks like: reactions to the onHit of the Damageable on their
+// What a hit looks like: reactions on the hit list of the Damageable on their
 // own entity (found when created), subscribed while enabled.
 //   DamageableHitMaterialEffect  puts `_material` in every slot of every
 //       renderer of `_renderers` and, 0.1 s after the last hit, puts back the
@@ -53,6 +53,7 @@ class DamageableHitMaterialEffect : public engine::Component {
   engine::Ref<engine::Material> _material;
 
  private:
+  friend class Damageable;  // calls OnHit from its hit list
   void OnHit(int damage);
   // Out of line, so that a hit that only moves the deadline saves no registers.
   [[gnu::noinline]] void StartRestore();
@@ -84,6 +85,7 @@ class DamageableHitScaleEffect : public engine::Component {
   engine::Vec3 _relativeScale;
 
  private:
+  friend class Damageable;  // calls OnHit from its hit list
   void OnHit(int damage);
 
   engine::Engine* _engine = nullptr;  // its tweens and motion setting; none in a bare scene
@@ -101,6 +103,7 @@ class DamageableHitParticle : public engine::Component {
   engine::Ref<TransformPool> _particlePool;
 
  private:
+  friend class Damageable;  // calls OnHit from its hit list
   void OnHit(int damage);
 
   engine::Ref<Damageable> _damageable;

@@ -14,9 +14,7 @@ void DamageableHitSound::OnCreated() {
 }
 
 void DamageableHitSound::OnEnabled() {
-  if (Damageable* d = _damageable.get())
-    subscriptions().Add(*d, d->onHit,
-                        engine::Callback<int>::Bind<&DamageableHitSound::OnHit>(this));
+  if (Damageable* d = _damageable.get()) subscriptions().Join(*d, d->hitReactions(), this);
 }
 
 void DamageableHitSound::Validate(engine::ContentReport& report) const {

@@ -17,6 +17,7 @@ class DamageableHitSound : public engine::Component {
   engine::Ref<MIRN::Systems::Audio::AudioData> _audio;
 
  private:
+  friend class Damageable;  // calls OnHit from its hit list
   void OnHit(int damage);
   engine::Ref<Damageable> _damageable;
 };

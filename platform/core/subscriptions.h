@@ -1,5 +1,5 @@
-// Subscriptions: what one subscriber added to callback lists and event
-// sources, taken out again together by Clear (latest first). A component
+// Subscriptions: what one subscriber added to callback lists, event
+// sources and typed lists, taken out again together by Clear (latest first). A component
 // fills its own list (Component::subscriptions) in OnEnabled and the scene
 // clears it as the component is disabled, so what it hears follows its enabled life
 // and it remembers nothing by hand; an asset object keeps a Subscriptions
@@ -48,6 +48,26 @@ class Subscriptions {
       static_cast<Source*>(s)->Unsubscribe(
           *std::launder(static_cast<const Callback<Args...>*>(stored)));
     });
+  }
+
+  // Adds `item` to a list of another kind, owned by `listOwner`: any list
+  // with Add(item) and Remove(item) whose items are small and copy as plain
+  // words (a pointer, a typed list's entry). Clear calls its Remove.
+  template <class List, class Item>
+  void Join(const Object& listOwner, List& list, const Item& item) {
+    static_assert(std::is_trivially_copyable_v<Item> && sizeof(Item) <= sizeof(Callback<>) &&
+                      alignof(Item) <= alignof(Callback<>),
+                  "a joined item must be small and trivially copyable");
+    list.Add(item);
+    Entry& entry = entries_.emplace_back();
+    entry.listOwner = listOwner.handle();
+    entry.source = &list;
+    entry.remove = [](void* source, const void* stored) {
+      Item copy;
+      std::memcpy(&copy, stored, sizeof copy);
+      static_cast<List*>(source)->Remove(copy);
+    };
+    std::memcpy(entry.callback, &item, sizeof item);
   }
 
   // Takes every entry out of its list, the latest first.

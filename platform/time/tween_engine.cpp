@@ -31,39 +31,33 @@ Tween TweenEngine::Create(Kind kind, void* target, const Object* owner, const Ve
     slot = freeSlots_.back();
     freeSlots_.pop_back();
   } else {
-    slot = static_cast<uint32_t>(cold_.size());
+    slot = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
     cold_.emplace_back();
   }
-  Cold& c = cold_[slot];
-  c.alive = true;
-  c.dense = static_cast<uint32_t>(hot_.size());
-  c.endValue = end;
-  c.base = {};
-  c.delay = 0;
-  c.relative = false;
-  c.autoKill = true;
-  c.duration = std::max<Ticks>(FloatSecondsToTicks(duration), 0);
-  c.loop = 0;
-  c.loops = 1;
+  Slot& s = slots_[slot];
+  s.dense = static_cast<uint32_t>(hot_.size());
+  cold_[slot].endValue = end;
 
-  c.loopType = LoopType::Restart;
-  c.captured = false;
+  Timeline tl;
+  tl.duration = std::max<Ticks>(FloatSecondsToTicks(duration), 0);
+  tl.slot = slot;
 
   Hot h;
-  h.invDuration = c.duration > 0 ? static_cast<float>(1.0 / static_cast<double>(c.duration)) : 0;
+  h.invDuration = tl.duration > 0 ? static_cast<float>(1.0 / static_cast<double>(tl.duration)) : 0;
   h.target = target;
   h.owner = (owner ? owner : &unowned_)->handle();
   h.kind = kind;
   h.ease = defaultEase;
   h.flags = kDelayed | kUntimed;
-  c.pendingLeft = 0;
+  h.loopEnd = 0;  // no delay yet
   // Made earlier in this frame than its update: it starts there, at this
   // frame's time, without advancing.
   if (frameBegun_ && !inUpdate_) h.flags |= kSkipAdvance;
   hot_.push_back(h);
-  slotOf_.push_back(slot);
+  timeline_.push_back(tl);
   ++live_;
-  return Tween(this, slot + 1, c.generation);
+  return Tween(this, slot + 1, s.generation);
 }
 
 Tween TweenEngine::Move(Transform& transform, const Vec3& end, float duration) {
@@ -128,7 +122,8 @@ Vec3 TweenEngine::Read(uint32_t dense) {
   return {};
 }
 
-void TweenEngine::Write(uint32_t dense, const Vec3& v) {
+// Inline: the plain writes are a store or a transform's setter.
+[[gnu::always_inline]] inline void TweenEngine::Write(uint32_t dense, const Vec3& v) {
   const Hot& h = hot_[dense];
   switch (h.kind) {
     case Kind::Float:
@@ -146,18 +141,22 @@ void TweenEngine::Write(uint32_t dense, const Vec3& v) {
     case Kind::LocalScale:
       static_cast<Transform*>(h.target)->SetLocalScale(v);
       return;
-    case Kind::FloatAccessor: {
-      Cold& c = ColdOf(dense);
-      BusyScope busy(busy_);
-      if (c.setFloat) Guarded(ReportedOwner(h), "a tween's setter", [&] { c.setFloat(v.x); });
+    case Kind::FloatAccessor:
+    case Kind::Vec3Accessor:
+      WriteThroughSetter(dense, v);
       return;
-    }
-    case Kind::Vec3Accessor: {
-      Cold& c = ColdOf(dense);
-      BusyScope busy(busy_);
-      if (c.setVec3) Guarded(ReportedOwner(h), "a tween's setter", [&] { c.setVec3(v); });
-      return;
-    }
+  }
+}
+
+// Apart, so that the plain writes above need no frame for the guard.
+void TweenEngine::WriteThroughSetter(uint32_t dense, const Vec3& v) {
+  const Hot& h = hot_[dense];
+  Cold& c = ColdOf(dense);
+  BusyScope busy(busy_);
+  if (h.kind == Kind::FloatAccessor) {
+    if (c.setFloat) Guarded(ReportedOwner(h), "a tween's setter", [&] { c.setFloat(v.x); });
+  } else if (c.setVec3) {
+    Guarded(ReportedOwner(h), "a tween's setter", [&] { c.setVec3(v); });
   }
 }
 
@@ -165,39 +164,40 @@ void TweenEngine::Write(uint32_t dense, const Vec3& v) {
 // The timeline.
 
 bool TweenEngine::Start(uint32_t dense) {
-  if (!ColdOf(dense).captured) {
+  if (!timeline_[dense].captured) {
     Vec3 start = Read(dense);  // may run user code
     Hot& h = hot_[dense];
     if (h.flags & kKilled) return false;
-    Cold& c = ColdOf(dense);
-    c.base = start;
-    h.change = c.relative ? c.endValue : c.endValue - start;
-    c.captured = true;
+    Timeline& tl = timeline_[dense];
+    tl.base = start;
+    const Vec3& end = ColdOf(dense).endValue;
+    h.change = tl.relative ? end : end - start;
+    tl.captured = true;
   }
   Hot& h = hot_[dense];
-  Cold& c = ColdOf(dense);
-  h.from = c.base;
+  Timeline& tl = timeline_[dense];
+  h.from = tl.base;
   h.flags &= ~kDelayed;
   h.reversed = false;
-  c.loop = 0;
+  tl.loop = 0;
   return true;
 }
 
 void TweenEngine::AdvanceLoops(uint32_t dense, int64_t crossings) {
   if (crossings <= 0) return;
   Hot& h = hot_[dense];
-  Cold& c = ColdOf(dense);
-  c.loop += crossings;
-  if (c.loopType == LoopType::Yoyo) {
-    h.reversed = (c.loop & 1) != 0;
-  } else if (c.loopType == LoopType::Incremental) {
-    h.from = c.base + h.change * static_cast<float>(c.loop);
+  Timeline& tl = timeline_[dense];
+  tl.loop += crossings;
+  if (tl.loopType == LoopType::Yoyo) {
+    h.reversed = (tl.loop & 1) != 0;
+  } else if (tl.loopType == LoopType::Incremental) {
+    h.from = tl.base + h.change * static_cast<float>(tl.loop);
   }
 }
 
 void TweenEngine::SkipToLastLoop(uint32_t dense) {
-  const Cold& c = ColdOf(dense);
-  if (c.loops >= 0) AdvanceLoops(dense, c.loops - 1 - c.loop);
+  const Timeline& tl = timeline_[dense];
+  if (tl.loops >= 0) AdvanceLoops(dense, tl.loops - 1 - tl.loop);
 }
 
 void TweenEngine::WriteProgress(uint32_t dense) {
@@ -209,7 +209,7 @@ void TweenEngine::WriteProgress(uint32_t dense) {
 
 void TweenEngine::Advance(uint32_t dense) {
   Hot& h = hot_[dense];
-  if (ColdOf(dense).duration <= 0) {
+  if (timeline_[dense].duration <= 0) {
     SkipToLastLoop(dense);
     Finish(dense, false);
     return;
@@ -222,26 +222,26 @@ void TweenEngine::Advance(uint32_t dense) {
 }
 
 void TweenEngine::CrossLoopEnd(uint32_t dense) {
-  const Cold& c = ColdOf(dense);
+  const Timeline& tl = timeline_[dense];
   Ticks overshoot = now_ - hot_[dense].loopEnd;  // time past the end of the current loop
-  int64_t crossings = 1 + overshoot / c.duration;
-  if (c.loops >= 0 && c.loop + crossings >= c.loops) {
+  int64_t crossings = 1 + overshoot / tl.duration;
+  if (tl.loops >= 0 && tl.loop + crossings >= tl.loops) {
     SkipToLastLoop(dense);
     Finish(dense, false);
     return;
   }
   AdvanceLoops(dense, crossings);
-  hot_[dense].loopEnd += crossings * c.duration;  // whole loops: the leftover carries on
+  hot_[dense].loopEnd += crossings * tl.duration;  // whole loops: the leftover carries on
   WriteProgress(dense);
 }
 
 void TweenEngine::Finish(uint32_t dense, bool killAfter) {
   Hot& h = hot_[dense];
   h.flags |= kCompleted;
-  uint32_t slot = slotOf_[dense];
-  uint32_t generation = cold_[slot].generation;
+  uint32_t slot = timeline_[dense].slot;
+  uint32_t generation = slots_[slot].generation;
   Write(dense, h.reversed ? h.from : h.from + h.change);
-  auto same = [&] { return cold_[slot].alive && cold_[slot].generation == generation; };
+  auto same = [&] { return slots_[slot].generation == generation; };
   if (!same()) return;  // killed by its setter
   std::function<void()> callback = std::move(cold_[slot].onComplete);
   cold_[slot].onComplete = nullptr;
@@ -252,8 +252,8 @@ void TweenEngine::Finish(uint32_t dense, bool killAfter) {
   if (!same()) return;
   Cold& c = cold_[slot];
   if (!c.onComplete) c.onComplete = std::move(callback);  // kept for a restart
-  Hot& after = hot_[c.dense];
-  if (killAfter || (c.autoKill && (after.flags & kCompleted))) KillAt(c.dense);
+  const uint32_t at = slots_[slot].dense;                 // its callback may have moved it
+  if (killAfter || (timeline_[at].autoKill && (hot_[at].flags & kCompleted))) KillAt(at);
 }
 
 // Anchoring a new, restarted or resumed timeline, the delay and the start.
@@ -262,15 +262,14 @@ void TweenEngine::UpdateSlow(uint32_t dense) {
   if (h.flags & kUntimed) {
     // Made (or restarted) at the time of this update when earlier in its
     // frame, else at the time of the previous one.
-    Ticks anchor = (h.flags & kSkipAdvance) ? now_ : prevNow_;
-    h.loopEnd = anchor + ColdOf(dense).pendingLeft;
-    h.flags &= ~(kUntimed | kSkipAdvance);
+    h.loopEnd += (h.flags & kSkipAdvance) ? now_ : prevNow_;
+    h.flags &= ~(kUntimed | kSkipAdvance | kFresh);
   }
   if (h.flags & kDelayed) {
     if (h.loopEnd > now_) return;
     Ticks delayEnd = h.loopEnd;
     if (!Start(dense)) return;
-    hot_[dense].loopEnd = delayEnd + ColdOf(dense).duration;  // the leftover carries on
+    hot_[dense].loopEnd = delayEnd + timeline_[dense].duration;  // the leftover carries on
   }
   Advance(dense);
 }
@@ -295,13 +294,14 @@ void TweenEngine::UpdateTicks(Ticks dt) {
   updateCount_ = hot_.size();
   const size_t count = updateCount_;
   const Ticks now = now_;
+  const Ticks prevNow = prevNow_;
   const bool fastRuns = fastRuns_;
   size_t i = 0;
   while (i < count) {
     // Reread: user code run by UpdateOne may have made tweens (hot_ moves).
     Hot* hot = hot_.data();
     if (RunFn run = fastRuns ? FastRunner(hot[i]) : nullptr) {
-      size_t end = static_cast<size_t>(run(hot + i, hot + count, now) - hot);
+      size_t end = static_cast<size_t>(run(hot + i, hot + count, now, prevNow) - hot);
       if (end != i) {
         i = end;
         continue;
@@ -327,25 +327,48 @@ uint32_t TweenEngine::KeyOf(const Hot& h) {
   return key;
 }
 
-// The fast run. No user code runs in it, so the records stay put; it stops at
-// the first tween that needs more than a new value: a loop end, a dead
-// target, another kind, ease or direction, or any flag.
+// The fast run. No user code runs in it (a transform's placement setters
+// run none), so the records stay put; it stops at the first tween that needs
+// more than a new value: a loop end, a dead target, another kind, ease or
+// direction, or any flag but those of a timeline still to be anchored (a
+// restarted or resumed tween), which it anchors as UpdateSlow does.
 template <TweenEngine::Kind K, Ease E, bool kReversed>
-TweenEngine::Hot* TweenEngine::RunFast(Hot* h, Hot* last, Ticks now) {
+TweenEngine::Hot* TweenEngine::RunFast(Hot* h, Hot* last, Ticks now, Ticks prevNow) {
   constexpr uint32_t kKey = RunKey(K, E, kReversed);
+  // The flag byte's anchoring bits, where KeyOf puts that byte.
+  constexpr uint32_t kAnchor = std::bit_cast<uint32_t>(
+      std::array<uint8_t, 4>{static_cast<uint8_t>(kUntimed | kSkipAdvance | kFresh), 0, 0, 0});
   for (; h != last; ++h) {
-    if (KeyOf(*h) != kKey || !IsLive(*h)) [[unlikely]]
-      break;
-    Ticks left = h->loopEnd - now;
-    if (left <= 0) [[unlikely]]
-      break;
-    // left is in (0, duration]; min() only absorbs rounding of 1/duration.
-    float l = std::min(static_cast<float>(left) * h->invDuration, 1.0f);
-    float e = EvaluateInRange(E, kReversed ? l : 1.0f - l);
-    if constexpr (K == Kind::Float) {
-      *static_cast<float*>(h->target) = h->from.x + h->change.x * e;
+    const uint32_t key = KeyOf(*h);
+    float e;
+    if (key == kKey) [[likely]] {
+      if (!IsLive(*h)) [[unlikely]]
+        break;
+      Ticks left = h->loopEnd - now;
+      if (left <= 0) [[unlikely]]
+        break;
+      // left is in (0, duration]; min() only absorbs rounding of 1/duration.
+      float l = std::min(static_cast<float>(left) * h->invDuration, 1.0f);
+      e = EvaluateInRange(E, kReversed ? l : 1.0f - l);
     } else {
-      *static_cast<Vec3*>(h->target) = h->from + h->change * e;
+      if ((key & ~kAnchor) != kKey || !(h->flags & kUntimed) || !IsLive(*h)) break;
+      h->loopEnd += (h->flags & kSkipAdvance) ? now : prevNow;
+      h->flags = 0;
+      Ticks left = h->loopEnd - now;
+      if (left <= 0) break;  // the long way crosses the loop end
+      // As WriteProgress: this may be the loop's very start.
+      float l = std::min(static_cast<float>(left) * h->invDuration, 1.0f);
+      e = Evaluate(E, kReversed ? l : 1.0f - l);
+    }
+    const Vec3 value = h->from + h->change * e;
+    if constexpr (K == Kind::Float) {
+      *static_cast<float*>(h->target) = value.x;
+    } else if constexpr (K == Kind::Vec3) {
+      *static_cast<Vec3*>(h->target) = value;
+    } else if constexpr (K == Kind::LocalPosition) {
+      static_cast<Transform*>(h->target)->SetLocalPosition(value);
+    } else {
+      static_cast<Transform*>(h->target)->SetLocalScale(value);
     }
   }
   return h;
@@ -354,18 +377,27 @@ TweenEngine::Hot* TweenEngine::RunFast(Hot* h, Hot* last, Ticks now) {
 template <size_t... E>
 constexpr auto TweenEngine::MakeRunTable(std::index_sequence<E...>) {
   using Row = std::array<RunFn, sizeof...(E)>;
-  return std::array<Row, 4>{{
+  return std::array<Row, 2 * kRunKinds>{{
       {&RunFast<Kind::Float, static_cast<Ease>(E), false>...},
       {&RunFast<Kind::Float, static_cast<Ease>(E), true>...},
       {&RunFast<Kind::Vec3, static_cast<Ease>(E), false>...},
       {&RunFast<Kind::Vec3, static_cast<Ease>(E), true>...},
+      {&RunFast<Kind::LocalPosition, static_cast<Ease>(E), false>...},
+      {&RunFast<Kind::LocalPosition, static_cast<Ease>(E), true>...},
+      {&RunFast<Kind::LocalScale, static_cast<Ease>(E), false>...},
+      {&RunFast<Kind::LocalScale, static_cast<Ease>(E), true>...},
   }};
 }
 
 TweenEngine::RunFn TweenEngine::FastRunner(const Hot& h) {
   static constexpr auto kTable = MakeRunTable(std::make_index_sequence<kEaseCount>{});
-  static_assert(static_cast<int>(Kind::Float) == 0 && static_cast<int>(Kind::Vec3) == 1);
-  if (h.flags != 0 || static_cast<size_t>(h.kind) > 1) return nullptr;
+  static_assert(static_cast<int>(Kind::Float) == 0 && static_cast<int>(Kind::Vec3) == 1 &&
+                static_cast<int>(Kind::LocalPosition) == 2 &&
+                static_cast<int>(Kind::LocalScale) == 3 && kRunKinds == 4);
+  constexpr uint8_t kAnchorFlags = kUntimed | kSkipAdvance | kFresh;
+  if ((h.flags & ~kAnchorFlags) != 0 || (h.flags != 0 && !(h.flags & kUntimed)) ||
+      static_cast<size_t>(h.kind) >= kRunKinds)
+    return nullptr;
   return kTable[static_cast<size_t>(h.kind) * 2 + h.reversed][static_cast<size_t>(h.ease)];
 }
 
@@ -401,10 +433,10 @@ void TweenEngine::KillAt(uint32_t dense) {
   Hot& h = hot_[dense];
   if (h.flags & kKilled) return;
   h.flags |= kKilled;
-  Cold& c = ColdOf(dense);
-  c.alive = false;
-  if (++c.generation == 0) c.generation = 1;
-  releasedSlots_.push_back(slotOf_[dense]);
+  const uint32_t slot = timeline_[dense].slot;
+  Slot& s = slots_[slot];
+  if (++s.generation == 0) s.generation = 1;
+  releasedSlots_.push_back(slot);
   --live_;
   dirty_ = true;
 }
@@ -416,13 +448,13 @@ void TweenEngine::Compact() {
     if (hot_[i].flags & kKilled) continue;
     if (kept != i) {
       hot_[kept] = hot_[i];
-      slotOf_[kept] = slotOf_[i];
+      timeline_[kept] = timeline_[i];
     }
-    cold_[slotOf_[kept]].dense = static_cast<uint32_t>(kept);
+    slots_[timeline_[kept].slot].dense = static_cast<uint32_t>(kept);
     ++kept;
   }
   hot_.resize(kept);
-  slotOf_.resize(kept);
+  timeline_.resize(kept);
   for (uint32_t slot : releasedSlots_) {
     Cold& c = cold_[slot];
     c.getFloat = nullptr;
@@ -442,8 +474,8 @@ void TweenEngine::KillAll(Object* target, bool complete) {
   for (size_t i = 0; i < count && i < hot_.size(); ++i) {
     const Hot& h = hot_[i];
     if ((h.flags & kKilled) || (target && h.owner != owner)) continue;
-    uint32_t slot = slotOf_[i];
-    Kill(Tween(this, slot + 1, cold_[slot].generation), complete);
+    uint32_t slot = timeline_[i].slot;
+    Kill(Tween(this, slot + 1, slots_[slot].generation), complete);
   }
 }
 
@@ -452,10 +484,10 @@ void TweenEngine::KillAll(bool complete) {
 }
 
 TweenEngine::Hot* TweenEngine::Find(const Tween& t) {
-  if (t.engine_ != this || t.index_ == 0 || t.index_ > cold_.size()) return nullptr;
-  const Cold& c = cold_[t.index_ - 1];
-  if (!c.alive || c.generation != t.generation_) return nullptr;
-  return &hot_[c.dense];
+  if (t.engine_ != this || t.index_ == 0 || t.index_ > slots_.size()) return nullptr;
+  const Slot& s = slots_[t.index_ - 1];
+  if (s.generation != t.generation_) return nullptr;
+  return &hot_[s.dense];
 }
 
 const TweenEngine::Hot* TweenEngine::Find(const Tween& t) const {
@@ -474,7 +506,7 @@ void TweenEngine::MarkRestarted(uint32_t dense) {
 void TweenEngine::Kill(const Tween& t, bool complete) {
   Hot* h = Find(t);
   if (!h) return;
-  uint32_t dense = cold_[t.index_ - 1].dense;
+  uint32_t dense = DenseOf(t);
   if (complete && IsLive(*h) && !(h->flags & kCompleted)) {
     if ((h->flags & kDelayed) && !Start(dense)) return;
     SkipToLastLoop(dense);
@@ -487,41 +519,56 @@ void TweenEngine::Kill(const Tween& t, bool complete) {
 void TweenEngine::Complete(const Tween& t) {
   Hot* h = Find(t);
   if (!h || !IsLive(*h) || (h->flags & kCompleted)) return;
-  uint32_t dense = cold_[t.index_ - 1].dense;
+  uint32_t dense = DenseOf(t);
   if ((h->flags & kDelayed) && !Start(dense)) return;
   SkipToLastLoop(dense);
   Finish(dense, false);
 }
 
+// In place: the same records, the same settings, the captured start value.
+// A hit's pulse restarts this way on every hit, so it reads the handle's
+// slot once.
 bool TweenEngine::Restart(const Tween& t) {
-  Hot* h = Find(t);
-  if (!h || !IsLive(*h)) return false;
-  Cold& c = cold_[t.index_ - 1];
-  h->flags &= ~(kPaused | kCompleted);
-  h->flags |= kDelayed | kUntimed;
-  h->reversed = false;
-  c.pendingLeft = c.delay;
-  c.loop = 0;
-  MarkRestarted(c.dense);
-  if (c.captured) {
-    h->from = c.base;
-    Write(c.dense, h->from);
+  // Called through a handle of this engine, which made it: its slot exists
+  // (slots are never taken away).
+  const Slot slot = slots_[t.index_ - 1];
+  if (slot.generation != t.generation_) return false;
+  const uint32_t dense = slot.dense;
+  Hot& h = hot_[dense];
+  if (!IsLive(h)) return false;
+  Timeline& tl = timeline_[dense];
+  h.flags &= ~(kPaused | kCompleted | kDelayed | kFresh);
+  h.reversed = false;
+  tl.loop = 0;
+  if (tl.captured && tl.delay == 0 && tl.duration > 0) {
+    // Nothing to wait for and nothing to read: straight into its first loop,
+    // which is what Start would make of it at the end of a delay of 0.
+    h.flags |= kUntimed | kFresh;
+    h.loopEnd = tl.duration;
+  } else {
+    h.flags |= kDelayed | kUntimed;
+    h.loopEnd = tl.delay;
   }
+  MarkRestarted(dense);
+  if (!tl.captured) return true;
+  h.from = tl.base;
+  Write(dense, h.from);
   return true;
 }
 
 void TweenEngine::Rewind(const Tween& t) {
   Hot* h = Find(t);
   if (!h || !IsLive(*h)) return;
-  Cold& c = cold_[t.index_ - 1];
-  h->flags &= ~(kCompleted | kSkipAdvance);
+  const uint32_t dense = DenseOf(t);
+  Timeline& tl = timeline_[dense];
+  h->flags &= ~(kCompleted | kSkipAdvance | kFresh);
   h->flags |= kDelayed | kUntimed | kPaused;
   h->reversed = false;
-  c.pendingLeft = c.delay;
-  c.loop = 0;
-  if (c.captured) {
-    h->from = c.base;
-    Write(c.dense, h->from);
+  h->loopEnd = tl.delay;
+  tl.loop = 0;
+  if (tl.captured) {
+    h->from = tl.base;
+    Write(dense, h->from);
   }
 }
 
@@ -529,8 +576,7 @@ void TweenEngine::Pause(const Tween& t) {
   Hot* h = Find(t);
   if (!h || (h->flags & (kPaused | kCompleted))) return;
   // The time left is kept and the timeline anchored again when it plays.
-  if (!(h->flags & kUntimed))
-    cold_[t.index_ - 1].pendingLeft = std::max<Ticks>(h->loopEnd - now_, 0);
+  if (!(h->flags & kUntimed)) h->loopEnd = std::max<Ticks>(h->loopEnd - now_, 0);
   h->flags |= kPaused | kUntimed;
   h->flags &= ~kSkipAdvance;
 }
@@ -539,7 +585,7 @@ void TweenEngine::Play(const Tween& t) {
   Hot* h = Find(t);
   if (!h || !(h->flags & kPaused)) return;
   h->flags &= ~kPaused;
-  MarkRestarted(cold_[t.index_ - 1].dense);
+  MarkRestarted(DenseOf(t));
 }
 
 // ---------------------------------------------------------------------------
@@ -558,31 +604,38 @@ Tween& Tween::SetEase(std::string_view name) {
 
 Tween& Tween::SetDelay(float seconds) {
   if (auto* h = engine_ ? engine_->Find(*this) : nullptr) {
-    TweenEngine::Cold& c = engine_->cold_[index_ - 1];
-    c.delay = std::max<Ticks>(FloatSecondsToTicks(seconds), 0);
+    TweenEngine::Timeline& tl = engine_->timeline_[engine_->DenseOf(*this)];
+    tl.delay = std::max<Ticks>(FloatSecondsToTicks(seconds), 0);
     // Not yet anchored: the delay applies from the tween's own start.
-    if ((h->flags & TweenEngine::kDelayed) && (h->flags & TweenEngine::kUntimed))
-      c.pendingLeft = c.delay;
+    if (!(h->flags & TweenEngine::kUntimed)) return *this;
+    if (h->flags & TweenEngine::kDelayed) {
+      h->loopEnd = tl.delay;
+    } else if ((h->flags & TweenEngine::kFresh) && tl.delay > 0) {
+      h->flags = (h->flags & ~TweenEngine::kFresh) | TweenEngine::kDelayed;
+      h->loopEnd = tl.delay;
+    }
   }
   return *this;
 }
 
 Tween& Tween::SetLoops(int loops, LoopType type) {
   if (engine_ && engine_->Find(*this)) {
-    TweenEngine::Cold& c = engine_->cold_[index_ - 1];
-    c.loops = loops < 0 ? -1 : std::max(loops, 1);
-    c.loopType = type;
+    TweenEngine::Timeline& tl = engine_->timeline_[engine_->DenseOf(*this)];
+    tl.loops = loops < 0 ? -1 : std::max(loops, 1);
+    tl.loopType = type;
   }
   return *this;
 }
 
 Tween& Tween::SetRelative(bool relative) {
-  if (engine_ && engine_->Find(*this)) engine_->cold_[index_ - 1].relative = relative;
+  if (engine_ && engine_->Find(*this))
+    engine_->timeline_[engine_->DenseOf(*this)].relative = relative;
   return *this;
 }
 
 Tween& Tween::SetAutoKill(bool autoKill) {
-  if (engine_ && engine_->Find(*this)) engine_->cold_[index_ - 1].autoKill = autoKill;
+  if (engine_ && engine_->Find(*this))
+    engine_->timeline_[engine_->DenseOf(*this)].autoKill = autoKill;
   return *this;
 }
 

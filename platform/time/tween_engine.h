@@ -13,8 +13,11 @@
 // its update start there without advancing (they were made at this frame's
 // time). During an update, completion callbacks may make or kill tweens: new
 // ones are first updated in the next update, killed ones are skipped.
-// Tweens are updated in the order they were made. Storage is contiguous and
-// split hot/cold; an update allocates nothing. Main thread only.
+// Tweens are updated in the order they were made. Storage is contiguous:
+// what an update reads in one record per tween, what a restart or a loop end
+// adds in a parallel one, the rare parts (accessors, callbacks) apart; an
+// update allocates nothing. Restarting a tween reuses its records in place.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -70,15 +73,17 @@ class TweenEngine {
  private:
   friend class Tween;
 
+  // The kinds a run loop takes come first (see FastRunner).
   enum class Kind : uint8_t {
     Float,
     Vec3,
-    FloatAccessor,
-    Vec3Accessor,
-    Position,
     LocalPosition,
-    LocalScale
+    LocalScale,
+    Position,
+    FloatAccessor,
+    Vec3Accessor
   };
+  static constexpr size_t kRunKinds = 4;
   enum Flags : uint8_t {
     kDelayed = 1,  // not started: in its delay
     kPaused = 2,
@@ -86,15 +91,18 @@ class TweenEngine {
     kKilled = 8,
     kUntimed = 16,      // its timeline is anchored at its next update
     kSkipAdvance = 32,  // ... at that update's time (made earlier in its frame)
+    kFresh = 64,        // restarted straight into its first loop; a delay set now still applies
   };
 
   // What every update reads, in creation order; written only when a loop
-  // ends. Everything else about a tween is in its Cold record. A tween whose
-  // flags are clear and whose kind is Float or Vec3 is updated by a run loop
-  // made for its kind and ease (see RunFast), which handles consecutive such
-  // tweens without looking up anything else.
+  // ends or the tween restarts. A tween whose kind a run loop takes, and
+  // whose flags are clear or only ask for its timeline to be anchored, is
+  // updated by a run loop made for its kind and ease (see RunFast), which
+  // handles consecutive such tweens without looking up anything else.
   struct Hot {
-    Ticks loopEnd = 0;  // engine time at which the delay or current loop ends
+    // Engine time at which the delay or current loop ends; while kUntimed,
+    // the time left of it, counted from the anchor.
+    Ticks loopEnd = 0;
     void* target = nullptr;
     ObjectHandle owner;  // never null: tweens without one have unowned_'s
     float invDuration = 0;
@@ -106,7 +114,29 @@ class TweenEngine {
     Vec3 from;              // start of the current loop (Incremental moves it on)
     Vec3 change;
   };
-  // Per slot; a deque so that a running callback is never moved.
+  // Parallel to hot_: what a start, a restart and a loop end read. A restart
+  // touches its tween's Hot and Timeline records and nothing else.
+  struct Timeline {
+    Vec3 base;          // the captured start value
+    int32_t loops = 1;  // -1 = infinite
+    Ticks duration = 0;
+    Ticks delay = 0;
+    int64_t loop = 0;   // loops finished
+    uint32_t slot = 0;  // its handle's slot
+    LoopType loopType = LoopType::Restart;
+    bool captured = false;  // start value read
+    bool relative = false;
+    bool autoKill = true;
+  };
+  // What a handle names, per slot: eight bytes, so that finding a tween by
+  // its handle reads one word of a dense table. Killing a tween moves its
+  // slot's generation on, so no handle matches a free slot.
+  struct Slot {
+    uint32_t generation = 1;
+    uint32_t dense = 0;  // index in hot_ and timeline_ while its tween lives
+  };
+  // Per slot, what only some tweens have; a deque so that a running callback
+  // is never moved.
   struct Cold {
     std::function<float()> getFloat;
     std::function<void(float)> setFloat;
@@ -114,26 +144,13 @@ class TweenEngine {
     std::function<void(const Vec3&)> setVec3;
     std::function<void()> onComplete;
     Vec3 endValue;
-    Vec3 base;  // the captured start value
-    Ticks duration = 0;
-    Ticks delay = 0;
-    Ticks pendingLeft = 0;  // delay or loop time left, while kUntimed
-    int64_t loop = 0;       // loops finished
-    int32_t loops = 1;      // -1 = infinite
-    uint32_t generation = 1;
-    uint32_t dense = 0;  // index in hot_
-    LoopType loopType = LoopType::Restart;
-    bool captured = false;  // start value read
-    bool alive = false;
-    bool relative = false;
-    bool autoKill = true;
   };
   // Updates the tweens from `first` on while they share kind K, ease E and
   // direction and need nothing but a new value; returns the first one it did
   // not update.
   template <Kind K, Ease E, bool kReversed>
-  static Hot* RunFast(Hot* first, Hot* last, Ticks now);
-  using RunFn = Hot* (*)(Hot*, Hot*, Ticks);
+  static Hot* RunFast(Hot* first, Hot* last, Ticks now, Ticks prevNow);
+  using RunFn = Hot* (*)(Hot*, Hot*, Ticks, Ticks);
   // The run loop for a tween, or null when it needs the long way.
   static RunFn FastRunner(const Hot& h);
   template <size_t... E>
@@ -148,7 +165,8 @@ class TweenEngine {
   static bool IsLive(const Hot& h) {
     return detail::g_objectGenerations[h.owner.index] == h.owner.generation;
   }
-  Cold& ColdOf(uint32_t dense) { return cold_[slotOf_[dense]]; }
+  Cold& ColdOf(uint32_t dense) { return cold_[timeline_[dense].slot]; }
+  uint32_t DenseOf(const Tween& t) const { return slots_[t.index_ - 1].dense; }
   void MarkRestarted(uint32_t dense);
   void Pause(const Tween& t);
   void Play(const Tween& t);
@@ -162,6 +180,7 @@ class TweenEngine {
   void SkipToLastLoop(uint32_t dense);
   void Finish(uint32_t dense, bool killAfter);
   void Write(uint32_t dense, const Vec3& value);
+  [[gnu::noinline]] void WriteThroughSetter(uint32_t dense, const Vec3& value);
   Vec3 Read(uint32_t dense);
   void KillAt(uint32_t dense);
   void Compact();
@@ -182,8 +201,9 @@ class TweenEngine {
   // lives, so the update tests every tween's owner the same way.
   Object unowned_;
   std::vector<Hot> hot_;
-  std::vector<uint32_t> slotOf_;  // parallel to hot_: the slot in cold_
-  std::deque<Cold> cold_;
+  std::vector<Timeline> timeline_;  // parallel to hot_
+  std::vector<Slot> slots_;
+  std::deque<Cold> cold_;  // parallel to slots_
   std::vector<uint32_t> freeSlots_;
   std::vector<uint32_t> releasedSlots_;  // freed at the next compaction
   size_t live_ = 0;

@@ -1,6 +1,7 @@
 // The tween engine updates a tween mid-loop either in a run loop (RunFast:
-// flags clear, kind Float or Vec3, consecutive records of one kind, ease and
-// direction) or the general way (UpdateOne). The run loops are an
+// flags clear or only asking for the timeline to be anchored, kind Float,
+// Vec3, LocalPosition or LocalScale, consecutive records of one kind, ease
+// and direction) or the general way (UpdateOne). The run loops are an
 // optimisation only, so an engine with them and one without must write the
 // same values, bit for bit, on every frame, and complete every tween on the
 // same frame with the same value. Each case is one ease under one frame
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene/scene.h"
 #include "platform/time/tween_engine.h"
 
 namespace engine {
@@ -234,6 +236,82 @@ TEST_P(TweenFastPathTest, RunLoopsMatchTheGeneralPathEveryFrame) {
       EXPECT_EQ(d.count, 1) << Describe(configs[i]);
       EXPECT_TRUE(SameBits(d.value, fast.Value(i))) << Describe(configs[i]);
       EXPECT_FALSE(fast.tween(i).IsActive()) << Describe(configs[i]);
+    }
+  }
+}
+
+// Transform tweens restarted in place, as hit pulses are: between frames
+// and inside them (after BeginFrame), mid-loop, at a loop end and after
+// they ended, some with a delay. Restarted records are anchored by the run
+// loops, so both engines must still agree on every frame.
+class TransformTimeline {
+ public:
+  explicit TransformTimeline(bool fastRuns, Ease ease) {
+    TweenEngineTestAccess::SetFastRuns(engine_, fastRuns);
+    for (int i = 0; i < kCount; ++i) {
+      Transform& t = scene_.CreateEntity("T" + std::to_string(i))->transform();
+      t.SetLocalPosition({1, 2, 3});
+      t.SetLocalScale({1, 1, 1});
+      const bool scale = i % 2 == 0;
+      Tween tween = scale ? engine_.LocalScale(t, {0.5f, 0.25f, 1}, kDuration)
+                          : engine_.LocalMove(t, {-2, 4, 0.5f}, kDuration);
+      const LoopType types[] = {LoopType::Restart, LoopType::Yoyo, LoopType::Incremental};
+      tween
+          .SetEase(i % 3 == 0 ? ease : static_cast<Ease>((static_cast<int>(ease) + 1) % kEaseCount))
+          .SetLoops(i % 4 == 0 ? 1 : 2, types[i % 3])
+          .SetRelative(i % 5 != 0)
+          .SetAutoKill(i % 7 != 0);
+      if (i % 6 == 5) tween.SetDelay(kDelay);
+      transforms_.push_back(&t);
+      tweens_.push_back(tween);
+    }
+  }
+
+  // Restarts every tween whose turn it is this frame, between frames
+  // (before BeginFrame) or inside the frame.
+  void Frame(int frame, Ticks dt) {
+    auto due = [frame](int i, bool inFrame) {
+      return (i + frame) % (inFrame ? 5 : 7) == 0 && (i % 2 == 0) == inFrame;
+    };
+    for (int i = 0; i < kCount; ++i)
+      if (due(i, false)) tweens_[i].Restart();
+    engine_.BeginFrame();
+    for (int i = 0; i < kCount; ++i)
+      if (due(i, true)) tweens_[i].Restart();
+    engine_.UpdateTicks(dt);
+  }
+
+  Vec3 Value(int i) const {
+    return i % 2 == 0 ? transforms_[i]->localScale() : transforms_[i]->localPosition();
+  }
+  bool Active(int i) const { return tweens_[i].IsActive(); }
+
+  static constexpr int kCount = 60;
+
+ private:
+  Scene scene_;
+  TweenEngine engine_;
+  std::vector<Transform*> transforms_;
+  std::vector<Tween> tweens_;
+};
+
+TEST_P(TweenFastPathTest, RestartedTransformTweensMatchTheGeneralPathEveryFrame) {
+  const Ease ease = GetParam().ease;
+  const Schedule& schedule = Schedules()[GetParam().schedule];
+  TransformTimeline fast(true, ease);
+  TransformTimeline general(false, ease);
+  Ticks now = 0;
+  for (int frame = 0; now < kRunLength; ++frame) {
+    const Ticks dt = schedule.steps[frame % schedule.steps.size()];
+    now += dt;
+    fast.Frame(frame, dt);
+    general.Frame(frame, dt);
+    for (int i = 0; i < TransformTimeline::kCount; ++i) {
+      const Vec3 a = fast.Value(i), b = general.Value(i);
+      ASSERT_TRUE(SameBits(a, b)) << "tween " << i << ", frame " << frame << ": fast (" << a.x
+                                  << ", " << a.y << ", " << a.z << ") general (" << b.x << ", "
+                                  << b.y << ", " << b.z << ")";
+      ASSERT_EQ(fast.Active(i), general.Active(i)) << "tween " << i << ", frame " << frame;
     }
   }
 }

@@ -377,6 +377,92 @@ TEST_F(TweenTest, RestartFromItsOwnCompletionLosesNoTime) {
   EXPECT_TRUE(t.IsComplete());
 }
 
+// A pulse restarted mid-way, between frames or inside one (after
+// BeginFrame, as a hit in the physics step), keeps its transform, ease,
+// duration and loops: the scale snaps back to where it began and the whole
+// out-and-back plays again from there, as a fresh pulse would.
+TEST_F(TweenTest, ARestartInPlaceKeepsTargetEaseAndDuration) {
+  for (bool inFrame : {false, true}) {
+    SCOPED_TRACE(inFrame ? "restarted inside a frame" : "restarted between frames");
+    Scene scene;
+    Transform& pulsed = scene.CreateEntity("Pulsed")->transform();
+    Transform& other = scene.CreateEntity("Other")->transform();
+    TweenEngine tweens;
+    Tween pulse = tweens.LocalScale(pulsed, {1, 1, 1}, 0.4f)
+                      .SetRelative()
+                      .SetEase(Ease::InQuad)
+                      .SetLoops(2, LoopType::Yoyo);
+    tweens.Update(0.1f);  // starts: base scale 1
+    tweens.Update(0.1f);  // 0.2 s of 0.4 s out, InQuad: 1 + 0.25
+    ASSERT_FLOAT_EQ(pulsed.localScale().x, 1.25f);
+    other.SetLocalScale({3, 3, 3});
+
+    if (inFrame) tweens.BeginFrame();
+    ASSERT_TRUE(pulse.Restart());
+    EXPECT_EQ(pulsed.localScale(), (Vec3{1, 1, 1})) << "back where it began";
+    EXPECT_EQ(tweens.activeCount(), 1u) << "the same tween, not a new one";
+    if (inFrame) tweens.Update(0.1f);  // the frame it was restarted in: its start
+    tweens.Update(0.2f);
+    EXPECT_FLOAT_EQ(pulsed.localScale().x, 1.25f) << "the same ease over the same duration";
+    tweens.Update(0.2f);
+    EXPECT_FLOAT_EQ(pulsed.localScale().x, 2.0f) << "out by the relative end, not more";
+    tweens.Update(0.2f);
+    EXPECT_FLOAT_EQ(pulsed.localScale().x, 1.25f) << "and back along the same curve";
+    tweens.Update(0.2f);
+    EXPECT_EQ(pulsed.localScale(), (Vec3{1, 1, 1}));
+    EXPECT_FALSE(pulse.IsActive()) << "two loops, then auto-killed as before";
+    EXPECT_EQ(other.localScale(), (Vec3{3, 3, 3})) << "nothing else was written";
+  }
+}
+
+// Without auto-kill a tween that ended plays again on Restart, from its
+// captured start, as often as it is restarted; with auto-kill it is gone and
+// Restart says so, so its owner makes a new one.
+TEST_F(TweenTest, ARestartAfterTheEndPlaysAgain) {
+  float value = 0;
+  int completions = 0;
+  Tween kept = tweens_.To(nullptr, &value, 4.0f, 0.5f)
+                   .SetEase(Ease::Linear)
+                   .SetAutoKill(false)
+                   .OnComplete([&] { ++completions; });
+  float other = 0;
+  Tween gone = tweens_.To(nullptr, &other, 1.0f, 0.5f);
+  for (int round = 1; round <= 3; ++round) {
+    Step(0.25f);
+    EXPECT_FLOAT_EQ(value, 2.0f) << "round " << round;
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(value, 4.0f) << "round " << round;
+    EXPECT_EQ(completions, round);
+    EXPECT_TRUE(kept.IsComplete());
+    value = -1;
+    ASSERT_TRUE(kept.Restart()) << "round " << round;
+    EXPECT_FLOAT_EQ(value, 0.0f);
+    EXPECT_TRUE(kept.IsPlaying());
+  }
+  EXPECT_FALSE(gone.Restart());
+  EXPECT_FLOAT_EQ(other, 1.0f);
+}
+
+// A delay set right after a restart, before the next update, applies to that
+// start; once the tween runs, it waits for the next restart.
+TEST_F(TweenTest, ADelaySetRightAfterARestartApplies) {
+  float value = 0;
+  Tween t = tweens_.To(nullptr, &value, 10.0f, 1.0f).SetEase(Ease::Linear).SetAutoKill(false);
+  Step(0.5f);
+  t.Restart();
+  t.SetDelay(0.5f);
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(value, 0.0f) << "in its new delay";
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(value, 5.0f);
+  t.SetDelay(0);  // running: changes nothing now
+  Step(0.25f);
+  EXPECT_FLOAT_EQ(value, 7.5f);
+  t.Restart();
+  Step(0.25f);
+  EXPECT_FLOAT_EQ(value, 2.5f) << "the next restart has no delay";
+}
+
 TEST_F(TweenTest, ZeroDurationCompletesWhenItStarts) {
   float value = 0;
   int completions = 0;
