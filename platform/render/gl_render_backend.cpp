@@ -54,14 +54,22 @@ void main() {
 }
 )";
 
-// The atlas holds coverage in its red channel; quads sample a white texel.
+// Glyphs (GLYPHS) take their coverage from the atlas's red channel; other
+// quads are their colour, with no texture lookup (on a software rasteriser
+// a filtered lookup costs more than the rest of a UI pixel).
 constexpr const char* kFragmentShader = R"(
 in vec2 vUv;
 in vec4 vColor;
+#ifdef GLYPHS
 uniform sampler2D uAtlas;
+#endif
 out vec4 outColor;
 void main() {
+#ifdef GLYPHS
   outColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+#else
+  outColor = vColor;
+#endif
 }
 )";
 
@@ -465,8 +473,14 @@ struct GlRenderBackend::Impl {
   std::string version;
   std::shared_ptr<FontSet> font;
   std::unique_ptr<TextShaper> shaper;
-  GLuint program = 0, vao = 0, vbo = 0, atlas = 0, fbo = 0, colour = 0, depth = 0;
-  GLint targetUniform = -1;
+  GLuint vao = 0, vbo = 0, atlas = 0, fbo = 0, colour = 0, depth = 0;
+  // The UI's programs: plain quads, and glyphs from the atlas.
+  struct UiProgram {
+    GLuint id = 0;
+    GLint target = -1;
+  };
+  UiProgram uiPrograms[2];
+  bool glyphQuads = false;  // what `vertices` holds
   // The mesh program's variants by their features, linked on first use.
   struct MeshProgram {
     GLuint id = 0;
@@ -494,6 +508,10 @@ struct GlRenderBackend::Impl {
   std::vector<Instance> instances;     // per draw of the list
   std::vector<uint32_t> drawFeatures;  // per draw: InstanceFeatures
   std::vector<Instance> ordered;       // as the batches draw them
+  struct SortKey {
+    float distance = 0, size = 0, runSize = 0;
+  };
+  std::vector<SortKey> sortKeys;  // per draw, for OrderOpaque
   std::vector<Batch> batches;
   size_t opaqueBatches = 0;  // batches before the translucent ones
   std::vector<size_t> drawOrder;
@@ -544,7 +562,7 @@ struct GlRenderBackend::Impl {
     glDeleteTextures(1, &atlas);
     glDeleteBuffers(1, &vbo);
     glDeleteVertexArrays(1, &vao);
-    glDeleteProgram(program);
+    for (const UiProgram& p : uiPrograms) glDeleteProgram(p.id);
   }
 
   bool Init(std::string& error) {
@@ -562,8 +580,15 @@ struct GlRenderBackend::Impl {
     }
     if (const GLubyte* v = glGetString(GL_VERSION)) version = reinterpret_cast<const char*>(v);
     header = ShaderHeader(desktop);
-    program = Link(header, kVertexShader, kFragmentShader, {"aPos", "aUv", "aColor"}, error);
-    if (!program) return false;
+    for (int glyphProgram = 0; glyphProgram < 2; ++glyphProgram) {
+      UiProgram& p = uiPrograms[glyphProgram];
+      p.id = Link(header + (glyphProgram ? "#define GLYPHS 1\n" : ""), kVertexShader,
+                  kFragmentShader, {"aPos", "aUv", "aColor"}, error);
+      if (!p.id) return false;
+      p.target = glGetUniformLocation(p.id, "uTarget");
+      glUseProgram(p.id);
+      if (glyphProgram) glUniform1i(glGetUniformLocation(p.id, "uAtlas"), 0);
+    }
     // The plainest variant and the one with every feature, so that a shader
     // that does not build is found at once; the others are linked when a
     // frame first needs them.
@@ -596,9 +621,6 @@ struct GlRenderBackend::Impl {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, particleStride,
                           reinterpret_cast<void*>(offsetof(ParticleVertex, r)));
-    targetUniform = glGetUniformLocation(program, "uTarget");
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "uAtlas"), 0);
 
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
@@ -724,8 +746,12 @@ struct GlRenderBackend::Impl {
                      " (reported once)");
   }
 
+  // Draws the quads gathered so far with the program for their kind.
   void Flush() {
     if (vertices.empty()) return;
+    const UiProgram& p = uiPrograms[glyphQuads ? 1 : 0];
+    glUseProgram(p.id);
+    glUniform2f(p.target, static_cast<float>(width), static_cast<float>(height));
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
                  vertices.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
@@ -776,7 +802,14 @@ struct GlRenderBackend::Impl {
 
   // Two triangles: corners bottom-left, top-left, top-right, bottom-right;
   // uv of the top-left and bottom-right corners.
-  void Quad(const Vec2 (&c)[4], Vec2 uvTopLeft, Vec2 uvBottomRight, const ColorRGBA& color) {
+  // Quads of the other kind than those gathered are drawn in a call of
+  // their own, after those, so the drawing order stays.
+  void Quad(const Vec2 (&c)[4], Vec2 uvTopLeft, Vec2 uvBottomRight, const ColorRGBA& color,
+            bool glyph) {
+    if (glyph != glyphQuads) {
+      Flush();
+      glyphQuads = glyph;
+    }
     const Vec2 uv[4] = {
         {uvTopLeft.x, uvBottomRight.y}, uvTopLeft, {uvBottomRight.x, uvTopLeft.y}, uvBottomRight};
     for (int i : {0, 1, 2, 0, 2, 3})
@@ -793,7 +826,7 @@ struct GlRenderBackend::Impl {
       c[i] = {p.x * toTarget.x, p.y * toTarget.y};
     }
     const Vec2 white{0.5f * kWhiteTexels / kAtlasSize, 0.5f * kWhiteTexels / kAtlasSize};
-    Quad(c, white, white, item.color);
+    Quad(c, white, white, item.color, false);
   }
 
   void DrawText(const UiDrawItem& item, Vec2 toTarget) {
@@ -836,7 +869,7 @@ struct GlRenderBackend::Impl {
         const Vec2 local[4] = {{left, bottom}, {left, top}, {right, top}, {right, bottom}};
         for (int i = 0; i < 4; ++i) c[i] = origin + xAxis * local[i].x + yAxis * local[i].y;
       }
-      Quad(c, {a->u0, a->v0}, {a->u1, a->v1}, item.color);
+      Quad(c, {a->u0, a->v0}, {a->u1, a->v1}, item.color, true);
     }
   }
 
@@ -956,6 +989,44 @@ struct GlRenderBackend::Impl {
     return true;
   }
 
+  // Opaque draws in runs of one program variant and mesh part, so that each
+  // run is one call, and in an order that hides pixels before they are
+  // shaded (a depth test that fails skips the shading): the runs of small
+  // things first and those holding the largest surfaces (the ground, the
+  // track) last, each run near to far.
+  template <typename Iterator, typename Parts>
+  void OrderOpaque(Iterator first, Iterator last, const Parts& parts, const Vec3& eye) {
+    const auto& draws = drawList.meshes();
+    sortKeys.resize(draws.size());
+    for (Iterator it = first; it != last; ++it) {
+      const Bounds& b = draws[*it].renderer->bounds();
+      sortKeys[*it] = {(b.center - eye).Length(), b.extents.Length()};
+    }
+    auto sameRun = [&](size_t a, size_t b) {
+      return drawFeatures[a] == drawFeatures[b] && parts[a].mesh == parts[b].mesh &&
+             parts[a].sub->firstIndex == parts[b].sub->firstIndex;
+    };
+    std::sort(first, last, [&](size_t a, size_t b) {
+      if (drawFeatures[a] != drawFeatures[b]) return drawFeatures[a] < drawFeatures[b];
+      if (parts[a].mesh != parts[b].mesh) return parts[a].mesh < parts[b].mesh;
+      if (parts[a].sub->firstIndex != parts[b].sub->firstIndex)
+        return parts[a].sub->firstIndex < parts[b].sub->firstIndex;
+      if (sortKeys[a].distance != sortKeys[b].distance)
+        return sortKeys[a].distance < sortKeys[b].distance;
+      return a < b;
+    });
+    // Each run takes the size of its largest member; runs keep together.
+    for (Iterator run = first; run != last;) {
+      Iterator end = run;
+      float largest = 0;
+      while (end != last && sameRun(*run, *end)) largest = std::max(largest, sortKeys[*end++].size);
+      for (Iterator it = run; it != end; ++it) sortKeys[*it].runSize = largest;
+      run = end;
+    }
+    std::stable_sort(first, last,
+                     [&](size_t a, size_t b) { return sortKeys[a].runSize < sortKeys[b].runSize; });
+  }
+
   void BuildBatches(const RenderStyle::Choice& style, const Camera& camera) {
     batches.clear();
     drawOrder.clear();
@@ -1005,11 +1076,7 @@ struct GlRenderBackend::Impl {
     }
     auto middle = std::stable_partition(drawOrder.begin(), drawOrder.end(),
                                         [&](size_t i) { return !translucent(i); });
-    std::stable_sort(drawOrder.begin(), middle, [&](size_t a, size_t b) {
-      if (drawFeatures[a] != drawFeatures[b]) return drawFeatures[a] < drawFeatures[b];
-      if (parts[a].mesh != parts[b].mesh) return parts[a].mesh < parts[b].mesh;
-      return parts[a].sub->firstIndex < parts[b].sub->firstIndex;
-    });
+    OrderOpaque(drawOrder.begin(), middle, parts, camera.transform().position());
     ordered.clear();
     ordered.reserve(drawOrder.size());
     for (size_t n = 0; n < drawOrder.size(); ++n) {
@@ -1210,8 +1277,6 @@ struct GlRenderBackend::Impl {
 
     // The UI: an overlay over the scene.
     glEnable(GL_BLEND);
-    glUseProgram(program);
-    glUniform2f(targetUniform, static_cast<float>(width), static_cast<float>(height));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlas);
     glBindVertexArray(vao);
