@@ -253,9 +253,10 @@ constexpr const char* kSkyFragmentShader = R"(
 in vec3 vWay;
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
+uniform vec2 uGradient;  // the rise of the view where it leaves the horizon, where it is the zenith
 out vec4 outColor;
 void main() {
-  float up = smoothstep(-0.05, 0.55, vWay.y * inversesqrt(dot(vWay, vWay)));
+  float up = smoothstep(uGradient.x, uGradient.y, vWay.y * inversesqrt(dot(vWay, vWay)));
   outColor = vec4(mix(uHorizon, uZenith, up), 1.0);
 }
 )";
@@ -306,6 +307,9 @@ constexpr std::initializer_list<const char*> kMeshAttributes = {
     "aPos", "aNormal", "aModel0", "aModel1", "aModel2", "aModel3", "aColor", "aParams", "aPattern"};
 
 constexpr int kShadowMapSize = 1024;
+// The sky's gradient: the sine of the view's rise where it leaves the
+// horizon's colour and where it reaches the zenith's.
+constexpr float kSkyGradientFrom = -0.05f, kSkyGradientTo = 0.55f;
 constexpr float kSeeThroughAlpha = 0.35f;  // what stands between camera and runner
 constexpr float kShadowHalfWidth = 24;     // world units around the focus
 constexpr float kShadowDepth = 140;
@@ -503,7 +507,7 @@ struct GlRenderBackend::Impl {
   GLint depthLightViewProjectionUniform = -1;
   GLuint skyProgram = 0, skyVao = 0;
   GLint skyInverseUniform = -1, skyCameraUniform = -1, skyHorizonUniform = -1,
-        skyZenithUniform = -1;
+        skyZenithUniform = -1, skyGradientUniform = -1;
   GLuint instanceVbo = 0;
   std::vector<Instance> instances;     // per draw of the list
   std::vector<uint32_t> drawFeatures;  // per draw: InstanceFeatures
@@ -603,6 +607,7 @@ struct GlRenderBackend::Impl {
     skyCameraUniform = glGetUniformLocation(skyProgram, "uCameraPos");
     skyHorizonUniform = glGetUniformLocation(skyProgram, "uHorizon");
     skyZenithUniform = glGetUniformLocation(skyProgram, "uZenith");
+    skyGradientUniform = glGetUniformLocation(skyProgram, "uGradient");
     glGenVertexArrays(1, &skyVao);
     glGenBuffers(1, &instanceVbo);
     if (!MakeShadowMap(error)) return false;
@@ -1165,11 +1170,41 @@ struct GlRenderBackend::Impl {
             style.fogEnd};
   }
 
+  // The lowest row of the target from which the sky's gradient shows: where
+  // a view direction first rises above the gradient's start, sampled on a
+  // grid over the screen with a grid row to spare (the gradient is flat
+  // there). Below it the sky is the horizon's colour. False when no view
+  // direction rises that far (a camera looking down).
+  bool FirstSkyRow(const Mat4& inverse, const Vec3& eye, int& row) const {
+    constexpr int kColumns = 32, kRows = 64;
+    for (int r = 0; r <= kRows; ++r) {
+      const float y = -1 + 2.0f * static_cast<float>(r) / kRows;
+      for (int c = 0; c <= kColumns; ++c) {
+        const float x = -1 + 2.0f * static_cast<float>(c) / kColumns;
+        float far[4];
+        for (int i = 0; i < 4; ++i)
+          far[i] =
+              inverse.at(i, 0) * x + inverse.at(i, 1) * y + inverse.at(i, 2) + inverse.at(i, 3);
+        const Vec3 way = Vec3{far[0] / far[3], far[1] / far[3], far[2] / far[3]} - eye;
+        if (way.y > kSkyGradientFrom * way.Length()) {
+          row = std::max(0, (r - 1) * height / kRows);
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
   // The sky over what the opaque meshes left uncovered: at the far plane,
-  // depth-tested, writing no depth.
+  // depth-tested, writing no depth, over the rows where it is more than the
+  // horizon's colour the target was cleared to.
   void DrawSky(const Camera& camera, const Sky& sky) {
     const Mat4 inverse = drawList.viewProjection().Inverse();
     const Vec3 eye = camera.transform().position();
+    int firstRow = 0;
+    if (!FirstSkyRow(inverse, eye, firstRow)) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, firstRow, width, height - firstRow);
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_LEQUAL);
     glUseProgram(skyProgram);
@@ -1177,10 +1212,12 @@ struct GlRenderBackend::Impl {
     glUniform3f(skyCameraUniform, eye.x, eye.y, eye.z);
     glUniform3f(skyHorizonUniform, sky.horizon.x, sky.horizon.y, sky.horizon.z);
     glUniform3f(skyZenithUniform, sky.zenith.x, sky.zenith.y, sky.zenith.z);
+    glUniform2f(skyGradientUniform, kSkyGradientFrom, kSkyGradientTo);
     glBindVertexArray(skyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
   }
 
   // What every mesh program is given this frame: the camera, the light,
@@ -1254,7 +1291,10 @@ struct GlRenderBackend::Impl {
     // The camera's background (the sky), unless it leaves it to the backend.
     const ColorRGBA& clear =
         camera && camera->backgroundColor.a > 0 ? camera->backgroundColor : settings.clearColor;
-    glClearColor(clear.r, clear.g, clear.b, clear.a);
+    const Sky sky = SkyOf(clear, style);
+    // Under a gradient, the horizon's colour: what the gradient is where
+    // the view does not rise.
+    glClearColor(sky.horizon.x, sky.horizon.y, sky.horizon.z, clear.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -1262,7 +1302,6 @@ struct GlRenderBackend::Impl {
       // Opaque surfaces first and unblended (blending reads every pixel
       // back), then the sky where they left the background, then what is
       // blended over both.
-      const Sky sky = SkyOf(clear, style);
       glDisable(GL_BLEND);
       glEnable(GL_DEPTH_TEST);
       glDepthFunc(GL_LESS);

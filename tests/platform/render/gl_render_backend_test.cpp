@@ -275,6 +275,13 @@ TEST_F(GlRenderTest, TheSkyGradientIsBehindOpaqueMeshesAndUnderTranslucentOnes) 
   EXPECT_NEAR(overhead.r, Near(zenith.x), 2);
   EXPECT_NEAR(overhead.g, Near(zenith.y), 2);
   EXPECT_NEAR(overhead.b, Near(zenith.z), 2);
+  // 45 degrees down: the horizon's colour, all the way to the corners.
+  for (int x : {0, kSize / 2, kSize - 1}) {
+    const Rgba8 below = frame.At(x, kSize - 1);
+    EXPECT_NEAR(below.r, Near(horizon.x), 1);
+    EXPECT_NEAR(below.g, Near(horizon.y), 1);
+    EXPECT_NEAR(below.b, Near(horizon.z), 1);
+  }
   const Rgba8 through = At(frame, 20, 0);  // half green over the sky
   EXPECT_NEAR(through.r, Near(0.5f * ahead.x), 2);
   EXPECT_NEAR(through.g, Near(0.5f + 0.5f * ahead.y), 2);
