@@ -1,15 +1,17 @@
 // The frame's drawing: the GL backend against a minimal instanced renderer
 // drawing the same draw list, in SDL's offscreen window (Mesa, no GPU). The
 // scene is the shipped game's first level, run for a second and a half with
-// the course moving (the hub pressed), then kept going one frame per
-// iteration outside the timing. Ours is the whole frame (draw list, meshes,
-// particles, sky, UI) at the quality the benchmark names; the minimal one
-// builds the same draw list and draws its mesh parts, one instanced call
-// per part, flat lit, into a framebuffer of the same size, and shows it in
-// the window as ours does (the copy into the window's framebuffer is a
-// good part of a frame on Mesa's software rasteriser). Both end with
-// glFinish, and the time is the process's CPU time: Mesa draws on its own
-// threads.
+// the course moving (the hub pressed), then held there: every iteration of
+// every benchmark draws that same frame. (Played on, nobody steers, so the
+// level soon fails and its result screen covers the view, and benchmarks
+// whose repetitions are interleaved would each draw another stretch of it.)
+// Ours is the whole frame (draw list, meshes, particles, sky, UI) at the
+// quality the benchmark names; the minimal one builds the same draw list
+// and draws its mesh parts, one instanced call per part, flat lit, into a
+// framebuffer of the same size, and shows it in the window as ours does
+// (the copy into the window's framebuffer is a good part of a frame on
+// Mesa's software rasteriser). Both end with glFinish, and the time is the
+// process's CPU time: Mesa draws on its own threads.
 #include <stdlib.h>
 
 #include <epoxy/gl.h>
@@ -79,12 +81,6 @@ struct PlayedLevel {
     engine::Console::ResetSinks();
     std::error_code ec;
     if (!data.empty()) std::filesystem::remove_all(data, ec);
-  }
-  // One more frame of play, outside the timing.
-  void Step(benchmark::State& state) {
-    state.PauseTiming();
-    engine->Tick();
-    state.ResumeTiming();
   }
   void SetQuality(bool high, bool styled = true) {
     for (auto* q : engine->scene().FindAll<engine::RenderQuality>()) q->SetHighQuality(high);
@@ -246,7 +242,6 @@ void RenderOurs(benchmark::State& state, bool high, bool styled = true) {
   level.SetQuality(high, styled);
   engine::RenderBackend& renderer = level.window->renderer();
   for (auto _ : state) {
-    level.Step(state);
     renderer.RenderFrame(level.engine->scene(), nullptr);
     glFinish();
   }
@@ -280,7 +275,6 @@ void BM_RenderFrame_MinimalInstanced(benchmark::State& state) {
   }
   MinimalRenderer minimal;
   for (auto _ : state) {
-    level.Step(state);
     if (const engine::Camera* camera = engine::Camera::Main(level.engine->scene()))
       minimal.Draw(level.engine->scene(), *camera);
     glFinish();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/console.h"
@@ -53,22 +54,37 @@ void main() {
 }
 )";
 
-// The atlas holds coverage in its red channel; quads sample a white texel.
+// Glyphs (GLYPHS) take their coverage from the atlas's red channel; other
+// quads are their colour, with no texture lookup (on a software rasteriser
+// a filtered lookup costs more than the rest of a UI pixel).
 constexpr const char* kFragmentShader = R"(
 in vec2 vUv;
 in vec4 vColor;
+#ifdef GLYPHS
 uniform sampler2D uAtlas;
+#endif
 out vec4 outColor;
 void main() {
+#ifdef GLYPHS
   outColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+#else
+  outColor = vColor;
+#endif
 }
 )";
 
 // Meshes, instanced: each instance brings its model matrix, colour and
-// material knobs (x: track pattern on, y: pattern cells per unit, z: rim
-// light, w: toon ramp). Lit by one directional light (its shadow map when
-// on) plus ambient light, with a rim light, then faded into the sky's
+// material knobs (x: track tiles on, y: tile cells per unit, z: rim light,
+// w: toon ramp) and pattern. Lit by one directional light (its shadow map
+// when on) plus ambient light, with a rim light, then faded into the sky's
 // horizon colour with distance.
+//
+// The program is compiled in variants, one per combination of the features
+// a part needs (see MeshFeature): a software rasteriser runs both sides of
+// every branch for every pixel, so a feature that is off costs nothing only
+// when its code is not there. What is the same for every pixel of an
+// instance is passed flat, and the way to the eye is interpolated (it is
+// affine in the position, so that is exact) rather than worked out per pixel.
 constexpr const char* kMeshVertexShader = R"(
 in vec3 aPos;
 in vec3 aNormal;
@@ -81,49 +97,65 @@ in vec4 aParams;
 in float aPattern;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
+uniform vec3 uCameraPos;
 out vec3 vNormal;
-out vec3 vWorld;
+out vec3 vToEye;
+flat out vec4 vColor;
+flat out vec3 vKnobs;
+#ifdef TILES
 out vec2 vSurface;
-out vec4 vColor;
-out vec4 vParams;
-out float vPattern;
+#endif
+#if defined(STRIPES) || defined(CHECKS)
+out vec3 vWorld;
+#endif
+#ifdef SHADOWS
 out vec4 vLightSpace;
+#endif
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPos, 1.0);
-  vWorld = world.xyz;
   vNormal = mat3(model) * aNormal;
-  // The pattern follows the surface (it moves with the course), in world units.
-  vSurface = vec2(aPos.x * length(aModel0.xyz), aPos.z * length(aModel2.xyz));
+  vToEye = uCameraPos - world.xyz;
   vColor = aColor;
-  vParams = aParams;
-  vPattern = aPattern;
+  vKnobs = aParams.yzw;
+#ifdef TILES
+  // The tiles follow the surface (they move with the course), in world units.
+  vSurface = vec2(aPos.x * length(aModel0.xyz), aPos.z * length(aModel2.xyz));
+#endif
+#if defined(STRIPES) || defined(CHECKS)
+  vWorld = world.xyz;
+#endif
+#ifdef SHADOWS
   vLightSpace = uLightViewProjection * world;
+#endif
   gl_Position = uViewProjection * world;
 }
 )";
 
 constexpr const char* kMeshFragmentShader = R"(
 in vec3 vNormal;
-in vec3 vWorld;
+in vec3 vToEye;
+flat in vec4 vColor;
+flat in vec3 vKnobs;  // tile cells per unit, rim light, toon ramp
+#ifdef TILES
 in vec2 vSurface;
-in vec4 vColor;
-in vec4 vParams;
-in float vPattern;
+#endif
+#if defined(STRIPES) || defined(CHECKS)
+in vec3 vWorld;
+#endif
+#ifdef SHADOWS
 in vec4 vLightSpace;
+uniform vec2 uShadowTexel;
+uniform sampler2DShadow uShadowMap;
+#endif
 uniform vec3 uToLight;
 uniform vec3 uLight;
 uniform vec3 uAmbient;
-uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
-uniform vec2 uShadowTexel;
-uniform sampler2DShadow uShadowMap;
 out vec4 outColor;
+#ifdef SHADOWS
 float Shadow(float facing) {
-#ifndef SHADOWS
-  return 1.0;
-#else
   vec3 p = vLightSpace.xyz / vLightSpace.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = 0.0008 + 0.002 * (1.0 - facing);
@@ -134,32 +166,48 @@ float Shadow(float facing) {
     sum += texture(uShadowMap, vec3(p.xy + offset, p.z - bias));
   }
   return sum * 0.25;
-#endif
 }
+#endif
 void main() {
   vec3 n = normalize(vNormal);
   float facing = max(dot(n, uToLight), 0.0);
+#ifdef SHADOWS
   float lit = facing * Shadow(facing);
+#else
+  float lit = facing;
+#endif
+#ifdef TOON
   float ramp = smoothstep(0.03, 0.1, lit) * 0.5 + smoothstep(0.5, 0.6, lit) * 0.28;
-  lit = mix(lit, ramp, vParams.w);
+  lit = mix(lit, ramp, vKnobs.z);
+#endif
   vec3 base = vColor.rgb;
-  if (vParams.x > 0.5) {
-    vec2 cell = floor(vSurface * vParams.y);
-    float check = mod(cell.x + cell.y, 2.0);
-    base *= mix(0.9, 1.05, check);
-  }
-  // A pattern fixed to the world (stripes 1, checks 2), so that a surface is
-  // told apart by more than its hue.
-  if (vPattern > 0.5) {
-    vec3 cell = floor(vWorld * 4.0);
-    float band = vPattern < 1.5 ? floor(dot(vWorld, vec3(4.0))) : cell.x + cell.y + cell.z;
-    base *= mod(band, 2.0) < 1.0 ? 0.6 : 1.0;
-  }
-  vec3 toEye = normalize(uCameraPos - vWorld);
-  float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * vParams.z;
-  vec3 color = base * (uAmbient + uLight * lit) + vec3(rim);
-  float fog = smoothstep(uFogRange.x, uFogRange.y, length(uCameraPos - vWorld)) * 0.85;
-  outColor = vec4(mix(color, uFogColor, fog), vColor.a);
+#ifdef TILES
+  vec2 cell = floor(vSurface * vKnobs.x);
+  base *= mix(0.9, 1.05, mod(cell.x + cell.y, 2.0));
+#endif
+  // A pattern fixed to the world, so that a surface is told apart by more
+  // than its hue.
+#if defined(STRIPES)
+  base *= mod(floor(dot(vWorld, vec3(4.0))), 2.0) < 1.0 ? 0.6 : 1.0;
+#elif defined(CHECKS)
+  vec3 cube = floor(vWorld * 4.0);
+  base *= mod(cube.x + cube.y + cube.z, 2.0) < 1.0 ? 0.6 : 1.0;
+#endif
+  vec3 color = base * (uAmbient + uLight * lit);
+#if defined(RIM) || defined(FOG)
+  // One inverse square root gives both the way to the eye and its length.
+  float eyeSquared = dot(vToEye, vToEye);
+  float toEyeScale = inversesqrt(eyeSquared);
+#endif
+#ifdef RIM
+  float edge = 1.0 - max(dot(n, vToEye * toEyeScale), 0.0);
+  color += vec3(edge * edge * edge * vKnobs.y);
+#endif
+#ifdef FOG
+  float fog = smoothstep(uFogRange.x, uFogRange.y, eyeSquared * toEyeScale) * 0.85;
+  color = mix(color, uFogColor, fog);
+#endif
+  outColor = vec4(color, vColor.a);
 }
 )";
 
@@ -185,27 +233,30 @@ void main() {
 )";
 
 // The sky: a gradient from the horizon colour up to the zenith colour along
-// each pixel's view direction, drawn behind everything.
+// each pixel's view direction. It is drawn at the far plane after the opaque
+// meshes, so that only the pixels they leave uncovered are shaded. The way
+// from the eye to the far plane is affine across the screen, so the
+// corners' ways interpolate to each pixel's exactly.
 constexpr const char* kSkyVertexShader = R"(
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPos;
+out vec3 vWay;
 void main() {
   vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vNdc = corner;
-  gl_Position = vec4(corner, 0.0, 1.0);
+  vec4 far = uInverseViewProjection * vec4(corner, 1.0, 1.0);
+  vWay = far.xyz / far.w - uCameraPos;
+  gl_Position = vec4(corner, 1.0, 1.0);
 }
 )";
 
 constexpr const char* kSkyFragmentShader = R"(
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
-uniform vec3 uCameraPos;
+in vec3 vWay;
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
+uniform vec2 uGradient;  // the rise of the view where it leaves the horizon, where it is the zenith
 out vec4 outColor;
 void main() {
-  vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - uCameraPos);
-  float up = smoothstep(-0.05, 0.55, dir.y);
+  float up = smoothstep(uGradient.x, uGradient.y, vWay.y * inversesqrt(dot(vWay, vWay)));
   outColor = vec4(mix(uHorizon, uZenith, up), 1.0);
 }
 )";
@@ -252,7 +303,13 @@ enum : GLuint {
   kPatternAttribute = 8,
 };
 
+constexpr std::initializer_list<const char*> kMeshAttributes = {
+    "aPos", "aNormal", "aModel0", "aModel1", "aModel2", "aModel3", "aColor", "aParams", "aPattern"};
+
 constexpr int kShadowMapSize = 1024;
+// The sky's gradient: the sine of the view's rise where it leaves the
+// horizon's colour and where it reaches the zenith's.
+constexpr float kSkyGradientFrom = -0.05f, kSkyGradientTo = 0.55f;
 constexpr float kSeeThroughAlpha = 0.35f;  // what stands between camera and runner
 constexpr float kShadowHalfWidth = 24;     // world units around the focus
 constexpr float kShadowDepth = 140;
@@ -313,6 +370,42 @@ void MaterialParams(const Material* material, const RenderStyle::Choice& style, 
   if (material->HasProperty("_Toon")) out[3] = material->GetFloat("_Toon");
 }
 
+// The features of a mesh program variant, one bit each, with the define
+// that turns each on in the shaders. Shadows and fog are the frame's; the
+// others come from an instance's knobs and pattern (InstanceFeatures).
+enum MeshFeature : uint32_t {
+  kShadowsFeature = 1u << 0,
+  kFogFeature = 1u << 1,
+  kToonFeature = 1u << 2,
+  kRimFeature = 1u << 3,
+  kTilesFeature = 1u << 4,
+  kStripesFeature = 1u << 5,
+  kChecksFeature = 1u << 6,
+};
+constexpr uint32_t kMeshVariants = 1u << 7;
+constexpr std::pair<uint32_t, const char*> kFeatureDefines[] = {
+    {kShadowsFeature, "SHADOWS"}, {kFogFeature, "FOG"},     {kToonFeature, "TOON"},
+    {kRimFeature, "RIM"},         {kTilesFeature, "TILES"}, {kStripesFeature, "STRIPES"},
+    {kChecksFeature, "CHECKS"},
+};
+
+std::string FeatureDefines(uint32_t features) {
+  std::string defines;
+  for (const auto& [bit, name] : kFeatureDefines)
+    if (features & bit) defines += std::string("#define ") + name + " 1\n";
+  return defines;
+}
+
+// What an instance's knobs (see MaterialParams) and pattern ask of its program.
+uint32_t InstanceFeatures(const float (&params)[4], float pattern) {
+  uint32_t features = 0;
+  if (params[0] > 0.5f) features |= kTilesFeature;
+  if (params[2] != 0) features |= kRimFeature;
+  if (params[3] != 0) features |= kToonFeature;
+  if (pattern > 0.5f) features |= pattern < 1.5f ? kStripesFeature : kChecksFeature;
+  return features;
+}
+
 constexpr int kAtlasSize = 1024;
 constexpr int kWhiteTexels = 4;       // a white block at the atlas origin
 constexpr int kMaxGlyphPixels = 256;  // larger texts scale this raster up
@@ -327,10 +420,12 @@ struct GpuMesh {
   std::vector<SubMesh> subMeshes;  // none: not a mesh this backend can draw
 };
 
-// A run of instances of one mesh part, drawn with one call.
+// A run of instances of one mesh part with the same program features,
+// drawn with one call.
 struct Batch {
   const GpuMesh* mesh = nullptr;
   uint32_t firstIndex = 0, indexCount = 0;
+  uint32_t features = 0;  // the instances' (InstanceFeatures)
   size_t firstInstance = 0, count = 0;
 };
 
@@ -382,23 +477,45 @@ struct GlRenderBackend::Impl {
   std::string version;
   std::shared_ptr<FontSet> font;
   std::unique_ptr<TextShaper> shaper;
-  GLuint program = 0, vao = 0, vbo = 0, atlas = 0, fbo = 0, colour = 0, depth = 0;
-  GLint targetUniform = -1;
-  // The mesh program without and with the shadow map's lookups (a branch on
-  // a uniform still costs the lookups on a software rasteriser).
+  GLuint vao = 0, vbo = 0, atlas = 0, fbo = 0, colour = 0, depth = 0;
+  // The UI's programs: plain quads, and glyphs from the atlas.
+  struct UiProgram {
+    GLuint id = 0;
+    GLint target = -1;
+  };
+  UiProgram uiPrograms[2];
+  bool glyphQuads = false;  // what `vertices` holds
+  // The mesh program's variants by their features, linked on first use.
   struct MeshProgram {
     GLuint id = 0;
+    bool tried = false;        // linked, or failed to (id 0)
+    uint64_t uniformsSet = 0;  // the frame its uniforms were last set for
     GLint viewProjection = -1, lightViewProjection = -1, toLight = -1, light = -1, ambient = -1;
     GLint cameraPos = -1, fogColor = -1, fogRange = -1, shadowTexel = -1;
   };
-  MeshProgram meshPrograms[2];
+  std::string header;
+  MeshProgram meshPrograms[kMeshVariants];
+  // What every mesh program of a frame is given.
+  struct MeshUniforms {
+    Mat4 viewProjection, lightViewProjection;
+    Vec3 toLight, light, ambient, cameraPos, fogColor;
+    float fogStart = 0, fogEnd = 1;
+  } meshUniforms;
+  uint32_t frameFeatures = 0;  // shadows and fog, as this frame draws them
+  uint64_t frameNumber = 0;
   GLuint depthProgram = 0;
   GLint depthLightViewProjectionUniform = -1;
   GLuint skyProgram = 0, skyVao = 0;
   GLint skyInverseUniform = -1, skyCameraUniform = -1, skyHorizonUniform = -1,
-        skyZenithUniform = -1;
+        skyZenithUniform = -1, skyGradientUniform = -1;
   GLuint instanceVbo = 0;
-  std::vector<Instance> instances;
+  std::vector<Instance> instances;     // per draw of the list
+  std::vector<uint32_t> drawFeatures;  // per draw: InstanceFeatures
+  std::vector<Instance> ordered;       // as the batches draw them
+  struct SortKey {
+    float distance = 0, size = 0, runSize = 0;
+  };
+  std::vector<SortKey> sortKeys;  // per draw, for OrderOpaque
   std::vector<Batch> batches;
   size_t opaqueBatches = 0;  // batches before the translucent ones
   std::vector<size_t> drawOrder;
@@ -449,7 +566,7 @@ struct GlRenderBackend::Impl {
     glDeleteTextures(1, &atlas);
     glDeleteBuffers(1, &vbo);
     glDeleteVertexArrays(1, &vao);
-    glDeleteProgram(program);
+    for (const UiProgram& p : uiPrograms) glDeleteProgram(p.id);
   }
 
   bool Init(std::string& error) {
@@ -466,30 +583,22 @@ struct GlRenderBackend::Impl {
       return false;
     }
     if (const GLubyte* v = glGetString(GL_VERSION)) version = reinterpret_cast<const char*>(v);
-    const std::string header = ShaderHeader(desktop);
-    program = Link(header, kVertexShader, kFragmentShader, {"aPos", "aUv", "aColor"}, error);
-    if (!program) return false;
-    const std::initializer_list<const char*> meshAttributes = {"aPos",    "aNormal", "aModel0",
-                                                               "aModel1", "aModel2", "aModel3",
-                                                               "aColor",  "aParams", "aPattern"};
-    for (int shadows = 0; shadows < 2; ++shadows) {
-      MeshProgram& p = meshPrograms[shadows];
-      p.id = Link(header + (shadows ? "#define SHADOWS 1\n" : ""), kMeshVertexShader,
-                  kMeshFragmentShader, meshAttributes, error);
+    header = ShaderHeader(desktop);
+    for (int glyphProgram = 0; glyphProgram < 2; ++glyphProgram) {
+      UiProgram& p = uiPrograms[glyphProgram];
+      p.id = Link(header + (glyphProgram ? "#define GLYPHS 1\n" : ""), kVertexShader,
+                  kFragmentShader, {"aPos", "aUv", "aColor"}, error);
       if (!p.id) return false;
-      p.viewProjection = glGetUniformLocation(p.id, "uViewProjection");
-      p.lightViewProjection = glGetUniformLocation(p.id, "uLightViewProjection");
-      p.toLight = glGetUniformLocation(p.id, "uToLight");
-      p.light = glGetUniformLocation(p.id, "uLight");
-      p.ambient = glGetUniformLocation(p.id, "uAmbient");
-      p.cameraPos = glGetUniformLocation(p.id, "uCameraPos");
-      p.fogColor = glGetUniformLocation(p.id, "uFogColor");
-      p.fogRange = glGetUniformLocation(p.id, "uFogRange");
-      p.shadowTexel = glGetUniformLocation(p.id, "uShadowTexel");
+      p.target = glGetUniformLocation(p.id, "uTarget");
       glUseProgram(p.id);
-      glUniform1i(glGetUniformLocation(p.id, "uShadowMap"), 1);
+      if (glyphProgram) glUniform1i(glGetUniformLocation(p.id, "uAtlas"), 0);
     }
-    depthProgram = Link(header, kDepthVertexShader, kDepthFragmentShader, meshAttributes, error);
+    // The plainest variant and the one with every feature, so that a shader
+    // that does not build is found at once; the others are linked when a
+    // frame first needs them.
+    for (uint32_t features : {0u, kMeshVariants - 1})
+      if (!MeshProgramFor(features, error)) return false;
+    depthProgram = Link(header, kDepthVertexShader, kDepthFragmentShader, kMeshAttributes, error);
     if (!depthProgram) return false;
     depthLightViewProjectionUniform = glGetUniformLocation(depthProgram, "uLightViewProjection");
     skyProgram = Link(header, kSkyVertexShader, kSkyFragmentShader, {}, error);
@@ -498,6 +607,7 @@ struct GlRenderBackend::Impl {
     skyCameraUniform = glGetUniformLocation(skyProgram, "uCameraPos");
     skyHorizonUniform = glGetUniformLocation(skyProgram, "uHorizon");
     skyZenithUniform = glGetUniformLocation(skyProgram, "uZenith");
+    skyGradientUniform = glGetUniformLocation(skyProgram, "uGradient");
     glGenVertexArrays(1, &skyVao);
     glGenBuffers(1, &instanceVbo);
     if (!MakeShadowMap(error)) return false;
@@ -516,9 +626,6 @@ struct GlRenderBackend::Impl {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, particleStride,
                           reinterpret_cast<void*>(offsetof(ParticleVertex, r)));
-    targetUniform = glGetUniformLocation(program, "uTarget");
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "uAtlas"), 0);
 
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
@@ -567,6 +674,58 @@ struct GlRenderBackend::Impl {
     return true;
   }
 
+  // The mesh program with these features, linked on first use; null (with
+  // the reason) when it does not build.
+  const MeshProgram* MeshProgramFor(uint32_t features, std::string& error) {
+    MeshProgram& p = meshPrograms[features];
+    if (p.tried) return p.id ? &p : nullptr;
+    p.tried = true;
+    const std::string defines = header + FeatureDefines(features);
+    p.id = Link(defines, kMeshVertexShader, kMeshFragmentShader, kMeshAttributes, error);
+    if (!p.id) return nullptr;
+    p.viewProjection = glGetUniformLocation(p.id, "uViewProjection");
+    p.lightViewProjection = glGetUniformLocation(p.id, "uLightViewProjection");
+    p.toLight = glGetUniformLocation(p.id, "uToLight");
+    p.light = glGetUniformLocation(p.id, "uLight");
+    p.ambient = glGetUniformLocation(p.id, "uAmbient");
+    p.cameraPos = glGetUniformLocation(p.id, "uCameraPos");
+    p.fogColor = glGetUniformLocation(p.id, "uFogColor");
+    p.fogRange = glGetUniformLocation(p.id, "uFogRange");
+    p.shadowTexel = glGetUniformLocation(p.id, "uShadowTexel");
+    glUseProgram(p.id);
+    glUniform1i(glGetUniformLocation(p.id, "uShadowMap"), 1);
+    return &p;
+  }
+
+  // Makes the variant current with this frame's uniforms; false when it
+  // cannot be built (said once).
+  bool UseMeshProgram(uint32_t features) {
+    std::string error;
+    const MeshProgram* found = MeshProgramFor(features, error);
+    if (!found) {
+      if (!error.empty())  // only on the first try
+        Console::Error("GlRenderBackend: the mesh shader with features " +
+                       std::to_string(features) + " does not build (" + error +
+                       "); the parts that need it are not drawn");
+      return false;
+    }
+    MeshProgram& p = meshPrograms[features];
+    glUseProgram(p.id);
+    if (p.uniformsSet == frameNumber) return true;
+    p.uniformsSet = frameNumber;
+    const MeshUniforms& u = meshUniforms;
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, u.viewProjection.m);
+    glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, u.lightViewProjection.m);
+    glUniform3f(p.toLight, u.toLight.x, u.toLight.y, u.toLight.z);
+    glUniform3f(p.light, u.light.x, u.light.y, u.light.z);
+    glUniform3f(p.ambient, u.ambient.x, u.ambient.y, u.ambient.z);
+    glUniform3f(p.cameraPos, u.cameraPos.x, u.cameraPos.y, u.cameraPos.z);
+    glUniform3f(p.fogColor, u.fogColor.x, u.fogColor.y, u.fogColor.z);
+    glUniform2f(p.fogRange, u.fogStart, u.fogEnd);
+    glUniform2f(p.shadowTexel, 1.0f / kShadowMapSize, 1.0f / kShadowMapSize);
+    return true;
+  }
+
   // Empties the atlas but for the white block; glyph rows start below it.
   void ClearAtlas() {
     std::vector<uint8_t> blank(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
@@ -592,8 +751,12 @@ struct GlRenderBackend::Impl {
                      " (reported once)");
   }
 
+  // Draws the quads gathered so far with the program for their kind.
   void Flush() {
     if (vertices.empty()) return;
+    const UiProgram& p = uiPrograms[glyphQuads ? 1 : 0];
+    glUseProgram(p.id);
+    glUniform2f(p.target, static_cast<float>(width), static_cast<float>(height));
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
                  vertices.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
@@ -644,7 +807,14 @@ struct GlRenderBackend::Impl {
 
   // Two triangles: corners bottom-left, top-left, top-right, bottom-right;
   // uv of the top-left and bottom-right corners.
-  void Quad(const Vec2 (&c)[4], Vec2 uvTopLeft, Vec2 uvBottomRight, const ColorRGBA& color) {
+  // Quads of the other kind than those gathered are drawn in a call of
+  // their own, after those, so the drawing order stays.
+  void Quad(const Vec2 (&c)[4], Vec2 uvTopLeft, Vec2 uvBottomRight, const ColorRGBA& color,
+            bool glyph) {
+    if (glyph != glyphQuads) {
+      Flush();
+      glyphQuads = glyph;
+    }
     const Vec2 uv[4] = {
         {uvTopLeft.x, uvBottomRight.y}, uvTopLeft, {uvBottomRight.x, uvTopLeft.y}, uvBottomRight};
     for (int i : {0, 1, 2, 0, 2, 3})
@@ -661,7 +831,7 @@ struct GlRenderBackend::Impl {
       c[i] = {p.x * toTarget.x, p.y * toTarget.y};
     }
     const Vec2 white{0.5f * kWhiteTexels / kAtlasSize, 0.5f * kWhiteTexels / kAtlasSize};
-    Quad(c, white, white, item.color);
+    Quad(c, white, white, item.color, false);
   }
 
   void DrawText(const UiDrawItem& item, Vec2 toTarget) {
@@ -704,7 +874,7 @@ struct GlRenderBackend::Impl {
         const Vec2 local[4] = {{left, bottom}, {left, top}, {right, top}, {right, bottom}};
         for (int i = 0; i < 4; ++i) c[i] = origin + xAxis * local[i].x + yAxis * local[i].y;
       }
-      Quad(c, {a->u0, a->v0}, {a->u1, a->v1}, item.color);
+      Quad(c, {a->u0, a->v0}, {a->u1, a->v1}, item.color, true);
     }
   }
 
@@ -824,8 +994,45 @@ struct GlRenderBackend::Impl {
     return true;
   }
 
+  // Opaque draws in runs of one program variant and mesh part, so that each
+  // run is one call, and in an order that hides pixels before they are
+  // shaded (a depth test that fails skips the shading): the runs of small
+  // things first and those holding the largest surfaces (the ground, the
+  // track) last, each run near to far.
+  template <typename Iterator, typename Parts>
+  void OrderOpaque(Iterator first, Iterator last, const Parts& parts, const Vec3& eye) {
+    const auto& draws = drawList.meshes();
+    sortKeys.resize(draws.size());
+    for (Iterator it = first; it != last; ++it) {
+      const Bounds& b = draws[*it].renderer->bounds();
+      sortKeys[*it] = {(b.center - eye).Length(), b.extents.Length()};
+    }
+    auto sameRun = [&](size_t a, size_t b) {
+      return drawFeatures[a] == drawFeatures[b] && parts[a].mesh == parts[b].mesh &&
+             parts[a].sub->firstIndex == parts[b].sub->firstIndex;
+    };
+    std::sort(first, last, [&](size_t a, size_t b) {
+      if (drawFeatures[a] != drawFeatures[b]) return drawFeatures[a] < drawFeatures[b];
+      if (parts[a].mesh != parts[b].mesh) return parts[a].mesh < parts[b].mesh;
+      if (parts[a].sub->firstIndex != parts[b].sub->firstIndex)
+        return parts[a].sub->firstIndex < parts[b].sub->firstIndex;
+      if (sortKeys[a].distance != sortKeys[b].distance)
+        return sortKeys[a].distance < sortKeys[b].distance;
+      return a < b;
+    });
+    // Each run takes the size of its largest member; runs keep together.
+    for (Iterator run = first; run != last;) {
+      Iterator end = run;
+      float largest = 0;
+      while (end != last && sameRun(*run, *end)) largest = std::max(largest, sortKeys[*end++].size);
+      for (Iterator it = run; it != end; ++it) sortKeys[*it].runSize = largest;
+      run = end;
+    }
+    std::stable_sort(first, last,
+                     [&](size_t a, size_t b) { return sortKeys[a].runSize < sortKeys[b].runSize; });
+  }
+
   void BuildBatches(const RenderStyle::Choice& style, const Camera& camera) {
-    instances.clear();
     batches.clear();
     drawOrder.clear();
     opaqueBatches = 0;
@@ -857,17 +1064,11 @@ struct GlRenderBackend::Impl {
       }
     }
     auto translucent = [&](size_t i) { return faded[i] || draws[i].color.a < 0.999f; };
-    auto middle = std::stable_partition(drawOrder.begin(), drawOrder.end(),
-                                        [&](size_t i) { return !translucent(i); });
-    std::stable_sort(drawOrder.begin(), middle, [&](size_t a, size_t b) {
-      if (parts[a].mesh != parts[b].mesh) return parts[a].mesh < parts[b].mesh;
-      return parts[a].sub->firstIndex < parts[b].sub->firstIndex;
-    });
-    instances.reserve(drawOrder.size());
-    for (size_t n = 0; n < drawOrder.size(); ++n) {
-      const size_t i = drawOrder[n];
+    instances.resize(draws.size());
+    drawFeatures.resize(draws.size());
+    for (size_t i : drawOrder) {
       const MeshDraw& draw = draws[i];
-      Instance instance;
+      Instance& instance = instances[i];
       std::copy_n(draw.model.m, 16, instance.model);
       instance.color[0] = draw.color.r;
       instance.color[1] = draw.color.g;
@@ -876,27 +1077,46 @@ struct GlRenderBackend::Impl {
       MaterialParams(draw.renderer->drawnMaterial(static_cast<size_t>(draw.subMesh)), style,
                      instance.params);
       instance.pattern = draw.pattern;
-      instances.push_back(instance);
+      drawFeatures[i] = InstanceFeatures(instance.params, instance.pattern);
+    }
+    auto middle = std::stable_partition(drawOrder.begin(), drawOrder.end(),
+                                        [&](size_t i) { return !translucent(i); });
+    OrderOpaque(drawOrder.begin(), middle, parts, camera.transform().position());
+    ordered.clear();
+    ordered.reserve(drawOrder.size());
+    for (size_t n = 0; n < drawOrder.size(); ++n) {
+      const size_t i = drawOrder[n];
+      ordered.push_back(instances[i]);
       const bool opaque = !translucent(i);
       Batch* last = batches.empty() ? nullptr : &batches.back();
       const bool lastOpaque = batches.size() == opaqueBatches;
       if (last && last->mesh == parts[i].mesh && last->firstIndex == parts[i].sub->firstIndex &&
-          lastOpaque == opaque) {
+          last->features == drawFeatures[i] && lastOpaque == opaque) {
         ++last->count;
       } else {
-        batches.push_back(
-            {parts[i].mesh, parts[i].sub->firstIndex, parts[i].sub->indexCount, n, 1});
+        batches.push_back({parts[i].mesh, parts[i].sub->firstIndex, parts[i].sub->indexCount,
+                           drawFeatures[i], n, 1});
         if (opaque) opaqueBatches = batches.size();
       }
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
-                 instances.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ordered.size() * sizeof(Instance)),
+                 ordered.data(), GL_STREAM_DRAW);
   }
 
-  void DrawBatches(size_t from, size_t to) {
+  // Draws the batches [from, to); `shaded` with each batch's mesh program
+  // (skipping those whose variant does not build), else with the program
+  // current now (the shadow map's).
+  void DrawBatches(size_t from, size_t to, bool shaded) {
+    uint32_t current = kMeshVariants;
+    bool usable = true;
     for (size_t b = from; b < to; ++b) {
       const Batch& batch = batches[b];
+      if (shaded && (batch.features | frameFeatures) != current) {
+        current = batch.features | frameFeatures;
+        usable = UseMeshProgram(current);
+      }
+      if (!usable) continue;
       glBindVertexArray(batch.mesh->vao);
       PointInstances(batch.firstInstance);
       glDrawElementsInstanced(
@@ -926,7 +1146,7 @@ struct GlRenderBackend::Impl {
     glPolygonOffset(2.0f, 4.0f);
     glUseProgram(depthProgram);
     glUniformMatrix4fv(depthLightViewProjectionUniform, 1, GL_FALSE, lightViewProjection.m);
-    DrawBatches(0, opaqueBatches);
+    DrawBatches(0, opaqueBatches, false);
     glDisable(GL_POLYGON_OFFSET_FILL);
     shadowsDrawn = true;
   }
@@ -950,44 +1170,76 @@ struct GlRenderBackend::Impl {
             style.fogEnd};
   }
 
+  // The lowest row of the target from which the sky's gradient shows: where
+  // a view direction first rises above the gradient's start, sampled on a
+  // grid over the screen with a grid row to spare (the gradient is flat
+  // there). Below it the sky is the horizon's colour. False when no view
+  // direction rises that far (a camera looking down).
+  bool FirstSkyRow(const Mat4& inverse, const Vec3& eye, int& row) const {
+    constexpr int kColumns = 32, kRows = 64;
+    for (int r = 0; r <= kRows; ++r) {
+      const float y = -1 + 2.0f * static_cast<float>(r) / kRows;
+      for (int c = 0; c <= kColumns; ++c) {
+        const float x = -1 + 2.0f * static_cast<float>(c) / kColumns;
+        float far[4];
+        for (int i = 0; i < 4; ++i)
+          far[i] =
+              inverse.at(i, 0) * x + inverse.at(i, 1) * y + inverse.at(i, 2) + inverse.at(i, 3);
+        const Vec3 way = Vec3{far[0] / far[3], far[1] / far[3], far[2] / far[3]} - eye;
+        if (way.y > kSkyGradientFrom * way.Length()) {
+          row = std::max(0, (r - 1) * height / kRows);
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  // The sky over what the opaque meshes left uncovered: at the far plane,
+  // depth-tested, writing no depth, over the rows where it is more than the
+  // horizon's colour the target was cleared to.
   void DrawSky(const Camera& camera, const Sky& sky) {
     const Mat4 inverse = drawList.viewProjection().Inverse();
     const Vec3 eye = camera.transform().position();
+    int firstRow = 0;
+    if (!FirstSkyRow(inverse, eye, firstRow)) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, firstRow, width, height - firstRow);
     glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
     glUseProgram(skyProgram);
     glUniformMatrix4fv(skyInverseUniform, 1, GL_FALSE, inverse.m);
     glUniform3f(skyCameraUniform, eye.x, eye.y, eye.z);
     glUniform3f(skyHorizonUniform, sky.horizon.x, sky.horizon.y, sky.horizon.z);
     glUniform3f(skyZenithUniform, sky.zenith.x, sky.zenith.y, sky.zenith.z);
+    glUniform2f(skyGradientUniform, kSkyGradientFrom, kSkyGradientTo);
     glBindVertexArray(skyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
   }
 
-  // The draw list's meshes, lit, shadowed and fogged, depth-tested.
-  void DrawMeshes(const Camera& camera, const Sky& sky) {
+  // What every mesh program is given this frame: the camera, the light,
+  // the shadow map's view and the fog.
+  void SetMeshUniforms(const Camera& camera, const Sky& sky) {
     const SceneLighting& lighting = drawList.lighting();
-    const Vec3 eye = camera.transform().position();
-    const MeshProgram& p = meshPrograms[shadowsDrawn ? 1 : 0];
-    glUseProgram(p.id);
-    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, drawList.viewProjection().m);
-    glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, lightViewProjection.m);
-    glUniform3f(p.toLight, lighting.toLight.x, lighting.toLight.y, lighting.toLight.z);
-    glUniform3f(p.light, lighting.light.r, lighting.light.g, lighting.light.b);
-    glUniform3f(p.ambient, lighting.ambient.r, lighting.ambient.g, lighting.ambient.b);
-    glUniform3f(p.cameraPos, eye.x, eye.y, eye.z);
-    glUniform3f(p.fogColor, sky.horizon.x, sky.horizon.y, sky.horizon.z);
-    // No fog: a range beyond anything drawn.
-    if (sky.fog)
-      glUniform2f(p.fogRange, sky.fogStart, std::max(sky.fogEnd, sky.fogStart + 0.01f));
-    else
-      glUniform2f(p.fogRange, 1e9f, 2e9f);
-    glUniform2f(p.shadowTexel, 1.0f / kShadowMapSize, 1.0f / kShadowMapSize);
+    MeshUniforms& u = meshUniforms;
+    u.viewProjection = drawList.viewProjection();
+    u.lightViewProjection = lightViewProjection;
+    u.toLight = lighting.toLight;
+    u.light = {lighting.light.r, lighting.light.g, lighting.light.b};
+    u.ambient = {lighting.ambient.r, lighting.ambient.g, lighting.ambient.b};
+    u.cameraPos = camera.transform().position();
+    u.fogColor = sky.horizon;
+    u.fogStart = sky.fogStart;
+    u.fogEnd = std::max(sky.fogEnd, sky.fogStart + 0.01f);
+    frameFeatures =
+        (shadowsDrawn ? uint32_t{kShadowsFeature} : 0u) | (sky.fog ? uint32_t{kFogFeature} : 0u);
+    ++frameNumber;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowMap);
     glActiveTexture(GL_TEXTURE0);
-    DrawBatches(0, opaqueBatches);
-    DrawBatches(opaqueBatches, batches.size());
   }
 
   // The draw list's particles, far to near, blended over what is drawn and
@@ -1039,25 +1291,31 @@ struct GlRenderBackend::Impl {
     // The camera's background (the sky), unless it leaves it to the backend.
     const ColorRGBA& clear =
         camera && camera->backgroundColor.a > 0 ? camera->backgroundColor : settings.clearColor;
-    glClearColor(clear.r, clear.g, clear.b, clear.a);
+    const Sky sky = SkyOf(clear, style);
+    // Under a gradient, the horizon's colour: what the gradient is where
+    // the view does not rise.
+    glClearColor(sky.horizon.x, sky.horizon.y, sky.horizon.z, clear.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     if (camera) {
-      const Sky sky = SkyOf(clear, style);
-      if (sky.gradient) DrawSky(*camera, sky);
+      // Opaque surfaces first and unblended (blending reads every pixel
+      // back), then the sky where they left the background, then what is
+      // blended over both.
+      glDisable(GL_BLEND);
       glEnable(GL_DEPTH_TEST);
       glDepthFunc(GL_LESS);
-      DrawMeshes(*camera, sky);
+      SetMeshUniforms(*camera, sky);
+      DrawBatches(0, opaqueBatches, true);
+      if (sky.gradient) DrawSky(*camera, sky);
+      glEnable(GL_BLEND);
+      DrawBatches(opaqueBatches, batches.size(), true);
       DrawParticles();
       glDisable(GL_DEPTH_TEST);
     }
 
     // The UI: an overlay over the scene.
-    glDisable(GL_DEPTH_TEST);
-    glUseProgram(program);
-    glUniform2f(targetUniform, static_cast<float>(width), static_cast<float>(height));
+    glEnable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlas);
     glBindVertexArray(vao);

@@ -3,8 +3,10 @@
 3.00 (WebGL 2) with glslangValidator (glslang-tools, installed by
 scripts/setup --tests): the shader bodies must stay in the subset both
 share, with the header ShaderHeader prepends (read from the source, so the
-two cannot drift apart). The mesh program is checked with and without its
-SHADOWS variant. Exits 77 (skipped) without glslangValidator.
+two cannot drift apart). Each program (kXVertexShader with kXFragmentShader)
+is compiled and linked, so their varyings must agree; one with variants
+(`#ifdef NAME`, `defined(NAME)`) without any, with each alone and with all
+of them. Exits 77 (skipped) without glslangValidator.
 
     check_shaders.py platform/render/gl_render_backend.cpp
 """
@@ -24,27 +26,44 @@ def headers(source):
     return {"core": unquote(desktop), "es": unquote(es)}
 
 
+def variants(bodies):
+    """The defines to check a program with: none, each of its variants alone, all."""
+    names = sorted({a or b for body in bodies
+                    for a, b in re.findall(r"#ifdef (\w+)|defined\((\w+)\)", body)})
+    define = lambda chosen: "".join(f"#define {n} 1\n" for n in chosen)
+    return [""] + [define([n]) for n in names] + ([define(names)] if len(names) > 1 else [])
+
+
 def main():
     validator = shutil.which("glslangValidator")
     if not validator:
         print("glslangValidator is not installed (scripts/setup --tests): skipped")
         return 77
     source = open(sys.argv[1]).read()
-    shaders = re.findall(r'constexpr const char\* (k\w+Shader) = R"\((.*?)\)";', source, re.S)
+    shaders = dict(re.findall(r'constexpr const char\* (k\w+Shader) = R"\((.*?)\)";', source, re.S))
+    # Programs: each vertex shader with the fragment shader of the same name,
+    # compiled and linked together, so that their varyings must agree.
+    programs = [(name, name.replace("Vertex", "Fragment")) for name in shaders if "Vertex" in name]
+    unpaired = set(shaders) - {name for pair in programs for name in pair}
+    if unpaired or any(fragment not in shaders for _, fragment in programs):
+        print(f"shaders without their other half: {sorted(unpaired)}")
+        return 1
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
         for dialect, header in headers(source).items():
-            for name, body in shaders:
-                stage = "vert" if "Vertex" in name else "frag"
-                for defines in ([""] + (["#define SHADOWS 1\n"] if "Mesh" in name else [])):
-                    path = os.path.join(folder, f"{name}.{stage}")
-                    with open(path, "w") as f:
-                        f.write(header + defines + body)
-                    run = subprocess.run([validator, path], capture_output=True, text=True)
+            for vertex, fragment in programs:
+                for defines in variants([shaders[vertex], shaders[fragment]]):
+                    paths = []
+                    for name, stage in ((vertex, "vert"), (fragment, "frag")):
+                        paths.append(os.path.join(folder, f"{name}.{stage}"))
+                        with open(paths[-1], "w") as f:
+                            f.write(header + defines + shaders[name])
+                    run = subprocess.run([validator, "-l"] + paths, capture_output=True, text=True)
                     if run.returncode != 0:
                         failures += 1
-                        print(f"{name} ({dialect}{', shadows' if defines else ''}):\n{run.stdout}")
-    print(f"{len(shaders)} shaders, {failures} failing")
+                        shown = ", ".join(re.findall(r"#define (\w+)", defines)) or "no variant"
+                        print(f"{vertex} + {fragment} ({dialect}, {shown}):\n{run.stdout}")
+    print(f"{len(programs)} programs, {failures} failing")
     return 1 if failures else 0
 
 

@@ -1,5 +1,6 @@
-// The GL backend's 3D world read back from its framebuffer: a lit cube and a
-// particle square where the camera sees them. Like the SDL window tests, one
+// The GL backend's 3D world read back from its framebuffer: a lit cube, a
+// particle square, the style's sky, surface patterns and fog where the
+// camera sees them. Like the SDL window tests, one
 // GL context serves the whole process and is never torn down (tearing
 // Mesa's GL down leaks inside Mesa, which LeakSanitizer reports); here it is
 // an EGL pbuffer context on Mesa's surfaceless platform, which needs neither
@@ -10,8 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
@@ -20,6 +26,7 @@
 #include "platform/render/particle_simulation.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/render_style.h"
 #include "platform/render/render_types.h"
 #include "platform/scene/scene.h"
 
@@ -139,6 +146,15 @@ class GlRenderTest : public ::testing::Test {
     return {first - kSize / 2, last - kSize / 2};
   }
 
+  // Lit by the ambient light alone, at full strength: a surface shows its
+  // colour as it is.
+  void LightByAmbientAlone() {
+    scene.CreateEntity("Settings")->AddComponent<RenderSettings>()->ambientLight = {1, 1, 1, 1};
+    AddLight({0, 0, 1}, {0, 0, 0, 1}, 0);
+  }
+  RenderStyle* AddStyle() { return scene.CreateEntity("Style")->AddComponent<RenderStyle>(); }
+  static int Near(float channel) { return static_cast<int>(std::lround(channel * 255)); }
+
   GlRenderBackend* backend = nullptr;
   ui::Display display;
   Scene scene;
@@ -229,6 +245,112 @@ TEST_F(GlRenderTest, AParticleIsACameraFacingSquareBlendedOverTheSceneAndHiddenB
   EXPECT_NEAR(over.g, 128, 2);
   wall->transform().SetPosition({-1.5f, 1, -1});
   EXPECT_EQ(At(Draw(), -30, 20), (Rgba8{255, 0, 0, 255}));
+}
+
+// The sky fills what the opaque meshes leave: the horizon's paler colour
+// straight ahead, the deeper zenith colour overhead, never over a mesh, and
+// under a see-through one.
+TEST_F(GlRenderTest, TheSkyGradientIsBehindOpaqueMeshesAndUnderTranslucentOnes) {
+  LightByAmbientAlone();
+  AddStyle()->skyGradient = true;
+  camera->backgroundColor = {0.2f, 0.4f, 0.6f, 1};
+  const Vec3 horizon{0.2f + 0.8f * 0.45f, 0.4f + 0.6f * 0.45f, 0.6f + 0.4f * 0.45f};
+  const Vec3 zenith{0.2f * 0.55f, 0.4f * 0.7f, 0.6f * 0.95f};
+  red.SetColor({1, 0, 0, 1});
+  Cube({-1, 0, 0}, &red);
+  Material glass;
+  glass.SetColor({0, 1, 0, 0.5f});
+  MeshRenderer* pane = Cube({1, 0, 0}, &glass);  // a flat square: one layer to see through
+  pane->SetMesh("Quad");
+
+  PixelImage frame = Draw();
+  EXPECT_EQ(At(frame, -22, 0), (Rgba8{255, 0, 0, 255})) << "the opaque cube";
+  // Straight ahead the way up is 0: 2% of the way from the horizon to the zenith.
+  const Vec3 ahead = horizon + (zenith - horizon) * 0.0197f;
+  const Rgba8 centre = At(frame, 0, 0);
+  EXPECT_NEAR(centre.r, Near(ahead.x), 2);
+  EXPECT_NEAR(centre.g, Near(ahead.y), 2);
+  EXPECT_NEAR(centre.b, Near(ahead.z), 2);
+  const Rgba8 overhead = frame.At(kSize / 2, 0);  // 45 degrees up: the zenith
+  EXPECT_NEAR(overhead.r, Near(zenith.x), 2);
+  EXPECT_NEAR(overhead.g, Near(zenith.y), 2);
+  EXPECT_NEAR(overhead.b, Near(zenith.z), 2);
+  // 45 degrees down: the horizon's colour, all the way to the corners.
+  for (int x : {0, kSize / 2, kSize - 1}) {
+    const Rgba8 below = frame.At(x, kSize - 1);
+    EXPECT_NEAR(below.r, Near(horizon.x), 1);
+    EXPECT_NEAR(below.g, Near(horizon.y), 1);
+    EXPECT_NEAR(below.b, Near(horizon.z), 1);
+  }
+  const Rgba8 through = At(frame, 20, 0);  // half green over the sky
+  EXPECT_NEAR(through.r, Near(0.5f * ahead.x), 2);
+  EXPECT_NEAR(through.g, Near(0.5f + 0.5f * ahead.y), 2);
+}
+
+// Surface patterns are each part's own, whatever else the frame draws: a
+// plain square beside a patterned one of the same mesh stays one colour,
+// and the patterned one shows its two shades.
+TEST_F(GlRenderTest, EachPartShowsItsOwnPatternBesideAPlainPartOfTheSameMesh) {
+  LightByAmbientAlone();
+  AddStyle();
+  struct Case {
+    const char* name;
+    const char* knob;
+    float value;
+    float dark, light;  // the pattern's two shades, of the colour
+  };
+  std::vector<std::unique_ptr<Material>> materials;  // outlive the squares that show them
+  for (const Case& c :
+       {Case{"tiles", "_Tiles", 1, 0.9f, 1.05f}, Case{"stripes", "_Pattern", 1, 0.6f, 1},
+        Case{"checks", "_Pattern", 2, 0.6f, 1}}) {
+    SCOPED_TRACE(c.name);
+    Material& plain = *materials.emplace_back(std::make_unique<Material>());
+    Material& patterned = *materials.emplace_back(std::make_unique<Material>());
+    plain.SetColor({0.4f, 0.4f, 0.4f, 1});
+    patterned.SetColor({0.4f, 0.4f, 0.4f, 1});
+    patterned.SetFloat(c.knob, c.value);
+    std::vector<Entity*> made;
+    for (auto [x, material] : {std::pair{-1.1f, &plain}, {1.1f, &patterned}}) {
+      // A 2 x 2 square facing the camera.
+      auto* square = scene.CreateEntity("Square")->AddComponent<MeshRenderer>();
+      square->SetMesh("Plane");
+      square->SetSharedMaterial(material);
+      square->transform().SetPosition({x, 0, 0});
+      square->transform().SetRotation(Quat::AngleAxis(-90, Vec3::Right()));
+      square->transform().SetLocalScale({0.2f, 1, 0.2f});
+      made.push_back(&square->entity());
+    }
+    PixelImage frame = Draw();
+    std::set<int> plainShades, patternShades;
+    for (int y = -15; y <= 15; y += 3)
+      for (int x = 3; x <= 40; x += 3) {
+        plainShades.insert(At(frame, -x, y).r);
+        patternShades.insert(At(frame, x, y).r);
+      }
+    EXPECT_EQ(plainShades, (std::set<int>{Near(0.4f)})) << "the plain square";
+    EXPECT_EQ(patternShades, (std::set<int>{Near(0.4f * c.dark), Near(0.4f * c.light)}))
+        << "the patterned square";
+    for (Entity* e : made) e->SetActive(false);
+  }
+}
+
+// Fog fades what is far into the horizon's colour, at most 85% of the way,
+// and leaves what is nearer than its start alone.
+TEST_F(GlRenderTest, FogFadesFarSurfacesIntoTheHorizon) {
+  LightByAmbientAlone();
+  RenderStyle* style = AddStyle();
+  style->fog = true;
+  camera->backgroundColor = {0, 0, 1, 1};  // no gradient: the horizon is this colour
+  red.SetColor({1, 0, 0, 1});
+  Cube({0, 0, 0}, &red);  // its front face 4.5 away
+  for (auto [start, end, fog] : {std::tuple{10.0f, 20.0f, 0.0f}, {1.0f, 2.0f, 0.85f}}) {
+    SCOPED_TRACE(start);
+    style->fogStart = start;
+    style->fogEnd = end;
+    const Rgba8 p = At(Draw(), 0, 0);
+    EXPECT_NEAR(p.r, Near(1 - fog), 2);
+    EXPECT_NEAR(p.b, Near(fog), 2);
+  }
 }
 
 }  // namespace
