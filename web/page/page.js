@@ -1,7 +1,8 @@
 // The page around the runner's WebAssembly: loads its files with a progress
 // bar, mounts the save folder on IndexedDB, starts the run with the page's
 // query as its options, unlocks sound at the first touch, pauses sound with a
-// hidden tab, shows every error on the page, and registers the service worker
+// hidden tab, measures the safe area a notch leaves for the game (see
+// runnerSafeArea), shows every error on the page, and registers the service worker
 // that keeps the game playable offline. The game's own lines go to the
 // console: standard output as console.log, standard error as console.warn.
 'use strict';
