@@ -111,6 +111,5 @@ test('Arabic and Chinese menus draw from the packed fonts and look like their re
       const band = Math.floor((bottom - top) * result.height) * result.width;
       assert.ok(result.differingIn[i] < band / 100, `${language}: ${result.differingIn[i]} pixels of the texts between ${top} and ${bottom} of the height differ from the reference`);
     });
-    console.log(language, JSON.stringify(result.differingIn), JSON.stringify(against.differingIn));
   }
 });
