@@ -20,15 +20,10 @@ if(BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
 endif()
-# Text shaping (platform/render): on by default where the libraries are
-# packaged; a build without them (such as the browser's) lays text out one
-# glyph per code point.
-if(EMSCRIPTEN)
-  set(_text_shaping_default OFF)
-else()
-  set(_text_shaping_default ON)
-endif()
-option(RUNNER_TEXT_SHAPING "Shape text with HarfBuzz and FriBidi" ${_text_shaping_default})
+# Text shaping (platform/render): on by default; a build without the
+# libraries lays text out one glyph per code point. The web build has its
+# own (cmake/WebDependencies.cmake).
+option(RUNNER_TEXT_SHAPING "Shape text with HarfBuzz and FriBidi" ON)
 if(RUNNER_TEXT_SHAPING)
   pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET GLOBAL harfbuzz)
   pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET GLOBAL fribidi)

@@ -1,7 +1,7 @@
 # The dependencies of the WebAssembly build (Emscripten's toolchain file),
 # under the same target names as the native build's, so that the modules'
 # CMakeLists.txt stay the same:
-#   - SDL2, Bullet, libsndfile and utf8proc: Debian's source packages built
+#   - SDL2, Bullet, libsndfile, utf8proc, HarfBuzz and FriBidi: Debian's source packages built
 #     for WebAssembly by scripts/web-deps; RUNNER_WEB_PREFIXES lists the
 #     folders it printed;
 #   - nlohmann-json, fmt (header-only mode), stb and CLI11: the headers of Debian's
@@ -45,7 +45,8 @@ function(_web_library target)
   set(includes)
   foreach(include IN LISTS L_INCLUDES)
     find_path(_web_inc_${target}_${include} NAMES ${include} PATHS ${RUNNER_WEB_PREFIXES}
-              PATH_SUFFIXES include include/SDL2 include/bullet NO_DEFAULT_PATH
+              PATH_SUFFIXES include include/SDL2 include/bullet include/harfbuzz
+                            include/fribidi NO_DEFAULT_PATH
               NO_CMAKE_FIND_ROOT_PATH)
     if(NOT _web_inc_${target}_${include})
       message(FATAL_ERROR "${include} is not among ${RUNNER_WEB_PREFIXES}: run scripts/web-deps")
@@ -64,6 +65,12 @@ _web_library(PkgConfig::SNDFILE NAMES sndfile INCLUDES sndfile.h)
 _web_library(PkgConfig::UTF8PROC NAMES utf8proc INCLUDES utf8proc.h)
 # utf8proc's header exports its functions from a DLL unless told it is static.
 set_property(TARGET PkgConfig::UTF8PROC APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS UTF8PROC_STATIC)
+# Text is shaped in the page as on the desktop (joined Arabic, right to left).
+option(RUNNER_TEXT_SHAPING "Shape text with HarfBuzz and FriBidi" ON)
+if(RUNNER_TEXT_SHAPING)
+  _web_library(PkgConfig::HARFBUZZ NAMES harfbuzz INCLUDES hb.h)
+  _web_library(PkgConfig::FRIBIDI NAMES fribidi INCLUDES fribidi.h)
+endif()
 add_library(PkgConfig::OPENAL INTERFACE IMPORTED GLOBAL)
 set_target_properties(PkgConfig::OPENAL PROPERTIES INTERFACE_LINK_LIBRARIES openal)
 add_library(PkgConfig::EPOXY INTERFACE IMPORTED GLOBAL)

@@ -216,6 +216,27 @@ const OptionRow kOptionRows[] = {
                        text + "\"");
        o.windowSize = std::pair{static_cast<int>(w), static_cast<int>(h)};
      }},
+    {"--safe-area", "INSETS", 1, 1,
+     "take INSETS, L,T,R,B in window coordinates from the left, top, right and bottom edges, "
+     "as covered by a notch or a bar: the UI keeps inside the rest",
+     [](Options& o, const Values& v) {
+       const std::string& text = v[0];
+       int sides[4] = {};
+       size_t at = 0;
+       for (int i = 0; i < 4; ++i) {
+         const size_t comma = i < 3 ? text.find(',', at) : text.size();
+         uint64_t n = 0;
+         if (comma == std::string::npos || !ParseWholeNumber(text.substr(at, comma - at), n) ||
+             n > 16384)
+           throw Refused(
+               "--safe-area expects four whole numbers of 0 to 16384, L,T,R,B, as "
+               "0,60,0,0; got \"" +
+               text + "\"");
+         sides[i] = static_cast<int>(n);
+         at = comma + 1;
+       }
+       o.safeArea = Options::Insets{sides[0], sides[1], sides[2], sides[3]};
+     }},
     {"--seed", "N", 1, 1, "seed the random numbers so that a run repeats exactly",
      [](Options& o, const Values& v) { o.seed = WholeNumber("--seed", v[0]); }},
     {"--autoplay", "", 0, 0, "a built-in player plays through the same pointer path as a finger",
@@ -264,6 +285,8 @@ std::optional<std::string> Conflict(const Options& o) {
            "--tap-at-frame or gestures, and no scripted keys";
   if (o.windowSize && o.headless)
     return "--window-size sizes the window; it cannot be used with --headless";
+  if (o.safeArea && o.headless)
+    return "--safe-area is a part of the window; it cannot be used with --headless";
   if (o.watch && o.contentDirs.empty())
     return "--watch reloads a --content folder when it changes; name one with --content DIR";
   if (o.watch && (o.record || o.replay))

@@ -6,7 +6,7 @@
 //          [--tap-at-frame N X Y]... [--press-at-frame N X Y [FINGER]]...
 //          [--move-at-frame N X Y [FINGER]]... [--release-at-frame N [FINGER]]...
 //          [--key-at-frame N KEY]... [--key-up-at-frame N KEY]...
-//          [--window-size SIZE] [--screenshot FILE] [--realtime]
+//          [--window-size SIZE] [--safe-area L,T,R,B] [--screenshot FILE] [--realtime]
 //          [--autoplay] [--levels N] [--record FILE | --replay FILE] [--watch]
 //   runner --check DIR    checks DIR as a whole content set
 //   runner --check [--content DIR]... [--no-shipped-content]
@@ -24,7 +24,9 @@
 // Frames count from 1. Tap and gesture coordinates are pixels of a 1080 x
 // 1920 screen, origin at the top left; fingers are numbered from 0. Keys
 // play as on the keyboard: held from --key-at-frame to --key-up-at-frame (or
-// for one frame). --window-size opens the window at that size. --screenshot writes a PNG of
+// for one frame). --window-size opens the window at that size; --safe-area says that
+// so much of its left, top, right and bottom edges a notch or a bar covers (window
+// coordinates), in place of what the platform says. --screenshot writes a PNG of
 // the last frame and needs a window, so it is refused with --headless. --autoplay lets the built-in
 // player play (through the same pointer path); --levels N ends the run once N levels have ended
 // (completed or failed; with --autoplay, after it has pressed the result screen's button, so a
@@ -90,6 +92,10 @@ struct Options {
   std::vector<Gesture> gestures;
   std::vector<KeyPress> keys;  // in frame order once parsed
   std::optional<std::pair<int, int>> windowSize;
+  struct Insets {
+    int left, top, right, bottom;
+  };
+  std::optional<Insets> safeArea;  // window coordinates
   std::optional<std::string> screenshot;
   bool autoplay = false;
   std::optional<uint64_t> levels;

@@ -247,6 +247,10 @@ bool Session::OpenWindow(int& status) {
         settings.fullscreen = remembered->fullscreen;
       }
     }
+    if (const auto& safe = options_.safeArea)
+      settings.safeArea =
+          engine::SafeAreaInsets{static_cast<float>(safe->left), static_cast<float>(safe->top),
+                                 static_cast<float>(safe->right), static_cast<float>(safe->bottom)};
     std::string whyNot;
     window_ = engine::SdlWindow::Open(settings, whyNot);
     if (window_) {

@@ -69,8 +69,9 @@ std::optional<QueryArguments> ArgumentsFromQuery(std::string_view query, std::st
     }
     result.arguments.push_back("--" + name);
     if (!hasValue) continue;
-    // "set" takes NAME=VALUE whole, commas and all.
-    if (name == "set") {
+    // "set" takes NAME=VALUE whole, commas and all, and "safe-area" its
+    // four numbers as one word, as on the command line.
+    if (name == "set" || name == "safe-area") {
       result.arguments.push_back(value);
       continue;
     }

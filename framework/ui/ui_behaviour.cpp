@@ -13,6 +13,7 @@
 #include "framework/ui/ui_system.h"
 #include "platform/core/trace.h"
 #include "platform/engine/engine.h"
+#include "platform/ui/rect_transform.h"
 
 namespace MIRN::Systems::UI {
 
@@ -138,14 +139,26 @@ void UIBehaviour::AssignReferences() {
   if (!_isOpen) InstantHide();
 }
 
+// Where the content rests when its layout alone places it: the middle of the
+// screen unless its layout rectangle is off the middle (a SafeArea fitted to
+// a notch). The open and closed places are counted from there.
+Vec3 UIBehaviour::Home(const engine::Entity& content) {
+  if (const auto* rt = dynamic_cast<const engine::ui::RectTransform*>(&content.transform())) {
+    const engine::Vec2 at = rt->AnchorReferencePoint();
+    return {at.x, at.y, 0};
+  }
+  return {};
+}
+
 void UIBehaviour::InstantHide() {
   AssignReferences();
-  if (engine::Entity* c = _content.get()) c->transform().SetLocalPosition(_inactivePoint);
+  if (engine::Entity* c = _content.get())
+    c->transform().SetLocalPosition(Home(*c) + _inactivePoint);
 }
 
 void UIBehaviour::InstantShow() {
   AssignReferences();
-  if (engine::Entity* c = _content.get()) c->transform().SetLocalPosition(_activePoint);
+  if (engine::Entity* c = _content.get()) c->transform().SetLocalPosition(Home(*c) + _activePoint);
 }
 
 engine::TweenEngine* UIBehaviour::BeginTransition() {
@@ -179,11 +192,12 @@ void UIBehaviour::ActivateContent() {
   engine::Entity* content = _content.get();
   if (content) {
     engine::Transform& t = content->transform();
-    t.SetLocalPosition(_inactivePoint);
+    const Vec3 home = Home(*content);
+    t.SetLocalPosition(home + _inactivePoint);
     if (shownTransition_ == ScreenTransition::Fade)
       InstantShow();
     else
-      SlideContent(tweens, t, _activePoint, _activePoint).SetEase(Ease::Linear);
+      SlideContent(tweens, t, home + _activePoint, home + _activePoint).SetEase(Ease::Linear);
   }
   if (GroupFader* fader = _canvasGroup.get()) FadeGroup(tweens, *fader, 1.0f).SetEase(Ease::Linear);
   if (content && shownTransition_ == ScreenTransition::Scale)
@@ -228,7 +242,8 @@ void UIBehaviour::DeactivateContent() {
     if (shownTransition_ == ScreenTransition::Fade)
       InstantHide();
     else  // leaves on the side opposite to the one it came from, then is parked
-      SlideContent(tweens, content->transform(), -_inactivePoint, _inactivePoint)
+      SlideContent(tweens, content->transform(), Home(*content) - _inactivePoint,
+                   Home(*content) + _inactivePoint)
           .SetEase(Ease::Linear);
   }
   GroupFader* fader = _canvasGroup.get();

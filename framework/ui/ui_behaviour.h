@@ -104,7 +104,8 @@ class UIBehaviour : public engine::Component {
   std::vector<engine::Ref<UIBehaviour_Component>> comps;
   engine::Ref<engine::ui::GroupFader> _canvasGroup;
   engine::Ref<engine::Entity> _content;
-  engine::Vec3 _activePoint;
+  static engine::Vec3 Home(const engine::Entity& content);
+  engine::Vec3 _activePoint;  // from Home
   engine::Vec3 _inactivePoint;
   engine::Ref<engine::ui::RectTransform> _canvas;
   std::vector<engine::Ref<UIAnimateable>> _animateables;

@@ -1,5 +1,6 @@
 #include "platform/app/application.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -14,6 +15,17 @@ void OnSignal(int) {
   g_signalled = true;
 }
 }  // namespace
+
+std::optional<ui::Rect> SafeAreaInPixels(const SafeAreaInsets& insets, Vec2 windowSize,
+                                         Vec2 drawableSize) {
+  if (insets.none() || !(windowSize.x > 0 && windowSize.y > 0)) return std::nullopt;
+  const float sx = drawableSize.x / windowSize.x, sy = drawableSize.y / windowSize.y;
+  const float left = std::max(insets.left, 0.0f) * sx, right = std::max(insets.right, 0.0f) * sx;
+  const float top = std::max(insets.top, 0.0f) * sy, bottom = std::max(insets.bottom, 0.0f) * sy;
+  const ui::Rect safe{left, bottom, drawableSize.x - left - right, drawableSize.y - top - bottom};
+  if (!(safe.width >= 1 && safe.height >= 1)) return std::nullopt;
+  return safe;
+}
 
 Application::Application(Engine& engine) : engine_(engine) {}
 
@@ -50,15 +62,18 @@ void Application::Quit() {
 
 void Application::UseWindow(WindowBackend& window) {
   window_ = &window;
-  ResizeDisplay(window.drawableSize());
+  ResizeDisplay(window.windowSize(), window.drawableSize());
   engine_.display().SetFontMetrics(window.renderer().fontMetrics());
   engine_.AddStage(FrameStage::Input, [this] { PumpWindow(); });
   engine_.AddStage(FrameStage::Render, [this] { DrawWindow(); });
 }
 
-void Application::ResizeDisplay(Vec2 drawableSize) {
+void Application::ResizeDisplay(Vec2 windowSize, Vec2 drawableSize) {
   // A headless or minimised window reports no size; the last one stays.
-  if (drawableSize.x >= 1 && drawableSize.y >= 1) engine_.display().SetSize(drawableSize);
+  if (!(drawableSize.x >= 1 && drawableSize.y >= 1)) return;
+  engine_.display().SetSize(drawableSize);
+  engine_.display().SetSafeArea(
+      SafeAreaInPixels(window_->safeAreaInsets(), windowSize, drawableSize));
 }
 
 void Application::SetWindowInputHandler(std::function<void(const WindowEvent&)> handler) {
@@ -82,7 +97,7 @@ void Application::PumpWindow() {
         break;
       }
       case Kind::Resized:
-        ResizeDisplay(e.drawableSize);
+        ResizeDisplay(e.windowSize, e.drawableSize);
         if (windowInput_) windowInput_(e);
         break;
       case Kind::PointerDown:

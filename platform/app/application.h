@@ -14,11 +14,11 @@
 // frame, and between frames while paused so that the app can resume. Each
 // frame is drawn through the main camera and shown after the render stage
 // callbacks added before UseWindow; the engine's display takes the window's
-// drawable size (now and at each resize) and the renderer's font metrics; a paused app keeps
-// showing its last state. The window going inactive (minimised, focus lost) pauses the app until it
-// is active again; the app stays paused while either SetPaused(true) or an
-// inactive window holds it. The input handler gets the pointer and key events (not
-// while paused), resizes and activity changes (before the app pauses).
+// drawable size and safe area (now and at each resize) and the renderer's font metrics; a paused
+// app keeps showing its last state. The window going inactive (minimised, focus lost) pauses the
+// app until it is active again; the app stays paused while either SetPaused(true) or an inactive
+// window holds it. The input handler gets the pointer and key events (not while paused), resizes
+// and activity changes (before the app pauses).
 #pragma once
 
 #include <chrono>
@@ -32,6 +32,12 @@
 #include "platform/engine/engine.h"
 
 namespace engine {
+
+// The display's safe area (drawable pixels, origin bottom left) for a
+// window's safe-area insets (window coordinates, from its top left); none
+// when the insets are none or leave no part of the window.
+std::optional<ui::Rect> SafeAreaInPixels(const SafeAreaInsets& insets, Vec2 windowSize,
+                                         Vec2 drawableSize);
 
 class Application {
  public:
@@ -73,7 +79,8 @@ class Application {
   void ApplyPause(bool wasPaused);
   void PumpWindow();
   void DrawWindow();
-  void ResizeDisplay(Vec2 drawableSize);
+  // Takes the window's drawable size and its safe area.
+  void ResizeDisplay(Vec2 windowSize, Vec2 drawableSize);
   void WaitForNextFrame();
 
   Engine& engine_;

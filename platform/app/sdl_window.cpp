@@ -9,6 +9,10 @@
 #include <cstring>
 #include <optional>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -29,6 +33,26 @@ void FitToDisplay(int& width, int& height) {
   double fit = std::min({1.0, usable.w * 0.9 / width, usable.h * 0.9 / height});
   width = std::max(1, static_cast<int>(std::lround(width * fit)));
   height = std::max(1, static_cast<int>(std::lround(height * fit)));
+}
+#endif
+
+#ifdef __EMSCRIPTEN__
+// The page's safe-area insets in CSS pixels (the window's coordinates), as
+// its script measures them; none when the page does not say.
+SafeAreaInsets PageSafeArea() {
+  double insets[4] = {0, 0, 0, 0};
+  // clang-format off
+  EM_ASM({
+    var f = typeof runnerSafeArea === "function" ? runnerSafeArea() : null;
+    if (!f) return;
+    for (var i = 0; i < 4; ++i) {
+      var v = Number(f[i]);
+      HEAPF64[($0 >> 3) + i] = isFinite(v) && v > 0 ? v : 0;
+    }
+  }, insets);
+  // clang-format on
+  return {static_cast<float>(insets[0]), static_cast<float>(insets[1]),
+          static_cast<float>(insets[2]), static_cast<float>(insets[3])};
 }
 #endif
 
@@ -187,6 +211,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
     whyNot = "the GL renderer cannot start: " + rendererError;
     return nullptr;
   }
+  w->safeAreaOverride_ = settings.safeArea;
   w->ReadSizes();
   w->windowedSize_ = w->windowSize_;
   if (settings.fullscreen) w->SetFullscreen(true);
@@ -203,13 +228,21 @@ SdlWindow::~SdlWindow() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void SdlWindow::ReadSizes() {
+bool SdlWindow::ReadSizes() {
+  const Vec2 window = windowSize_, drawable = drawableSize_;
+  const SafeAreaInsets safe = safeArea_;
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   windowSize_ = {static_cast<float>(w), static_cast<float>(h)};
   SDL_GL_GetDrawableSize(window_, &w, &h);
   drawableSize_ = {static_cast<float>(w), static_cast<float>(h)};
   renderer_->SetTargetSize(w, h);
+#ifdef __EMSCRIPTEN__
+  safeArea_ = safeAreaOverride_.value_or(PageSafeArea());
+#else
+  safeArea_ = safeAreaOverride_.value_or(SafeAreaInsets{});
+#endif
+  return window != windowSize_ || drawable != drawableSize_ || safe != safeArea_;
 }
 
 int SdlWindow::FingerPointer(int64_t finger) const {
@@ -386,11 +419,10 @@ std::vector<WindowEvent> SdlWindow::PollEvents() {
             out.push_back(WindowEvent::Close());
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED: {
-            Vec2 window = windowSize_, drawable = drawableSize_;
-            ReadSizes();
+            const bool changed = ReadSizes();
             fullscreen_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
             if (!fullscreen_) windowedSize_ = windowSize_;
-            if (window == windowSize_ && drawable == drawableSize_) break;
+            if (!changed) break;
             out.push_back(WindowEvent::Resize(windowSize_, drawableSize_));
             break;
           }

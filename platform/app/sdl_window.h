@@ -25,10 +25,15 @@
 // any key or control that means it is held. F11 and Alt+Enter switch
 // between fullscreen (on the whole desktop) and the window, which keeps
 // the size it had.
+//
+// The safe area is the window unless the settings give insets (a notch to
+// test with); in a page it is the browser's (CSS env(safe-area-inset-*),
+// which the page measures for it, web/page), read again at each resize.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +53,8 @@ struct WindowSettings {
   // Whether the asked size is made smaller to fit the display (a remembered
   // or asked-for size may be kept as it is).
   bool fitToDisplay = true;
+  // Insets that replace what the platform says of its safe area.
+  std::optional<SafeAreaInsets> safeArea;
   GlRenderBackend::Settings renderer;
 };
 
@@ -69,6 +76,7 @@ class SdlWindow final : public WindowBackend {
   void SetFullscreen(bool fullscreen) override;
   bool fullscreen() const override { return fullscreen_; }
   Vec2 windowedSize() const override { return windowedSize_; }
+  SafeAreaInsets safeAreaInsets() const override { return safeArea_; }
 
   // SDL's name of the video driver in use ("x11", "wayland", "offscreen", ...).
   const char* videoDriver() const;
@@ -76,7 +84,8 @@ class SdlWindow final : public WindowBackend {
 
  private:
   SdlWindow() = default;
-  void ReadSizes();
+  // Also reads the safe area; true when a size or the safe area changed.
+  bool ReadSizes();
   // The pointer id of a finger down, made for it at its press; 0 for a
   // finger that is not down.
   int PressFinger(int64_t finger);
@@ -115,6 +124,8 @@ class SdlWindow final : public WindowBackend {
   std::vector<void*> pads_;  // SDL_GameController*, the ones opened
   bool fullscreen_ = false;
   Vec2 windowedSize_;
+  std::optional<SafeAreaInsets> safeAreaOverride_;
+  SafeAreaInsets safeArea_;
 };
 
 }  // namespace engine

@@ -16,6 +16,9 @@
 // that draws into it; Present shows the frame just drawn. Sizes are the
 // window's (what pointer coordinates use) and the drawable's, in pixels
 // (what the renderer and the UI use); they differ on high-density screens.
+// The safe area is what the platform says no notch, rounded corner or system
+// bar covers, as insets from the window's edges in window coordinates; a
+// window that is told nothing reports none (the whole window is safe).
 // HeadlessWindow is the null backend: no window, no events, the null
 // renderer; tests and headless runs use it. Main thread only.
 #pragma once
@@ -27,6 +30,12 @@
 #include "platform/ui/control_key.h"
 
 namespace engine {
+
+struct SafeAreaInsets {
+  float left = 0, top = 0, right = 0, bottom = 0;  // window coordinates
+  bool none() const { return left <= 0 && top <= 0 && right <= 0 && bottom <= 0; }
+  bool operator==(const SafeAreaInsets&) const = default;
+};
 
 struct WindowEvent {
   enum class Kind {
@@ -114,6 +123,8 @@ class WindowBackend {
   // The size the window has, or had before it went fullscreen (window
   // coordinates): what a next run should open at.
   virtual Vec2 windowedSize() const { return windowSize(); }
+  // Read again at each Resized event.
+  virtual SafeAreaInsets safeAreaInsets() const { return {}; }
 };
 
 class HeadlessWindow final : public WindowBackend {

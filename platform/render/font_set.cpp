@@ -4,7 +4,9 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <string_view>
 
 #include "platform/core/console.h"
@@ -55,7 +57,29 @@ float FontSet::Advance(char32_t codepoint, float fontSize) const {
 
 size_t FontSet::FindFallback(char32_t codepoint) const {
 #ifdef __EMSCRIPTEN__
-  (void)codepoint;
+  // The page packs its fallback fonts into /fonts/fallback (web/src): the
+  // first of them, by name, that has the character serves it.
+  if (codepoint < 0x20 || (codepoint >= 0x200B && codepoint <= 0x200F)) return 0;
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/fonts/fallback", ec))
+    files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  for (const std::string& file : files) {
+    auto it = faceByFile_.find(file);
+    if (it == faceByFile_.end()) {
+      std::string error;
+      size_t at = 0;
+      if (std::shared_ptr<FontFace> face = FontFace::Load(file, error)) {
+        at = faces_.size();
+        faces_.push_back(std::move(face));
+      } else {
+        Console::Warning("FontSet: " + error);
+      }
+      it = faceByFile_.emplace(file, at).first;
+    }
+    if (it->second != 0 && faces_[it->second]->HasGlyph(codepoint)) return it->second;
+  }
   return 0;
 #else
   // Controls, marks that join a letter and format characters are drawn by the

@@ -110,10 +110,11 @@ ShapedLine TextShaper::ShapeUncached(std::u32string_view line, float fontSize) c
   }
   // Visual order: from the highest level down to the lowest odd one, every
   // stretch of runs at that level or above is reversed.
-  FriBidiLevel highest = 0, lowestOdd = 255;
+  // Levels are a signed char: the sentinel is an int above any of them.
+  int highest = 0, lowestOdd = 1000;
   for (const Run& r : runs) {
-    highest = std::max(highest, r.level);
-    if (r.level % 2) lowestOdd = std::min(lowestOdd, r.level);
+    highest = std::max<int>(highest, r.level);
+    if (r.level % 2) lowestOdd = std::min<int>(lowestOdd, r.level);
   }
   for (int level = highest; level >= lowestOdd && level > 0; --level) {
     for (size_t i = 0; i < runs.size();) {

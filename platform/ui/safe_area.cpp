@@ -19,10 +19,10 @@ void SafeArea::Fit() {
   const Rect safe = display.safeArea();
   const Vec2 min{safe.xMin() / size.x, safe.yMin() / size.y};
   const Vec2 max{safe.xMax() / size.x, safe.yMax() / size.y};
-  if (rt->anchorMin() == min && rt->anchorMax() == max && rt->sizeDelta() == Vec2{} &&
-      rt->anchoredPosition() == Vec2{})
-    return;
-  rt->SetLayout(min, max, rt->pivot(), {}, {});
+  if (rt->anchorMin() == min && rt->anchorMax() == max && rt->sizeDelta() == Vec2{}) return;
+  // The anchored position is kept: it is where an animation moved the area
+  // (a screen sliding in or parked off-screen), not part of its fit.
+  rt->SetLayout(min, max, rt->pivot(), rt->anchoredPosition(), {});
 }
 
 void SafeArea::OnEnabled() {

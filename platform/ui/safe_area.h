@@ -4,9 +4,10 @@
 // (a backdrop, the play area) still covers the whole screen.
 //
 // Put it on an element whose parent covers the root canvas (its anchors are
-// set to the safe area's fractions of the screen, with no offsets); its
-// pivot is kept. It fits itself when enabled and whenever its root canvas is
-// laid out. Without a safe area from the platform it covers the screen.
+// set to the safe area's fractions of the screen, with no size offset); its
+// pivot and its anchored position (where an animation has moved it) are kept. It fits itself when
+// enabled and whenever its root canvas is laid out. Without a safe area from the platform it covers
+// the screen.
 #pragma once
 
 #include "platform/core/reflection_fwd.h"

@@ -2,12 +2,15 @@
 // screen, a running level, a target's death, a failed and a completed level,
 // each taken in a window under SDL's offscreen driver from a fresh save with
 // a fixed seed, and compared with its reference in tests/content/look within
-// a tolerance (the driver may round differently, particles move). To write
+// a tolerance (the driver may round differently, particles move). The first
+// screen and the running HUD are also taken in the two landscape shapes, a
+// small desktop window and a 720p one. To write
 // new references after an intended change of the look, run with
 // UPDATE_REFERENCE_IMAGES=1 and look at them before committing
 // (tests/content/look/README.md).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -28,6 +31,7 @@ using testing_support::TempDir;
 struct Shot {
   const char* name;
   std::vector<std::string> args;
+  const char* windowSize = "540x960";
 };
 
 // The frames are chosen where each picture is settled: level 1 ends at
@@ -39,6 +43,10 @@ const Shot kShots[] = {
     {"kill", {"--autoplay", "--frames", "118"}},
     {"failed", {"--set", "LevelIndex=1", "--tap-at-frame", "40", "540", "1500", "--frames", "140"}},
     {"completed", {"--autoplay", "--frames", "560"}},
+    {"menu-960x540", {"--frames", "20"}, "960x540"},
+    {"running-960x540", {"--autoplay", "--frames", "300"}, "960x540"},
+    {"menu-1280x720", {"--frames", "20"}, "1280x720"},
+    {"running-1280x720", {"--autoplay", "--frames", "300"}, "1280x720"},
 };
 
 int Difference(Rgba8 a, Rgba8 b) {
@@ -47,7 +55,7 @@ int Difference(Rgba8 a, Rgba8 b) {
 
 std::optional<PixelImage> Take(const Shot& shot, TempDir& data, std::string& png, bool& skipped) {
   std::vector<std::string> args = shot.args;
-  for (const char* a : {"--seed", "3"}) args.emplace_back(a);
+  for (const char* a : {"--seed", "3", "--window-size", shot.windowSize}) args.emplace_back(a);
   args.insert(args.end(), {"--data-dir", data.File("save"), "--screenshot", data.File("shot.png")});
   auto r = RunWindowed(args);
   skipped = FellBackToHeadless(r);
@@ -88,8 +96,11 @@ TEST_P(Look, TheScreenLooksLikeItsReference) {
       << differing << " pixels of " << shot.name << " differ from " << reference;
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedGame, Look, testing::ValuesIn(kShots),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(ShippedGame, Look, testing::ValuesIn(kShots), [](const auto& p) {
+  std::string name = p.param.name;
+  std::replace(name.begin(), name.end(), '-', '_');  // test names are identifiers
+  return name;
+});
 
 // What a player sees in a running level: the runner's shadow on the track
 // and props beside it.

@@ -188,6 +188,10 @@ TEST(CommandLine, BadOptionsAreRefusedWithAReason) {
       {{"--window-size", "960"}, "--window-size expects WxH with sides of 64 to 16384"},
       {{"--window-size", "20x20"}, "--window-size expects WxH"},
       {{"--window-size", "960x540", "--headless"}, "--window-size sizes the window"},
+      {{"--safe-area", "0,60,0"}, "--safe-area expects four whole numbers of 0 to 16384"},
+      {{"--safe-area", "0,60,0,0,5"}, "--safe-area expects four whole numbers"},
+      {{"--safe-area", "0,-6,0,0"}, "--safe-area expects four whole numbers"},
+      {{"--safe-area", "0,60,0,0", "--headless"}, "--safe-area is a part of the window"},
       // An option where a value belongs is refused, not taken as the value.
       {{"--data-dir", "--headless"}, "--data-dir needs a value, got the option \"--headless\""},
       {{"--data-dir=--headless"}, "--data-dir needs a value, got the option \"--headless\""},

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -148,5 +149,99 @@ TEST(Window, TheHudFramesPortraitAndLandscapeWindows) {
     EXPECT_GT(std::abs(pause.b - sky.b) + std::abs(pause.r - sky.r), 60) << size;
     const engine::Rgba8 coins = shot->At(static_cast<int>(60 * unit), static_cast<int>(60 * unit));
     EXPECT_GT(std::abs(coins.b - sky.b) + std::abs(coins.r - sky.r), 40) << size;
+  }
+}
+
+namespace {
+
+// The first pixel from (x, y), stepping by (dx, dy), whose colour is within
+// a few steps of `colour`: its x when stepping across, its y when down;
+// -1 when none is.
+int FirstLike(const engine::PixelImage& shot, engine::Rgba8 colour, int x, int y, int dx, int dy) {
+  for (; x >= 0 && y >= 0 && x < shot.width && y < shot.height; x += dx, y += dy) {
+    const engine::Rgba8 p = shot.At(x, y);
+    if (std::abs(p.r - colour.r) <= 12 && std::abs(p.g - colour.g) <= 12 &&
+        std::abs(p.b - colour.b) <= 12)
+      return dx ? x : y;
+  }
+  return -1;
+}
+
+struct Insets {
+  int left, top, right, bottom;  // window pixels
+};
+
+// The first screen's HUD: the outer edges of the coins bar and the pause
+// button, found from the window's edges along lines through a plain part of
+// each (clear of its label), which the safe area's insets move.
+struct Hud {
+  int coinsTop, coinsLeft, pauseTop, pauseRight;
+  engine::Rgba8 coins, pause;  // their colours where the lines cross them
+};
+
+Hud HudIn(const engine::PixelImage& shot, Insets in, std::optional<Hud> colours = std::nullopt) {
+  const float unit = std::min(shot.width, shot.height) / 1080.0f;
+  auto at = [&](float units) { return static_cast<int>(units * unit); };
+  const int coinsX = in.left + at(60), pauseX = shot.width - 1 - in.right - at(40);
+  const int rowY = in.top + at(110);
+  Hud hud{};
+  hud.coins = colours ? colours->coins : shot.At(coinsX, rowY);
+  hud.pause = colours ? colours->pause : shot.At(pauseX, rowY);
+  hud.coinsTop = FirstLike(shot, hud.coins, coinsX, 0, 0, 1);
+  hud.coinsLeft = FirstLike(shot, hud.coins, 0, rowY, 1, 0);
+  hud.pauseTop = FirstLike(shot, hud.pause, pauseX, 0, 0, 1);
+  hud.pauseRight = FirstLike(shot, hud.pause, shot.width - 1, rowY, -1, 0);
+  return hud;
+}
+
+}  // namespace
+
+// A notch (or a system bar) given as the window's safe area: the HUD moves
+// inside it by as much as it covers, in portrait (a notch above, a bar
+// below) and in landscape (the notch at a side).
+TEST(Window, TheHudKeepsInsideTheSafeAreaANotchLeaves) {
+  struct Case {
+    const char* size;
+    Insets insets;
+  };
+  const Case cases[] = {
+      {"540x960", {0, 60, 0, 40}},
+      {"960x540", {80, 0, 40, 30}},
+  };
+  TempDir data;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    auto shoot = [&](const std::string& name, const std::vector<std::string>& extra) {
+      // At frame 60 the HUD has popped in and settled.
+      std::vector<std::string> args = {"--frames",      "60",
+                                       "--seed",        "3",
+                                       "--window-size", c.size,
+                                       "--data-dir",    data.File(name + "-save"),
+                                       "--screenshot",  data.File(name + ".png")};
+      args.insert(args.end(), extra.begin(), extra.end());
+      return RunWindowed(args);
+    };
+    const std::string name = c.size;
+    auto whole = shoot(name + "-whole", {});
+    if (FellBackToHeadless(whole)) GTEST_SKIP() << whole.err;
+    const Insets& in = c.insets;
+    auto notched =
+        shoot(name + "-notch",
+              {"--safe-area", std::to_string(in.left) + "," + std::to_string(in.top) + "," +
+                                  std::to_string(in.right) + "," + std::to_string(in.bottom)});
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    ASSERT_EQ(notched.exitCode, 0) << notched.err;
+    auto wholeShot = engine::DecodeImage(data.Read(name + "-whole.png"));
+    auto notchedShot = engine::DecodeImage(data.Read(name + "-notch.png"));
+    ASSERT_TRUE(wholeShot && notchedShot);
+    const Hud before = HudIn(*wholeShot, {});
+    const Hud after = HudIn(*notchedShot, in, before);
+    ASSERT_GE(before.coinsTop, 0);
+    ASSERT_GE(before.pauseRight, 0);
+    // Each edge moved by its inset, to the same place within the safe area.
+    EXPECT_NEAR(after.coinsTop - before.coinsTop, in.top, 1);
+    EXPECT_NEAR(after.pauseTop - before.pauseTop, in.top, 1);
+    EXPECT_NEAR(after.coinsLeft - before.coinsLeft, in.left, 1);
+    EXPECT_NEAR(before.pauseRight - after.pauseRight, in.right, 1);
   }
 }

@@ -1,7 +1,8 @@
 // The page around the runner's WebAssembly: loads its files with a progress
 // bar, mounts the save folder on IndexedDB, starts the run with the page's
 // query as its options, unlocks sound at the first touch, pauses sound with a
-// hidden tab, shows every error on the page, and registers the service worker
+// hidden tab, measures the safe area a notch leaves for the game (see
+// runnerSafeArea), shows every error on the page, and registers the service worker
 // that keeps the game playable offline. The game's own lines go to the
 // console: standard output as console.log, standard error as console.warn.
 'use strict';
@@ -48,6 +49,28 @@
     clearTimeout(noticeTimer);
     noticeTimer = setTimeout(() => (notice.hidden = true), 6000);
   }
+
+  // --- The safe area: what a notch or a system bar leaves of the canvas -----
+  // The browser gives its insets from the viewport's edges only to CSS
+  // (env(safe-area-inset-*), with viewport-fit=cover); a hidden element
+  // padded by them measures them. The game asks at each resize, in CSS
+  // pixels from the canvas's edges (the canvas may not touch every edge).
+  const safeProbe = document.createElement('div');
+  safeProbe.id = 'safe-probe';
+  safeProbe.setAttribute('aria-hidden', 'true');
+  document.body.appendChild(safeProbe);
+  window.runnerSafeArea = () => {
+    const style = getComputedStyle(safeProbe);
+    const inset = (side) => parseFloat(style['padding' + side]) || 0;
+    const box = canvas.getBoundingClientRect();
+    const width = document.documentElement.clientWidth, height = document.documentElement.clientHeight;
+    return [
+      Math.max(0, inset('Left') - box.left),
+      Math.max(0, inset('Top') - box.top),
+      Math.max(0, inset('Right') - (width - box.right)),
+      Math.max(0, inset('Bottom') - (height - box.bottom)),
+    ];
+  };
 
   window.addEventListener('error', (e) => showError(String(e.message || e.error || e)));
   window.addEventListener('unhandledrejection', (e) => showError(String(e.reason && e.reason.message || e.reason)));

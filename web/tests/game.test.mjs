@@ -250,9 +250,9 @@ test('the canvas follows a rotation and the device pixel ratio', async () => {
     const c = document.getElementById('canvas');
     return Math.abs(c.width - e.width) <= 1 && c.height === e.height;
   }, { timeout: 10000 }, expected).catch(async () => assert.fail('canvas ' + JSON.stringify(await canvasSize())));
-  // Landscape: a 9:16 canvas in the middle, as tall as the screen.
+  // Landscape: the canvas fills the screen in its new shape.
   await page.setViewport({ ...h.phone, width: 844, height: 390, isLandscape: true });
-  await waitFor({ width: Math.round((390 * 9) / 16), height: 390 });
+  await waitFor({ width: 844, height: 390 });
   // Back to portrait on a screen of 2 device pixels per CSS pixel.
   await page.setViewport({ ...h.phone, deviceScaleFactor: 2 });
   await waitFor({ width: 2 * h.phone.width, height: 2 * h.phone.height });

@@ -68,7 +68,9 @@ export async function launchBrowser() {
   ];
   // Chromium refuses to start as root with its sandbox; users are not root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, userDataDir: profile, args });
+  // A wait for the page (waitForEnd's minutes) is one protocol call:
+  // puppeteer's own limit of 180 s would cut it short of what it asks for.
+  const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, userDataDir: profile, args, protocolTimeout: 15 * 60 * 1000 });
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();

@@ -21,6 +21,7 @@ TEST(ArgumentsFromQuery, TurnsTheAddressIntoTheRunnersCommandLine) {
       {"?press-at-frame=10%2C20%2C30&&", {"--press-at-frame", "10", "20", "30"}},
       {"?set=Coins=1,5", {"--set", "Coins=1,5"}},
       {"?set=Name%3Da+b", {"--set", "Name=a b"}},
+      {"?safe-area=0,44,0,34", {"--safe-area", "0,44,0,34"}},
       {"?levels=", {"--levels", ""}},
       // Left for the runner's parser to refuse, with its own message.
       {"?no-such-option", {"--no-such-option"}},

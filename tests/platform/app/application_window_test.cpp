@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,11 @@ class ScriptedWindow final : public WindowBackend {
     polls.pop_front();
     return events;
   }
+  SafeAreaInsets insets;  // what the "platform" says of its safe area
+
   Vec2 windowSize() const override { return {100, 200}; }
   Vec2 drawableSize() const override { return {100, 200}; }
+  SafeAreaInsets safeAreaInsets() const override { return insets; }
   RenderBackend& renderer() override { return renderer_; }
   void Present() override {
     log_.push_back("present " + std::to_string(renderer_.framesRendered()));
@@ -109,6 +113,57 @@ TEST_F(ApplicationWindowTest, PointerAndResizeEventsReachTheHandlerInOrder) {
   app.Run(1);
   EXPECT_EQ(log, (Log{"poll", "input down", "input resized", "input move", "input up", "update",
                       "present 1"}));
+}
+
+// The display's safe area comes from the window's insets, from the window's
+// coordinates (origin top left) to the drawable's pixels (origin bottom left).
+TEST(SafeAreaInPixels, TurnsWindowInsetsIntoTheDisplaysRectangle) {
+  struct Case {
+    const char* what;
+    SafeAreaInsets insets;
+    Vec2 window, drawable;
+    std::optional<ui::Rect> safe;
+  };
+  const Case cases[] = {
+      {"no insets", {}, {100, 200}, {100, 200}, std::nullopt},
+      {"a notch above", {0, 30, 0, 0}, {100, 200}, {100, 200}, ui::Rect{0, 0, 100, 170}},
+      {"a bar below", {0, 0, 0, 20}, {100, 200}, {100, 200}, ui::Rect{0, 20, 100, 180}},
+      {"a notch at the left of a landscape window",
+       {44, 0, 10, 21},
+       {200, 100},
+       {200, 100},
+       ui::Rect{44, 21, 146, 79}},
+      {"a high-density drawable",
+       {0, 30, 0, 10},
+       {100, 200},
+       {200, 400},
+       ui::Rect{0, 20, 200, 320}},
+      {"negative insets count as none",
+       {-5, 30, -5, -5},
+       {100, 200},
+       {100, 200},
+       ui::Rect{0, 0, 100, 170}},
+      {"insets that cover the window", {60, 0, 60, 0}, {100, 200}, {100, 200}, std::nullopt},
+      {"no window size", {0, 30, 0, 0}, {0, 0}, {100, 200}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(SafeAreaInPixels(c.insets, c.window, c.drawable), c.safe);
+  }
+}
+
+TEST_F(ApplicationWindowTest, TheDisplayTakesTheWindowsSafeAreaAtTheStartAndAtEachResize) {
+  Engine fresh;
+  Application other(fresh);
+  window.insets = {0, 50, 0, 0};
+  other.UseWindow(window);
+  EXPECT_EQ(fresh.display().safeArea(), (ui::Rect{0, 0, 100, 150}));
+  // Turned to landscape: the notch is at the left now.
+  window.insets = {40, 0, 0, 0};
+  window.polls = {{WindowEvent::Resize({200, 100}, {200, 100})}};
+  other.Run(1);
+  EXPECT_EQ(fresh.display().size(), (Vec2{200, 100}));
+  EXPECT_EQ(fresh.display().safeArea(), (ui::Rect{40, 0, 160, 100}));
 }
 
 }  // namespace

@@ -152,5 +152,26 @@ TEST_F(CanvasTest, ASafeAreaFollowsTheDisplaysSafeAreaAtEachLayout) {
   EXPECT_EQ(display.safeArea(), (Rect{0, 0, 1920, 1080}));
 }
 
+// A safe area that an animation moved (a closed screen parked off to the
+// side) stays moved when the screen is laid out again, fitted anew.
+TEST_F(CanvasTest, ASafeAreaMovedAwayStaysAwayAtTheNextLayout) {
+  auto* events = scene.CreateEntity("Events")->AddComponent<UiEventSystem>();
+  Entity* canvasEntity = MakeCanvas("Canvas", {1080, 1920});
+  Canvas& canvas = *canvasEntity->GetComponent<Canvas>();
+  Entity* area = Ui("Safe", canvasEntity);
+  area->AddComponent<SafeArea>();
+  display.SetSafeArea(Rect{0, 60, 1080, 1760});
+  events->SetScreenSize({1080, 1920});
+  Vec3 parked = Rt(area).localPosition();
+  parked.x -= 2048;
+  Rt(area).SetLocalPosition(parked);
+  display.SetSafeArea(Rect{0, 100, 1080, 1700});
+  events->SetScreenSize({1080, 1920});
+  const Rect moved = canvas.GetScreenRect(Rt(area));
+  EXPECT_FLOAT_EQ(moved.x, -2048);
+  EXPECT_NEAR(moved.y, 100, 0.01);
+  EXPECT_NEAR(moved.height, 1700, 0.01);
+}
+
 }  // namespace
 }  // namespace engine::ui
