@@ -162,18 +162,20 @@ void UI_CoinFlight::OnLevelStarted() {
   auto* level = _currentLevel.get();
   engine::Transform* root = level ? level->thisReference.get() : nullptr;
   if (!root) return;
+  // Each source owns its callback, so one that is gone is skipped; this
+  // component clears them all when it is disabled.
   using Obstacles::CoinPickup;
   for (auto* pickup : root->entity().GetComponentsInChildren<CoinPickup>(true))
     if (pickup->_coins.get() == _coins.get())
       sources_.Add(*pickup, pickup->onPickedUp,
-                   Callback<int>{this, pickup, [this, pickup](int coins) {
+                   Callback<int>{pickup, this, [this, pickup](int coins) {
                                    Gain(pickup->transform().position(), coins);
                                  }});
   using Damage::DamageableDieResource;
   for (auto* reward : root->entity().GetComponentsInChildren<DamageableDieResource>(true)) {
     auto* target = reward->GetComponent<Damage::Damageable>();
     if (!target || reward->_resource.get() != _coins.get() || reward->_reward <= 0) continue;
-    sources_.Add(*target, target->onDeath, Callback<>{this, reward, [this, reward] {
+    sources_.Add(*target, target->onDeath, Callback<>{reward, this, [this, reward] {
                                                         if (reward->IsActiveAndEnabled())
                                                           Gain(reward->transform().position(),
                                                                reward->_reward);
