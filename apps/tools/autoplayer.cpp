@@ -344,18 +344,26 @@ std::optional<std::pair<float, float>> AutoPlayer::SweptSpan(const Obstacle& o,
         std::max({0.0f, body.back - kDepthMargin - z1, z0 - body.front - kDepthMargin});
     if (off >= radius) return std::nullopt;
     const float across = std::sqrt(radius * radius - off * off);
-    return std::pair{pivot.x - across, pivot.x + across};
+    if (!o.slides) return std::pair{pivot.x - across, pivot.x + across};
+    // A saw that also slides: its disc, wherever the slide takes it meanwhile.
+    const auto [c0, c1] = SwingSpan(o.swing, first, last);
+    return std::pair{c0 - across, c1 + across};
   }
   if (b.min().z - farthest > body.front + kDepthMargin ||
       b.max().z - nearest < body.back - kDepthMargin)
     return std::nullopt;
   if (!o.slides) return std::pair{b.min().x, b.max().x};
   const float half = b.extents.x;
-  if (!o.swing.known()) return std::pair{o.swing.lowest - half, o.swing.highest + half};
+  const auto [c0, c1] = SwingSpan(o.swing, first, last);
+  return std::pair{c0 - half, c1 + half};
+}
+
+std::pair<float, float> AutoPlayer::SwingSpan(const Swing& swing, int first, int last) const {
+  if (!swing.known()) return {swing.lowest, swing.highest};
   const double now = engine_.clock().time();
   const double frame = engine_.clock().deltaTime() > 0 ? engine_.clock().deltaTime() : 1.0 / 60;
-  const float c0 = o.swing.At(now + frame * first), c1 = o.swing.At(now + frame * last);
-  return std::pair{std::min(c0, c1) - half, std::max(c0, c1) + half};
+  const float c0 = swing.At(now + frame * first), c1 = swing.At(now + frame * last);
+  return {std::min(c0, c1), std::max(c0, c1)};
 }
 
 void AutoPlayer::MarkObstacleStep(const Obstacle& o, const engine::Bounds& b, float step, int s,

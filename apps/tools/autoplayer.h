@@ -5,13 +5,13 @@
 // It steers as a player who watches the course would: it sees the obstacles
 // of the live level where they are now (red walls end the level, grey bars
 // and blades cost a limb), how fast the course comes at it and how the
-// sliding blocks swing, and plans (LanePlanner) where the runner's body must
-// be over the next two seconds to keep its whole width clear, moving the
-// finger no faster than a quick drag and keeping it on the screen. When the
-// level ends it lets go and taps the result screen's continue or try-again
-// button, after buying what upgrades it can afford. It finds all of it
-// through the content: the UI handler's events, the live level's movement
-// components and obstacles.
+// sliding blocks and saws swing, and plans (LanePlanner) where the runner's
+// body must be over the next two seconds to keep its whole width clear,
+// moving the finger no faster than a quick drag and keeping it on the
+// screen. When the level ends it lets go and taps the result screen's
+// continue or try-again button, after buying what upgrades it can afford.
+// It finds all of it through the content: the UI handler's events, the
+// live level's movement components and obstacles.
 #pragma once
 
 #include <cstdint>
@@ -96,6 +96,9 @@ class AutoPlayer : public engine::Object {
   // course comes `step` units a frame.
   std::optional<std::pair<float, float>> SweptSpan(const Obstacle& o, const engine::Bounds& b,
                                                    float step, int s, const BodyPart& body) const;
+  // Where a sliding centre is across the course over the frames first to
+  // last from now (the whole span seen while its swing is not yet known).
+  std::pair<float, float> SwingSpan(const Swing& swing, int first, int last) const;
   void MarkObstacleStep(const Obstacle& o, const engine::Bounds& b, float step, int s,
                         const BodyPart& body, const std::vector<BodyPart>& parts,
                         const std::vector<WallSpan>& walls);

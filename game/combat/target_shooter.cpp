@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "game/combat/projectile.h"
+#include "game/combat/target_priority.h"
 #include "game/visibility/visibility.h"
 #include "platform/core/reflection.h"
 #include "platform/engine/engine.h"
@@ -116,19 +117,23 @@ engine::Vec3 TargetShooter::MuzzlePosition() const {
 
 Damageable* TargetShooter::FindTarget() const {
   const engine::Vec3 from = MuzzlePosition();
-  Damageable* nearest = nullptr;
-  float nearestDistance = std::numeric_limits<float>::infinity();
+  Damageable* best = nullptr;
+  int bestPriority = 0;
+  float bestDistance = std::numeric_limits<float>::infinity();
   for (VisibilityCheck* view : scene().FindAll<VisibilityCheck>()) {
     if (!view->wasVisible()) continue;
     Damageable* target = view->GetComponent<Damageable>();
     if (!target || !target->IsActiveAndEnabled() || target->IsDead()) continue;
+    const TargetPriority* ranked = view->GetComponent<TargetPriority>();
+    const int priority = ranked && ranked->IsActiveAndEnabled() ? ranked->_priority : 0;
     const float distance = (target->transform().position() - from).SqrLength();
-    if (distance < nearestDistance) {
-      nearest = target;
-      nearestDistance = distance;
+    if (!best || priority > bestPriority || (priority == bestPriority && distance < bestDistance)) {
+      best = target;
+      bestPriority = priority;
+      bestDistance = distance;
     }
   }
-  return nearest;
+  return best;
 }
 
 engine::Routine TargetShooter::ShootRoutine() {

@@ -4,8 +4,10 @@
 // While started it fires, at most `FireRate()` shots per second and at most
 // one a frame, at the nearest live target in view: a Damageable that is
 // enabled, not dead, and whose VisibilityCheck on the same entity reports it
-// in view. A shot is a Projectile taken from `_projectilePool`, placed at
-// `_muzzle` (or the shooter) and sent at `_projectileSpeed` with
+// in view. A TargetPriority beside a target ranks it: the nearest of the
+// highest priority in view is shot first (a boss before the side targets).
+// A shot is a Projectile taken from `_projectilePool`, placed at `_muzzle`
+// (or the shooter) and sent at `_projectileSpeed` with
 // `Damage()`. Damage and fire rate are the authored `_damage` and
 // `_fireRate` unless an upgrade track is given (`_damageUpgrade`,
 // `_fireRateUpgrade`): its current level's value then counts, read at each
@@ -46,7 +48,7 @@ class TargetShooter : public engine::Component {
 
   int Damage() const;
   float FireRate() const;
-  // The nearest live target in view, or null.
+  // The nearest live target in view of the highest priority, or null.
   Damageable* FindTarget() const;
 
   engine::Ref<CustomInput> _customInput;

@@ -9,6 +9,7 @@
 #include "game/levels/level_spawner.h"
 #include "game/levels/level_ui.h"
 #include "game/levels/levels_handler.h"
+#include "game/levels/play_feedback.h"
 #include "game/levels/result_feedback.h"
 #include "game/levels/settings_ui.h"
 #include "game/levels/variable_floor.h"
@@ -35,6 +36,12 @@ void RegisterLevelTypes(engine::TypeRegistry& r) {
       .Doc("Keeps an integer variable at or above a floor, warning of a write below it");
   r.Register<ResultFeedback, engine::Component>("ResultFeedback")
       .Doc("Flash and slow motion at a failure, confetti at a completed level");
+  r.Register<ShakeKick>("ShakeKick", engine::TypeKind::Record)
+      .Doc("An event that shakes the camera, how hard and how long");
+  r.Register<CameraShake, engine::Component>("CameraShake")
+      .Doc("Shakes its virtual camera briefly on events (a limb lost, a failure)");
+  r.Register<UI_CoinFlight, engine::Component>("UI_CoinFlight")
+      .Doc("Coins gained fly to the HUD's counter, which counts them as they arrive");
   r.Register<UI_DamageNumbers, engine::Component>("UI_DamageNumbers")
       .Doc("Floating damage numbers over the targets that are hit");
   r.Register<UI_SwitchLook, engine::Component>("UI_SwitchLook")

@@ -1,6 +1,7 @@
 #include "game/obstacles/obstacle_types.h"
 
 #include "framework/core/core_types.h"
+#include "framework/pools/pool_types.h"
 #include "framework/references/references_types.h"
 #include "framework/variables/variable_types.h"
 #include "game/damage/damage_types.h"
@@ -18,6 +19,7 @@ namespace mirn_project_base::mirn_game::Scripts::Obstacles {
 
 void RegisterObstacleTypes(engine::TypeRegistry& r) {
   MIRN::Systems::Core::RegisterCoreTypes(r);
+  MIRN::Systems::Pools::RegisterPoolTypes(r);
   MIRN::Systems::References::RegisterReferenceTypes(r);
   engine::RegisterPhysicsTypes(r);
   Damage::RegisterDamageTypes(r);

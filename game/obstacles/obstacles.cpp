@@ -49,6 +49,8 @@ void DismemberBone::Describe(engine::TypeBuilder<DismemberBone>& t) {
   t.Field("_detachedTag", &DismemberBone::_detachedTag,
           "Tag the part takes when it comes off, so that it no longer counts as the player "
           "(empty: it keeps its tag)");
+  t.Field("_effectPool", &DismemberBone::_effectPool,
+          "Pool of the effect put where the part comes off (optional)");
   t.Method("Dismember", &DismemberBone::Dismember, "Detaches the part so it falls free");
 }
 
@@ -73,6 +75,8 @@ void DismemberBone::Dismember() {
   if (engine::Transform* root = level ? level->thisReference.get() : nullptr)
     transform().SetParent(root, true);
   if (comingOff && !_detachedTag.empty()) entity().SetTag(_detachedTag);
+  if (auto* pool = _effectPool.get(); pool && comingOff)
+    if (engine::Transform* effect = pool->GetObject()) effect->SetPosition(transform().position());
   if (auto* lost = _onDismembered.get(); lost && comingOff) lost->Invoke();
 }
 

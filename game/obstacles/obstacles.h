@@ -13,6 +13,8 @@
 //                      `_detachedTag` the part takes that tag as it comes
 //                      off, so a fallen limb no longer counts as the player
 //                      (a wall it rolls into later does not fail the level);
+//                      with an `_effectPool` an effect from it (a burst) is
+//                      put where the part was as it comes off;
 //   EventTrigger       on a trigger: raises its event when a collider whose
 //                      own entity has the tag enters.
 #pragma once
@@ -20,6 +22,7 @@
 #include <string>
 
 #include "framework/core/events.h"
+#include "framework/pools/object_pool.h"
 #include "framework/references/scriptable_reference.h"
 #include "platform/physics/bone_physics.h"
 #include "platform/physics/joint.h"
@@ -62,7 +65,8 @@ class DismemberBone : public engine::Component {
 
   engine::Ref<MIRN::Systems::References::TransformReference> _currentLevel;
   engine::Ref<SimpleEvent> _onDismembered;
-  std::string _detachedTag;  // empty: the part keeps its tag
+  std::string _detachedTag;                                      // empty: the part keeps its tag
+  engine::Ref<MIRN::Systems::Pools::TransformPool> _effectPool;  // optional
 
  private:
   engine::Ref<engine::BonePhysics> _bonePhysics;

@@ -15,6 +15,8 @@ void CoinPickup::Describe(engine::TypeBuilder<CoinPickup>& t) {
           engine::ReferenceRole::Writes);
   t.Field("_pickedUp", &CoinPickup::_pickedUp, "Raised when the coin is taken (optional)",
           engine::ReferenceRole::Raises);
+  t.Field("_effectPool", &CoinPickup::_effectPool,
+          "Pool of the effect put where the coin is taken (optional)");
   t.Field("_value", &CoinPickup::_value, "Coins added, 1 to 1000");
 }
 
@@ -35,6 +37,9 @@ void CoinPickup::OnTriggerEnter(engine::Collider& other) {
   if (engine::Trace::enabled())
     engine::Trace::Write("coin " + entity().path() + " picked up (+" + std::to_string(_value) +
                          ")");
+  if (auto* pool = _effectPool.get())
+    if (engine::Transform* effect = pool->GetObject()) effect->SetPosition(transform().position());
+  onPickedUp.Fire(_value);
   if (auto* picked = _pickedUp.get()) picked->Invoke();
 }
 

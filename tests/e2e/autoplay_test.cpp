@@ -3,6 +3,7 @@
 // ends the run, the progress it made is saved and the next run goes on from it.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -81,6 +82,29 @@ TEST(Autoplay, CompletesTheFirstFiveLevels) {
   // It never let go while running: a release fails the level at once.
   EXPECT_EQ(Count(r.err, "] autoplay release"),
             Count(r.err, "] autoplay tap continue") + Count(r.err, "] autoplay tap try again"));
+}
+
+// From level 11 on the course brings bars at shin height on either side,
+// saws at foot height, blades over the centre and blades on the side walls:
+// what the player loses is spread over both arms and both legs, and no boss
+// level is lost at its shut finish (the boss draws the shots).
+TEST(Autoplay, LimbsLostAreSpreadOverArmsAndLegs) {
+  TempDir data;
+  auto r = RunRunner({"--headless", "--autoplay", "--levels", "40", "--frames", "200000", "--seed",
+                      "7", "--set", "LevelIndex=10", "--trace", "--data-dir", data.path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::map<std::string, int> lost;
+  int total = 0;
+  for (const char* part : {"ArmL", "ArmR", "LegL", "LegR"}) {
+    lost[part] = Count(r.err, std::string("] limb lost ") + part + "\n");
+    total += lost[part];
+  }
+  for (const auto& [part, n] : lost) EXPECT_GE(n, 2) << part << " is hardly ever lost";
+  ASSERT_GT(total, 0);
+  const int arms = lost["ArmL"] + lost["ArmR"], legs = lost["LegL"] + lost["LegR"];
+  EXPECT_GE(arms * 7, total) << "arms " << arms << " of " << total;
+  EXPECT_GE(legs * 7, total) << "legs " << legs << " of " << total;
+  EXPECT_EQ(Count(r.err, "/BossFinish/Barrier hit"), 0) << "a boss level lost at its barrier";
 }
 
 TEST(Autoplay, ARunRepeatsExactlyWithTheSameSeed) {

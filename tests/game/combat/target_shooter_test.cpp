@@ -7,6 +7,7 @@
 
 #include "game/combat/combat_types.h"
 #include "game/combat/projectile.h"
+#include "game/combat/target_priority.h"
 #include "platform/assets/asset_database.h"
 #include "platform/assets/content_loader.h"
 #include "platform/assets/entity_template.h"
@@ -46,7 +47,10 @@ constexpr const char* kContent = R"({
        "_damage": 2, "_damageUpgrade": "Power", "_fireRate": 4, "_fireRateUpgrade": "Rate",
        "_projectileSpeed": 60}]},
     {"name": "Target", "components": [
-      {"type": "BoxCollider"}, {"type": "VisibilityCheck"}, {"type": "Damageable", "_health": 100}]}
+      {"type": "BoxCollider"}, {"type": "VisibilityCheck"}, {"type": "Damageable", "_health": 100}]},
+    {"name": "Boss", "components": [
+      {"type": "BoxCollider"}, {"type": "VisibilityCheck"}, {"type": "Damageable", "_health": 4},
+      {"type": "TargetPriority", "_priority": 5}]}
   ]
 })";
 
@@ -142,6 +146,37 @@ TEST_F(ShooterTest, AimsAtTheNearestLiveTargetInView) {
   EXPECT_EQ(shooter->FindTarget(), far);
   far->TakeDamage(100);
   EXPECT_EQ(shooter->FindTarget(), nullptr);
+}
+
+// A boss far off draws the shots from the targets nearer by while it lives
+// and is in view; the nearest of the same priority goes first.
+TEST_F(ShooterTest, AimsAtATargetOfHigherPriorityBeforeNearerOnes) {
+  Damageable* near = Target({1, 1, 10});
+  auto* boss = Spawn("Boss", {0, 1, 60})->GetComponent<Damageable>();
+  auto* hidden = Spawn("Boss", {0, 1, -20})->GetComponent<Damageable>();  // out of view
+  TargetShooter* shooter = Runner();
+  engine.Tick();
+  EXPECT_EQ(shooter->FindTarget(), boss);
+
+  auto* nearerBoss = Spawn("Boss", {0, 1, 40})->GetComponent<Damageable>();
+  engine.Tick();
+  EXPECT_EQ(shooter->FindTarget(), nearerBoss) << "of equal priority, the nearer";
+  nearerBoss->entity().SetActive(false);
+
+  Press();
+  engine.Tick(20);  // two shots of 2, for the boss's 4 health
+  Release();
+  engine.Tick(90);
+  EXPECT_TRUE(boss->IsDead());
+  EXPECT_EQ(near->Health(), 100) << "no shot went to the side while the boss lived";
+  EXPECT_EQ(hidden->Health(), 4);
+  EXPECT_EQ(shooter->FindTarget(), near) << "the boss dead, the rest in turn";
+
+  // A disabled priority counts as none.
+  hidden->transform().SetPosition({0, 1, 80});
+  hidden->GetComponent<TargetPriority>()->SetEnabled(false);
+  engine.Tick();
+  EXPECT_EQ(shooter->FindTarget(), near);
 }
 
 // One second of holding: authored values, or the tracks' current levels.

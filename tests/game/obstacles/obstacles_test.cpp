@@ -8,7 +8,9 @@
 #include "game/damage/damageable.h"
 #include "game/obstacles/finish_gate.h"
 #include "game/obstacles/obstacle_types.h"
+#include "game/obstacles/pickups.h"
 #include "platform/assets/content_loader.h"
+#include "platform/assets/entity_template.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "tests/fixtures/core_fixture.h"
@@ -188,6 +190,71 @@ TEST_F(ObstacleTest, AComingOffRaisesTheDismemberedEventOnceEvenWhenCalledAgain)
   Frames(1);
   dismember->Dismember();  // gone
   EXPECT_EQ(log.entries, (Log{"lost"}));
+}
+
+// A pool of effects for the parts and coins to put where things happen.
+constexpr const char* kEffects = R"({
+  "assets": [{"type": "TransformPool", "name": "Puffs", "prefab": "Puff", "extendAmount": 2}],
+  "templates": [{"name": "Puff"}]
+})";
+
+// Where the pool's handed-out effects are.
+std::vector<Vec3> EffectsOut(engine::Scene& scene) {
+  std::vector<Vec3> out;
+  if (engine::Entity* holder = scene.FindEntity("Puffs", true))
+    for (engine::Transform* effect : holder->transform().children())
+      if (effect->entity().activeSelf()) out.push_back(effect->position());
+  return out;
+}
+
+TEST_F(ObstacleTest, APartComingOffPutsOneEffectWhereItWas) {
+  engine::ContentLoader loader{assets};
+  loader.Load({{"effects.json", kEffects}});
+  auto* puffs = assets.Find<MIRN::Systems::Pools::TransformPool>("Puffs");
+  engine::Entity* leg = Part("Leg", 1.5f, "Player", true);
+  auto* dismember = leg->GetComponent<DismemberBone>();
+  dismember->_effectPool = puffs;
+  const Vec3 at = leg->transform().position();
+  dismember->Dismember();
+  dismember->Dismember();  // on its way off already: no second effect
+  Frames(1);
+  dismember->Dismember();  // off
+  const std::vector<Vec3> out = EffectsOut(engine.scene());
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_FLOAT_EQ(out[0].x, at.x);
+  EXPECT_FLOAT_EQ(out[0].y, at.y);
+}
+
+// A coin taken by a part of the player: counted once, its effect put where
+// it was, its listeners told of the coins; parts not of the player pass.
+TEST_F(ObstacleTest, ACoinIsTakenOnceByThePlayerWithItsEffectAndItsListenersTold) {
+  engine::ContentLoader loader{assets};
+  loader.Load({{"effects.json", kEffects}});
+  auto* coins = assets.Create<MIRN::Systems::Core::ReactiveVariables::IntVariable>("Coins");
+  engine::Entity* coin = Inactive("Coin", &level->transform(), {0, 0.6f, 0});
+  coin->AddComponent<engine::BoxCollider>()->SetTrigger(true);
+  auto* pickup = coin->AddComponent<CoinPickup>();
+  pickup->_coins = coins;
+  pickup->_value = 3;
+  pickup->_effectPool = assets.Find<MIRN::Systems::Pools::TransformPool>("Puffs");
+  std::vector<int> told;
+  pickup->onPickedUp.Add({nullptr, &told, [&told](int n) { told.push_back(n); }});
+  Part("Debris", 0, "Debris", true);  // not the player: passes through
+  coin->SetActive(true);
+  Frames(2);
+  EXPECT_TRUE(coin->activeSelf());
+  EXPECT_EQ(coins->Value(), 0);
+
+  Part("Arm", 0, "Player", true);
+  Part("Leg", 0, "Player", true);  // two parts at once: still one coin
+  Frames(2);
+
+  EXPECT_FALSE(coin->activeSelf());
+  EXPECT_EQ(coins->Value(), 3);
+  EXPECT_EQ(told, (std::vector<int>{3}));
+  const std::vector<Vec3> out = EffectsOut(engine.scene());
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_FLOAT_EQ(out[0].y, 0.6f);
 }
 
 // A part that came off with a detached tag is no longer the player: the
