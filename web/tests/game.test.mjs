@@ -162,7 +162,9 @@ test('autoplay completes three levels with the same per-level lines as the nativ
   for (let i = 0; i < 2; i++) {
     const page = await h.openGameInNewContext(browser, server.url, query);
     await h.waitForFirstFrame(page);
-    assert.equal(await h.waitForEnd(page, 180000), 0);
+    // Unpaced, yet every frame is drawn by software GL: on two busy cores a run
+    // has taken over three minutes.
+    assert.equal(await h.waitForEnd(page, 600000), 0);
     runs.push(levelLines(page.lines.map((l) => l.text)));
     webTraces.push(page.lines.map((l) => l.text).filter((l) => l.startsWith('[frame ')));
     assert.deepEqual(consoleErrors(page), []);
