@@ -56,7 +56,7 @@ void LevelWatch::OnStarted() {
   startTime_ = engine_.clock().time();
   limbsLost_ = 0;
   levelNumber_ = 0;
-  templateName_ = "?";
+  templateName_.assign(1, '?');
   if (auto* handler = spawner_ ? spawner_->_levelsHandler.get() : nullptr) {
     if (auto* counter = handler->_currentLevel.get()) {
       const int index = counter->Value();

@@ -153,7 +153,7 @@ void UI_DamageNumbers::Show(const engine::Component& target, int damage) {
   engine::Entity* copy = scene().Instantiate(*prefab, &transform());
   copy->SetActive(true);
   if (auto* text = copy->GetComponent<engine::ui::Text>())
-    text->SetText("-" + std::to_string(damage));
+    text->SetText(std::string(1, '-').append(std::to_string(damage)));
   auto* rect = engine::ui::GetRectTransform(*copy);
   const engine::Vec2 start{(at.x - 0.5f) * 1080, (at.y - 0.5f) * 1920};
   if (rect) rect->SetAnchoredPosition(start);

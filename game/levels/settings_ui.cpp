@@ -75,10 +75,9 @@ void UI_LevelProgress::Validate(engine::ContentReport& report) const {
 
 bool UI_LevelProgress::FinishOffset(float& out) const {
   engine::Transform* root = level_.get();
-  if (!root) return false;
-  auto generators = root->entity().GetComponentsInChildren<Obstacles::ObstacleGenerator>();
-  if (generators.empty()) return false;
-  const Obstacles::ObstacleGenerator& g = *generators.front();
+  const Obstacles::ObstacleGenerator* course = course_.get();
+  if (!root || !course) return false;
+  const Obstacles::ObstacleGenerator& g = *course;
   const float pitch = g._segmentSize + g._segmentSpace;
   const engine::Vec3 finish =
       g.transform().TransformPoint({0, 0, static_cast<float>(g._numberOfSegments) * pitch});
@@ -93,6 +92,11 @@ void UI_LevelProgress::OnUpdate() {
   if (!slider) return;
   if (root != level_.get()) {
     level_ = root;
+    course_ = nullptr;
+    if (root)
+      if (auto courses = root->entity().GetComponentsInChildren<Obstacles::ObstacleGenerator>();
+          !courses.empty())
+        course_ = courses.front();
     if (!FinishOffset(startDistance_)) startDistance_ = 0;
   }
   float now = 0;

@@ -17,6 +17,10 @@
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 
+namespace mirn_project_base::mirn_game::Scripts::Obstacles {
+class ObstacleGenerator;
+}
+
 namespace mirn_project_base::mirn_game::Scripts::Levels {
 
 class UI_SwitchLook : public engine::Component {
@@ -64,6 +68,9 @@ class UI_LevelProgress : public engine::Component {
   bool FinishOffset(float& out) const;
 
   engine::Ref<engine::Transform> level_;  // the level the start distance is of
+  // Its course, found once when the level changes: a search of the level's
+  // tree every frame would cost as much as the course is long.
+  engine::Ref<Obstacles::ObstacleGenerator> course_;
   float startDistance_ = 0;
 };
 

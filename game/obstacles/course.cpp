@@ -78,6 +78,13 @@ engine::Entity* ObstacleGenerator::Place(const engine::Entity& original, float z
   return copy;
 }
 
+engine::Entity* ObstacleGenerator::CopyAt(float z) const {
+  const float pitch = _segmentSize + _segmentSpace;
+  if (placed_.empty() || !(pitch > 0)) return nullptr;
+  const float stretch = std::clamp(std::floor(z / pitch), 0.0f, float(placed_.size() - 1));
+  return placed_[static_cast<size_t>(stretch)].get();
+}
+
 void ObstacleGenerator::Stream() {
   const engine::Camera* camera = engine::Camera::Main(scene());
   const float pitch = std::max(_segmentSize + _segmentSpace, 0.0f);

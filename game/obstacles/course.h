@@ -40,6 +40,12 @@ class ObstacleGenerator : public engine::Component {
   void OnUpdate() override;
   void Validate(engine::ContentReport& report) const override;
 
+  // The placed copy whose stretch of the course holds `z` (along the course,
+  // in its own space), the first or the last beyond the ends; null when no
+  // copy is streamed. What stands beside the course is parented to it, so
+  // that it comes into reach and is retired with that stretch.
+  engine::Entity* CopyAt(float z) const;
+
   std::vector<engine::Ref<engine::Entity>> _obstacleSegments;
   engine::Ref<engine::Entity> _levelDoneTrigger;
   int _numberOfSegments = 0;

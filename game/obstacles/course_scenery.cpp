@@ -75,6 +75,10 @@ int CourseScenery::Decorate() {
       engine::Entity* copy = s.Instantiate(*prop, &course.transform());
       copy->transform().SetLocalPosition({side * out, 0, along});
       copy->transform().SetLocalRotation(engine::Quat::Euler({0, turn, 0}));
+      // Streamed with the stretch of course beside it: a prop out of reach
+      // is inactive and costs a frame nothing.
+      if (engine::Entity* stretch = course.CopyAt(along))
+        copy->transform().SetParent(&stretch->transform(), true);
       ++placed;
     }
   return placed;

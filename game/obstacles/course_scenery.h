@@ -1,7 +1,8 @@
 // CourseScenery: props beside the course (trees, rocks, bushes). At each
 // level started it copies its prop templates along both sides of the live
-// level's course, under the ObstacleGenerator's entity so they come toward
-// the runner with the course: every `_spacing` units from before the start
+// level's course, each under the course's copy of the stretch beside it, so
+// they come toward the runner with the course and are streamed with it
+// (out of reach, inactive): every `_spacing` units from before the start
 // to past the finish, `_nearSide` to `_nearSide + _spread` units out from the
 // middle, turned and picked from `_props` by a generator seeded with the
 // level's name, so a level always looks the same and the game's random

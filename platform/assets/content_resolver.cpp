@@ -190,7 +190,7 @@ std::string ContentLoader::Resolver::SuggestPath(const std::string& path) const 
       std::string closest = ClosestName(steps[i], names);
       if (closest.empty()) return {};
       std::string suggestion = prefix + closest;
-      for (size_t j = i + 1; j < steps.size(); ++j) suggestion += "/" + std::string(steps[j]);
+      for (size_t j = i + 1; j < steps.size(); ++j) suggestion.append(1, '/').append(steps[j]);
       return " (did you mean " + QuoteName(suggestion) + "?)";
     }
     prefix += std::string(steps[i]) + "/";

@@ -467,7 +467,8 @@ class TypeBuilder {
     FieldInfo& f = info_.fields_.back();
     FieldRange range{min, max};
     f.range = range;
-    f.doc += (f.doc.empty() ? "" : " ") + ("(" + range.Describe() + ")");
+    if (!f.doc.empty()) f.doc += ' ';
+    f.doc.append(1, '(').append(range.Describe()).append(1, ')');
     f.read = [range, read = std::move(f.read)](void* owner, const Json& j, ReadContext& ctx) {
       if (ctx.clampsOutOfRange() && !range.AllWithin(j)) {
         read(owner, range.Clamp(j, ctx), ctx);

@@ -187,6 +187,30 @@ TEST_F(CourseTest, OnlyTheStretchTheCameraCanSeeIsActive) {
   EXPECT_TRUE(course.children()[6]->entity().GetComponent<MovingObstacle>()->IsActiveAndEnabled());
 }
 
+// Scenery parented to the stretch it stands beside comes into reach with it.
+TEST_F(CourseTest, WhatStandsBesideAStretchIsStreamedWithIt) {
+  engine::Entity* eye = engine.scene().CreateEntity("Eye");
+  eye->SetTag("MainCamera");
+  eye->AddComponent<engine::Camera>()->farClipPlane = 30;
+  engine::Transform& course = SpawnCourse();
+  const auto& copies = course.children();
+  const ObstacleGenerator& generator = *course.entity().GetComponent<ObstacleGenerator>();
+  struct Case {
+    float z;
+    size_t copy;
+  } cases[] = {{-20, 0}, {0, 0}, {11.9f, 0}, {12, 1}, {70, 5}, {84, 7}, {1000, 7}};
+  for (const Case& c : cases)
+    EXPECT_EQ(generator.CopyAt(c.z), &copies[c.copy]->entity()) << "z " << c.z;
+
+  engine::Entity* tree = engine.scene().CreateEntity("Tree");
+  tree->transform().SetParent(&generator.CopyAt(70)->transform(), false);
+  EXPECT_FALSE(tree->activeInHierarchy()) << "out of reach";
+  Frames(1);
+  course.SetLocalPosition({0, 0, -35});
+  Frames(1);
+  EXPECT_TRUE(tree->activeInHierarchy());
+}
+
 // Moving obstacles --------------------------------------------------------------
 
 TEST_F(CourseTest, AMovingObstacleSlidesAboutWhereItIsOnGameTime) {
