@@ -28,7 +28,12 @@ struct MeshData {
   std::vector<SubMesh> subMeshes;
 };
 
+// How finely round primitives are divided. Low has half the segments and
+// rings (a quarter of the triangles), for things that are small on screen;
+// flat primitives are the same at every detail.
+enum class MeshDetail { kFull, kLow };
+
 // Nothing for a name that is not a built-in primitive.
-std::optional<MeshData> BuiltInMesh(std::string_view name);
+std::optional<MeshData> BuiltInMesh(std::string_view name, MeshDetail detail = MeshDetail::kFull);
 
 }  // namespace engine
