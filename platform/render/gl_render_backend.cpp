@@ -529,8 +529,9 @@ struct GlRenderBackend::Impl {
   bool antialiasing = true;
   GLuint particleProgram = 0, particleVao = 0, particleVbo = 0;
   GLint particleViewProjectionUniform = -1;
-  std::unordered_map<std::string, GpuMesh> meshes;
-  std::unordered_map<std::string, GpuMesh> lowDetailMeshes;  // round ones, for small draws
+  // Built-in meshes by name, one map per MeshDetail (the lower ones hold
+  // only round meshes).
+  std::unordered_map<std::string, GpuMesh> meshes[3];
   SceneDrawList drawList;
   std::vector<ParticleVertex> particleVertices;
   int width = 0, height = 0;
@@ -543,8 +544,8 @@ struct GlRenderBackend::Impl {
   int shelfX = 0, shelfY = 0, shelfHeight = 0;
 
   ~Impl() {
-    for (auto* cache : {&meshes, &lowDetailMeshes})
-      for (auto& [name, mesh] : *cache) {
+    for (auto& cache : meshes)
+      for (auto& [name, mesh] : cache) {
         glDeleteBuffers(1, &mesh.vbo);
         glDeleteBuffers(1, &mesh.ibo);
         glDeleteVertexArrays(1, &mesh.vao);
@@ -882,8 +883,8 @@ struct GlRenderBackend::Impl {
 
   // The GPU copy of a built-in mesh at a detail, made on first use.
   const GpuMesh& Mesh(const std::string& name, MeshDetail detail) {
-    const bool low = detail == MeshDetail::kLow;
-    auto& cache = low ? lowDetailMeshes : meshes;
+    const bool full = detail == MeshDetail::kFull;
+    auto& cache = meshes[static_cast<size_t>(detail)];
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     GpuMesh gpu;
     if (auto data = BuiltInMesh(name, detail)) {
@@ -914,7 +915,7 @@ struct GlRenderBackend::Impl {
         glVertexAttribDivisor(a, 1);
       }
       gpu.subMeshes = data->subMeshes;
-    } else if (!low) {
+    } else if (full) {
       Console::Warning("GlRenderBackend: no mesh \"" + name + "\" to draw (reported once)");
     }
     return cache.emplace(name, gpu).first->second;
@@ -1036,14 +1037,15 @@ struct GlRenderBackend::Impl {
                      [&](size_t a, size_t b) { return sortKeys[a].runSize < sortKeys[b].runSize; });
   }
 
-  // The detail a draw's round mesh is drawn at: low where the draw is so
-  // small on screen that the low mesh's silhouette strays from the full
-  // one's by under half a pixel (a 12-gon of radius r is at most 0.034 r
-  // inside the circle; the bounds' half diagonal overstates a sphere's
-  // radius by sqrt 3, which leaves a margin).
+  // The detail a draw's round mesh is drawn at: the lowest whose outline
+  // strays from a true circle's by under half a pixel where the draw is on
+  // screen (a 12-gon of radius r is at most 0.034 r inside the circle, a
+  // 16-gon 0.019 r; the bounds' half diagonal overstates a sphere's radius
+  // by sqrt 3, which leaves a margin).
   class DetailChooser {
    public:
-    static constexpr float kLowDetailPixels = 24;  // the largest bounds' half diagonal
+    // The largest bounds' half diagonal, in pixels, drawn at each detail.
+    static constexpr float kLowDetailPixels = 24, kMediumDetailPixels = 44;
 
     DetailChooser(const Camera& camera, int targetHeight)
         : eye_(camera.transform().position()),
@@ -1060,7 +1062,8 @@ struct GlRenderBackend::Impl {
         if (!(depth > 0)) return MeshDetail::kFull;
         pixels /= depth;
       }
-      return pixels < kLowDetailPixels ? MeshDetail::kLow : MeshDetail::kFull;
+      if (pixels < kLowDetailPixels) return MeshDetail::kLow;
+      return pixels < kMediumDetailPixels ? MeshDetail::kMedium : MeshDetail::kFull;
     }
 
    private:

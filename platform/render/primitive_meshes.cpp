@@ -35,7 +35,15 @@ struct Roundness {
   int segments, rings;
 };
 Roundness RoundnessOf(MeshDetail detail) {
-  return detail == MeshDetail::kLow ? Roundness{12, 8} : Roundness{24, 16};
+  switch (detail) {
+    case MeshDetail::kLow:
+      return {12, 8};
+    case MeshDetail::kMedium:
+      return {16, 12};
+    case MeshDetail::kFull:
+      break;
+  }
+  return {24, 16};
 }
 
 // Rings of a sphere of `radius` from the top pole to the bottom one; the upper

@@ -355,14 +355,16 @@ TEST_F(GlRenderTest, FogFadesFarSurfacesIntoTheHorizon) {
 
 // A round mesh small on screen is drawn with fewer triangles; one large on
 // screen keeps its full roundness. Either way its outline is the sphere's
-// disk: a 12-gon covers 4.5% less than the disk, a 24-gon 1.1% less.
+// disk: a 12-gon covers 4.5% less than the disk, a 16-gon 2.5%, a 24-gon 1.1%.
 TEST_F(GlRenderTest, ASphereCoversItsDiskWhetherLargeOrSmallOnScreen) {
   LightByAmbientAlone();
   red.SetColor({1, 0, 0, 1});
   MeshRenderer* sphere = Cube({0, 0, 0}, &red);
   sphere->SetMesh("Sphere");
   constexpr float kPi = 3.14159265f;
-  for (auto [diameter, least, most] : {std::tuple{4.0f, 0.98f, 1.02f}, {1.0f, 0.9f, 1.1f}}) {
+  // Large (full detail), middling (medium) and small (low).
+  for (auto [diameter, least, most] :
+       {std::tuple{4.0f, 0.98f, 1.02f}, {2.0f, 0.96f, 1.04f}, {1.0f, 0.9f, 1.1f}}) {
     SCOPED_TRACE(diameter);
     sphere->transform().SetLocalScale({diameter, diameter, diameter});
     // Seen from 5 away, the disk's radius on screen is 100 pixels times

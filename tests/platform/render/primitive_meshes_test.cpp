@@ -14,9 +14,9 @@ namespace engine {
 namespace {
 
 TEST(PrimitiveMeshes, FillTheBoundsTheRendererReportsWithOutwardNormals) {
-  for (auto detail : {MeshDetail::kFull, MeshDetail::kLow})
+  for (auto detail : {MeshDetail::kFull, MeshDetail::kMedium, MeshDetail::kLow})
     for (const char* name : {"Cube", "Sphere", "Capsule", "Cylinder", "Plane", "Quad"}) {
-      SCOPED_TRACE(std::string(name) + (detail == MeshDetail::kLow ? " low" : " full"));
+      SCOPED_TRACE(std::string(name) + " at detail " + std::to_string(static_cast<int>(detail)));
       auto mesh = BuiltInMesh(name, detail);
       ASSERT_TRUE(mesh);
       ASSERT_EQ(mesh->normals.size(), mesh->positions.size());
@@ -48,19 +48,23 @@ TEST(PrimitiveMeshes, FillTheBoundsTheRendererReportsWithOutwardNormals) {
   EXPECT_EQ(MeshRenderer::SubMeshCount("Teapot"), 0);
 }
 
-// Low detail is for small draws: round primitives lose most of their
-// triangles, flat ones are the same.
-TEST(PrimitiveMeshes, LowDetailThinsOnlyRoundPrimitives) {
+// Lower details are for small draws: round primitives lose triangles at
+// each step down, flat ones are the same.
+TEST(PrimitiveMeshes, LowerDetailsThinOnlyRoundPrimitives) {
   for (const char* name : {"Sphere", "Capsule", "Cylinder"}) {
     SCOPED_TRACE(name);
     const size_t full = BuiltInMesh(name)->indices.size();
+    const size_t medium = BuiltInMesh(name, MeshDetail::kMedium)->indices.size();
     const size_t low = BuiltInMesh(name, MeshDetail::kLow)->indices.size();
+    EXPECT_LT(medium, full);
+    EXPECT_LT(low, medium);
     EXPECT_LE(low * 2, full);
     EXPECT_GT(low, 0u);
   }
   for (const char* name : {"Cube", "Plane", "Quad"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(BuiltInMesh(name, MeshDetail::kLow)->indices, BuiltInMesh(name)->indices);
+    for (auto detail : {MeshDetail::kMedium, MeshDetail::kLow})
+      EXPECT_EQ(BuiltInMesh(name, detail)->indices, BuiltInMesh(name)->indices);
   }
 }
 
