@@ -529,7 +529,9 @@ struct GlRenderBackend::Impl {
   bool antialiasing = true;
   GLuint particleProgram = 0, particleVao = 0, particleVbo = 0;
   GLint particleViewProjectionUniform = -1;
-  std::unordered_map<std::string, GpuMesh> meshes;
+  // Built-in meshes by name, one map per MeshDetail (the lower ones hold
+  // only round meshes).
+  std::unordered_map<std::string, GpuMesh> meshes[3];
   SceneDrawList drawList;
   std::vector<ParticleVertex> particleVertices;
   int width = 0, height = 0;
@@ -542,11 +544,12 @@ struct GlRenderBackend::Impl {
   int shelfX = 0, shelfY = 0, shelfHeight = 0;
 
   ~Impl() {
-    for (auto& [name, mesh] : meshes) {
-      glDeleteBuffers(1, &mesh.vbo);
-      glDeleteBuffers(1, &mesh.ibo);
-      glDeleteVertexArrays(1, &mesh.vao);
-    }
+    for (auto& cache : meshes)
+      for (auto& [name, mesh] : cache) {
+        glDeleteBuffers(1, &mesh.vbo);
+        glDeleteBuffers(1, &mesh.ibo);
+        glDeleteVertexArrays(1, &mesh.vao);
+      }
     for (const MeshProgram& p : meshPrograms) glDeleteProgram(p.id);
     glDeleteProgram(depthProgram);
     glDeleteProgram(skyProgram);
@@ -878,11 +881,13 @@ struct GlRenderBackend::Impl {
     }
   }
 
-  // The GPU copy of a built-in mesh, made on first use.
-  const GpuMesh& Mesh(const std::string& name) {
-    if (auto it = meshes.find(name); it != meshes.end()) return it->second;
+  // The GPU copy of a built-in mesh at a detail, made on first use.
+  const GpuMesh& Mesh(const std::string& name, MeshDetail detail) {
+    const bool full = detail == MeshDetail::kFull;
+    auto& cache = meshes[static_cast<size_t>(detail)];
+    if (auto it = cache.find(name); it != cache.end()) return it->second;
     GpuMesh gpu;
-    if (auto data = BuiltInMesh(name)) {
+    if (auto data = BuiltInMesh(name, detail)) {
       std::vector<float> interleaved;
       for (size_t i = 0; i < data->positions.size(); ++i)
         for (const Vec3& v : {data->positions[i], data->normals[i]})
@@ -910,10 +915,10 @@ struct GlRenderBackend::Impl {
         glVertexAttribDivisor(a, 1);
       }
       gpu.subMeshes = data->subMeshes;
-    } else {
+    } else if (full) {
       Console::Warning("GlRenderBackend: no mesh \"" + name + "\" to draw (reported once)");
     }
-    return meshes.emplace(name, gpu).first->second;
+    return cache.emplace(name, gpu).first->second;
   }
 
   bool MakeShadowMap(std::string& error) {
@@ -1032,6 +1037,41 @@ struct GlRenderBackend::Impl {
                      [&](size_t a, size_t b) { return sortKeys[a].runSize < sortKeys[b].runSize; });
   }
 
+  // The detail a draw's round mesh is drawn at: the lowest whose outline
+  // strays from a true circle's by under half a pixel where the draw is on
+  // screen (a 12-gon of radius r is at most 0.034 r inside the circle, a
+  // 16-gon 0.019 r; the bounds' half diagonal overstates a sphere's radius
+  // by sqrt 3, which leaves a margin).
+  class DetailChooser {
+   public:
+    // The largest bounds' half diagonal, in pixels, drawn at each detail.
+    static constexpr float kLowDetailPixels = 24, kMediumDetailPixels = 44;
+
+    DetailChooser(const Camera& camera, int targetHeight)
+        : eye_(camera.transform().position()),
+          forward_(camera.transform().forward()),
+          orthographic_(camera.orthographic),
+          pixelsPerUnit_(camera.projectionMatrix().m[5] * 0.5f * static_cast<float>(targetHeight)) {
+    }
+
+    MeshDetail For(const std::string& mesh, const Bounds& bounds) const {
+      if (mesh != "Sphere" && mesh != "Capsule" && mesh != "Cylinder") return MeshDetail::kFull;
+      float pixels = bounds.extents.Length() * pixelsPerUnit_;
+      if (!orthographic_) {
+        const float depth = Vec3::Dot(bounds.center - eye_, forward_);
+        if (!(depth > 0)) return MeshDetail::kFull;
+        pixels /= depth;
+      }
+      if (pixels < kLowDetailPixels) return MeshDetail::kLow;
+      return pixels < kMediumDetailPixels ? MeshDetail::kMedium : MeshDetail::kFull;
+    }
+
+   private:
+    Vec3 eye_, forward_;
+    bool orthographic_;
+    float pixelsPerUnit_;
+  };
+
   void BuildBatches(const RenderStyle::Choice& style, const Camera& camera) {
     batches.clear();
     drawOrder.clear();
@@ -1042,8 +1082,10 @@ struct GlRenderBackend::Impl {
       const SubMesh* sub;
     };
     std::vector<Part> parts(draws.size(), Part{nullptr, nullptr});
+    const DetailChooser detail(camera, height);
     for (size_t i = 0; i < draws.size(); ++i) {
-      const GpuMesh& mesh = Mesh(draws[i].renderer->mesh());
+      const std::string& name = draws[i].renderer->mesh();
+      const GpuMesh& mesh = Mesh(name, detail.For(name, draws[i].renderer->bounds()));
       if (draws[i].subMesh >= static_cast<int>(mesh.subMeshes.size())) continue;
       parts[i] = {&mesh, &mesh.subMeshes[static_cast<size_t>(draws[i].subMesh)]};
       drawOrder.push_back(i);

@@ -29,11 +29,28 @@ MeshData Cube() {
   return m;
 }
 
+// Segments around a round primitive and rings from pole to pole. Both are
+// multiples of 4, so that the mesh reaches its bounds on every axis.
+struct Roundness {
+  int segments, rings;
+};
+Roundness RoundnessOf(MeshDetail detail) {
+  switch (detail) {
+    case MeshDetail::kLow:
+      return {12, 8};
+    case MeshDetail::kMedium:
+      return {16, 12};
+    case MeshDetail::kFull:
+      break;
+  }
+  return {24, 16};
+}
+
 // Rings of a sphere of `radius` from the top pole to the bottom one; the upper
 // half is lifted by `stretch` and the lower half lowered by it (a capsule).
-MeshData RoundBody(float radius, float stretch) {
+MeshData RoundBody(float radius, float stretch, Roundness roundness) {
   MeshData m;
-  const int rings = 16, segments = 24;
+  const int rings = roundness.rings, segments = roundness.segments;
   // The equator is doubled so that the cylinder part of a capsule has its own rows.
   for (int r = 0; r <= rings + 1; ++r) {
     int ring = r <= rings / 2 ? r : r - 1;
@@ -58,9 +75,9 @@ MeshData RoundBody(float radius, float stretch) {
 
 // A cylinder of radius 0.5 from y = -1 to y = 1: a side with outward
 // normals and two caps with their own flat normals.
-MeshData Cylinder() {
+MeshData Cylinder(Roundness roundness) {
   MeshData m;
-  const int segments = 24;
+  const int segments = roundness.segments;
   for (int s = 0; s <= segments; ++s) {
     float azimuth = 2 * kPi * static_cast<float>(s) / segments;
     Vec3 n{std::cos(azimuth), 0, std::sin(azimuth)};
@@ -89,11 +106,12 @@ MeshData Cylinder() {
   return m;
 }
 
-std::optional<MeshData> Primitive(std::string_view name) {
+std::optional<MeshData> Primitive(std::string_view name, MeshDetail detail) {
+  const Roundness round = RoundnessOf(detail);
   if (name == "Cube") return Cube();
-  if (name == "Sphere") return RoundBody(0.5f, 0);
-  if (name == "Capsule") return RoundBody(0.5f, 0.5f);
-  if (name == "Cylinder") return Cylinder();
+  if (name == "Sphere") return RoundBody(0.5f, 0, round);
+  if (name == "Capsule") return RoundBody(0.5f, 0.5f, round);
+  if (name == "Cylinder") return Cylinder(round);
   MeshData m;
   if (name == "Plane") {
     AddQuad(m, {-5, 0, -5}, {0, 0, 10}, {10, 0, 0}, {0, 1, 0});
@@ -108,8 +126,8 @@ std::optional<MeshData> Primitive(std::string_view name) {
 
 }  // namespace
 
-std::optional<MeshData> BuiltInMesh(std::string_view name) {
-  std::optional<MeshData> mesh = Primitive(name);
+std::optional<MeshData> BuiltInMesh(std::string_view name, MeshDetail detail) {
+  std::optional<MeshData> mesh = Primitive(name, detail);
   if (mesh) mesh->subMeshes = {{0, static_cast<uint32_t>(mesh->indices.size())}};
   return mesh;
 }

@@ -28,7 +28,13 @@ struct MeshData {
   std::vector<SubMesh> subMeshes;
 };
 
+// How finely round primitives are divided around (segments) and from pole
+// to pole (rings): full 24 x 16, medium 16 x 12 (half the triangles), low
+// 12 x 8 (a quarter), the lower ones for things small on screen. Flat
+// primitives are the same at every detail.
+enum class MeshDetail { kFull, kMedium, kLow };
+
 // Nothing for a name that is not a built-in primitive.
-std::optional<MeshData> BuiltInMesh(std::string_view name);
+std::optional<MeshData> BuiltInMesh(std::string_view name, MeshDetail detail = MeshDetail::kFull);
 
 }  // namespace engine

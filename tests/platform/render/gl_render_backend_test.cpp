@@ -353,5 +353,33 @@ TEST_F(GlRenderTest, FogFadesFarSurfacesIntoTheHorizon) {
   }
 }
 
+// A round mesh small on screen is drawn with fewer triangles; one large on
+// screen keeps its full roundness. Either way its outline is the sphere's
+// disk: a 12-gon covers 4.5% less than the disk, a 16-gon 2.5%, a 24-gon 1.1%.
+TEST_F(GlRenderTest, ASphereCoversItsDiskWhetherLargeOrSmallOnScreen) {
+  LightByAmbientAlone();
+  red.SetColor({1, 0, 0, 1});
+  MeshRenderer* sphere = Cube({0, 0, 0}, &red);
+  sphere->SetMesh("Sphere");
+  constexpr float kPi = 3.14159265f;
+  // Large (full detail), middling (medium) and small (low).
+  for (auto [diameter, least, most] :
+       {std::tuple{4.0f, 0.98f, 1.02f}, {2.0f, 0.96f, 1.04f}, {1.0f, 0.9f, 1.1f}}) {
+    SCOPED_TRACE(diameter);
+    sphere->transform().SetLocalScale({diameter, diameter, diameter});
+    // Seen from 5 away, the disk's radius on screen is 100 pixels times
+    // the tangent of the angle the sphere fills.
+    const float angle = std::asin(diameter * 0.5f / 5);
+    const float radius = 100 * std::tan(angle);
+    const PixelImage frame = Draw();
+    int covered = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) covered += frame.At(x, y).r > 127;
+    const float disk = kPi * radius * radius;
+    EXPECT_GE(covered, least * disk);
+    EXPECT_LE(covered, most * disk);
+  }
+}
+
 }  // namespace
 }  // namespace engine
