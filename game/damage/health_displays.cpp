@@ -35,16 +35,6 @@ void DamageableHealthBar::Validate(engine::ContentReport& report) const {
   CheckRequired(static_cast<bool>(_slider), *this, "DamageableHealthBar", "_slider", report);
 }
 
-void DamageableHealthBar::OnHit(int) {
-  UpdateBar();
-}
-
-// Called only by the damageable's own lists, so it is alive: only the
-// slider needs asking.
-void DamageableHealthBar::UpdateBar() {
-  if (engine::ui::Slider* slider = _slider.get()) slider->SetValue(_damageable.raw()->Health());
-}
-
 // DamageableHealthVariable -----------------------------------------------------
 
 void DamageableHealthVariable::Describe(engine::TypeBuilder<DamageableHealthVariable>& t) {
@@ -69,11 +59,6 @@ void DamageableHealthVariable::Validate(engine::ContentReport& report) const {
   CheckOwnDamageable(*this, "DamageableHealthVariable", report);
   CheckRequired(static_cast<bool>(_variable), *this, "DamageableHealthVariable", "_variable",
                 report);
-}
-
-void DamageableHealthVariable::OnHit(int) {
-  // Its damageable is hitting, so it is alive.
-  if (FloatVariable* variable = _variable.get()) variable->SetValue(_damageable.raw()->Health());
 }
 
 void DamageableHealthVariable::CopyHealth() {

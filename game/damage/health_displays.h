@@ -31,9 +31,16 @@ class DamageableHealthBar : public engine::Component {
 
  private:
   friend class Damageable;  // calls OnHit from its hit list
-  void OnHit(int damage);
+  // Inline, so that the hit list's fire does it without a call of its own.
+  void OnHit(int /*damage*/) { UpdateBar(); }
   void UpdateBar();
 };
+
+// Called only by the damageable's own lists, so it is alive: only the
+// slider needs asking.
+inline void DamageableHealthBar::UpdateBar() {
+  if (engine::ui::Slider* slider = _slider.get()) slider->SetValue(_damageable.raw()->Health());
+}
 
 class DamageableHealthVariable : public engine::Component {
  public:
@@ -46,7 +53,10 @@ class DamageableHealthVariable : public engine::Component {
 
  private:
   friend class Damageable;  // calls OnHit from its hit list
-  void OnHit(int damage);
+  // Its damageable is hitting, so it is alive. Inline, as the bar's.
+  void OnHit(int /*damage*/) {
+    if (FloatVariable* variable = _variable.get()) variable->SetValue(_damageable.raw()->Health());
+  }
   void CopyHealth();
   void CopyHealthOf(const Damageable& damageable);
   engine::Ref<Damageable> _damageable;

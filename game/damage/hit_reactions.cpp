@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "framework/ui/motion_settings.h"
 #include "game/damage/reaction_support.h"
 #include "platform/core/reflection.h"
 #include "platform/engine/engine.h"
@@ -23,7 +22,8 @@ void DamageableHitMaterialEffect::Describe(engine::TypeBuilder<DamageableHitMate
 
 void DamageableHitMaterialEffect::OnCreated() {
   _damageable = GetComponent<Damageable>();
-  _engine = scene().engineIfAny();
+  engine::Engine* e = scene().engineIfAny();
+  _scheduler = e ? &e->scheduler() : nullptr;
   _defaultMaterials.clear();
   _slotCounts.clear();
   for (const engine::Ref<engine::Renderer>& ref : _renderers) {
@@ -46,7 +46,7 @@ void DamageableHitMaterialEffect::OnDisabled() {
   // A restore bound to the entity ends with it: do it now, or a target
   // deactivated in the middle of a flash would come back flashed.
   if (!_restorePending) return;
-  if (_engine) _engine->scheduler().Kill(_delayRoutine);
+  if (_scheduler) _scheduler->Kill(_delayRoutine);
   Restore();
 }
 
@@ -59,22 +59,9 @@ void DamageableHitMaterialEffect::Validate(engine::ContentReport& report) const 
                    "DamageableHitMaterialEffect has no \"_renderers\": it flashes nothing");
 }
 
-void DamageableHitMaterialEffect::OnHit(int) {
-  engine::Engine* e = _engine;
-  if (MIRN::Systems::UI::MotionSettings::ReducedFor(*this)) return;  // no flash
-  for (const engine::Ref<engine::Renderer>& ref : _renderers)
-    if (engine::Renderer* renderer = ref.get()) renderer->FillSharedMaterials(_material);
-  // The pending restore, if any, is put off to 0.1 s after this hit: the
-  // routine waits on `_restoreAt`, so a hit in a burst costs one store
-  // instead of a new scheduled call.
-  if (!e) return;
-  _restoreAt = e->scheduler().now() + engine::FloatSecondsToTicks(kRestoreDelay);
-  if (!_restorePending) StartRestore();
-}
-
 void DamageableHitMaterialEffect::StartRestore() {
   _restorePending = true;
-  _delayRoutine = _engine->scheduler().Run(RestoreRoutine(), engine::Segment::Update, &entity());
+  _delayRoutine = _scheduler->Run(RestoreRoutine(), engine::Segment::Update, &entity());
 }
 
 engine::Routine DamageableHitMaterialEffect::RestoreRoutine() {
@@ -118,17 +105,8 @@ void DamageableHitScaleEffect::Validate(engine::ContentReport& report) const {
   CheckOwnDamageable(*this, "DamageableHitScaleEffect", report);
 }
 
-void DamageableHitScaleEffect::OnHit(int) {
-  if (MIRN::Systems::UI::MotionSettings::ReducedFor(*this)) return;  // no pulse
-  engine::Engine* e = _engine;
-  if (!e) return;  // no pulse without an engine
-  // Called only by its damageable's hit list, so the damageable is alive.
-  if (_damageable.raw()->IsDead()) return;
-  // A pulse still running starts again in place, from the scale it began
-  // at: the same as completing it (a yoyo of two loops ends where it began)
-  // and making a new one, without the new one.
-  if (_scaleTween.Restart()) return;
-  _scaleTween = e->tweens()
+void DamageableHitScaleEffect::StartPulse() {
+  _scaleTween = _engine->tweens()
                     .LocalScale(transform(), _relativeScale, kPulseDuration)
                     .SetRelative()
                     .SetLoops(2, engine::LoopType::Yoyo);

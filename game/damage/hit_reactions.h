@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "framework/pools/object_pool.h"
+#include "framework/ui/motion_settings.h"
 #include "game/damage/damageable.h"
 #include "platform/core/math.h"
 #include "platform/render/material.h"
@@ -54,6 +55,7 @@ class DamageableHitMaterialEffect : public engine::Component {
 
  private:
   friend class Damageable;  // calls OnHit from its hit list
+  // Inline, so that the hit list's fire does it without a call of its own.
   void OnHit(int damage);
   // Out of line, so that a hit that only moves the deadline saves no registers.
   [[gnu::noinline]] void StartRestore();
@@ -62,8 +64,8 @@ class DamageableHitMaterialEffect : public engine::Component {
 
   // What every hit touches comes first, next to the authored fields, so
   // that a hit reads as few cache lines as it can.
-  engine::Engine* _engine = nullptr;  // its scheduler; none in a bare scene
-  engine::Ticks _restoreAt = 0;       // when it is due: 0.1 s after the last hit
+  engine::Scheduler* _scheduler = nullptr;  // its engine's; none in a bare scene
+  engine::Ticks _restoreAt = 0;             // when it is due: 0.1 s after the last hit
   bool _restorePending = false;
   engine::RoutineHandle _delayRoutine;  // the pending restore
   // The normal look: every slot of every renderer, in order.
@@ -86,7 +88,9 @@ class DamageableHitScaleEffect : public engine::Component {
 
  private:
   friend class Damageable;  // calls OnHit from its hit list
+  // Inline, as the flash's; the first pulse is made out of line.
   void OnHit(int damage);
+  [[gnu::noinline]] void StartPulse();
 
   engine::Engine* _engine = nullptr;  // its tweens and motion setting; none in a bare scene
   engine::Ref<Damageable> _damageable;
@@ -108,5 +112,29 @@ class DamageableHitParticle : public engine::Component {
 
   engine::Ref<Damageable> _damageable;
 };
+
+inline void DamageableHitMaterialEffect::OnHit(int) {
+  if (MIRN::Systems::UI::MotionSettings::ReducedFor(*this)) return;  // no flash
+  for (const engine::Ref<engine::Renderer>& ref : _renderers)
+    if (engine::Renderer* renderer = ref.get()) renderer->FillSharedMaterials(_material);
+  // The pending restore, if any, is put off to 0.1 s after this hit: the
+  // routine waits on `_restoreAt`, so a hit in a burst costs one store
+  // instead of a new scheduled call.
+  engine::Scheduler* scheduler = _scheduler;
+  if (!scheduler) return;
+  _restoreAt = scheduler->now() + engine::FloatSecondsToTicks(kRestoreDelay);
+  if (!_restorePending) StartRestore();
+}
+
+inline void DamageableHitScaleEffect::OnHit(int) {
+  if (MIRN::Systems::UI::MotionSettings::ReducedFor(*this)) return;  // no pulse
+  if (!_engine) return;                                              // no pulse without an engine
+  // Called only by its damageable's hit list, so the damageable is alive.
+  if (_damageable.raw()->IsDead()) return;
+  // A pulse still running starts again in place, from the scale it began
+  // at: the same as completing it (a yoyo of two loops ends where it began)
+  // and making a new one, without the new one.
+  if (!_scaleTween.Restart()) StartPulse();
+}
 
 }  // namespace mirn_project_base::mirn_game::Scripts::Damage

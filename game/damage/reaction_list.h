@@ -1,9 +1,9 @@
 // ReactionList: the reactions of one object to one happening, in the order
 // they joined, each kept as a pointer of its own type (a closed set of at most
 // seven reaction types, told apart by a tag in the pointer's spare low bits).
-// A fire calls every reaction's handler through a constant table of one
-// small function per type, chosen by the tag: no virtual call, no callback
-// record per reaction, and the first kInline entries live inside the list,
+// A fire calls every reaction's handler through a switch on the tag, where
+// handlers defined inline are inlined: no virtual call, no callback record
+// per reaction, and the first kInline entries live inside the list,
 // beside what the owner reads anyway. `Call::On(reaction, args...)` is the
 // handler, so that the list's owner (which may be the reactions' friend)
 // decides what a reaction is told.
@@ -26,6 +26,7 @@
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 namespace mirn_project_base::mirn_game::Scripts::Damage {
 
@@ -76,11 +77,10 @@ class ReactionList {
   void Fire(Args... args) {
     const uint32_t count = size_;
     if (count == 0) return;
-    static constexpr auto kHandlers = Handlers<Args...>();
     FireScope scope{*this};
     for (uint32_t i = 0; i < count; ++i) {
       const uintptr_t entry = entries_[i];  // read again: a join may have moved them
-      kHandlers[entry & kTagMask](entry, args...);
+      Dispatch(entry, std::index_sequence_for<Reactions...>{}, args...);
     }
   }
 
@@ -99,21 +99,15 @@ class ReactionList {
     return reinterpret_cast<uintptr_t>(reaction) | TagOf<R>();
   }
 
-  template <class R, class... Args>
-  static void Handle(uintptr_t entry, Args... args) {
-    Call::On(reinterpret_cast<R*>(entry & ~kTagMask), args...);
-  }
-  template <class... Args>
-  static void Skip(uintptr_t, Args...) {}
-  // One handler per tag; tags no reaction has (the blank among them) skip.
-  template <class... Args>
-  static constexpr auto Handlers() {
-    using Handler = void (*)(uintptr_t, Args...);
-    std::array<Handler, kTagMask + 1> handlers{};
-    handlers.fill(&Skip<Args...>);
-    size_t tag = 0;
-    ((handlers[tag++] = &Handle<Reactions, Args...>), ...);
-    return handlers;
+  // Calls the handler of the entry's type, chosen by its tag: a switch the
+  // compiler sees whole, so a handler defined inline is inlined into the
+  // fire. Tags no reaction has (the blank among them) match nothing.
+  template <size_t... I, class... Args>
+  [[gnu::always_inline]] static void Dispatch(uintptr_t entry, std::index_sequence<I...>,
+                                              Args... args) {
+    const uintptr_t tag = entry & kTagMask;
+    void* reaction = reinterpret_cast<void*>(entry & ~kTagMask);
+    (void)((tag == I && (Call::On(static_cast<Reactions*>(reaction), args...), true)) || ...);
   }
 
   // Ends a fire: the outermost one closes up the blanked entries.
