@@ -7,8 +7,6 @@
 // Tracing is off, as in a release game.
 #include <fcntl.h>
 #include <sndfile.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -25,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/alloc_counter.h"
+#include "bench/support/child_run.h"
 #include "framework/audio/audio_data.h"
 #include "framework/audio/audio_framework_types.h"
 #include "framework/audio/audio_system.h"
@@ -38,8 +37,6 @@
 #include "platform/core/trace.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/scene.h"
-
-extern char** environ;
 
 namespace {
 
@@ -263,41 +260,17 @@ void LongClipMemory(benchmark::State& state, const char* how) {
   const auto file = WriteTone("ten-minutes.wav", 600, false);
   long before = 0, peak = 0;
   for (auto _ : state) {
-    int out[2];
-    if (file.empty() || pipe(out) != 0) {
-      state.SkipWithError("cannot write the clip or make a pipe");
+    if (file.empty()) {
+      state.SkipWithError("cannot write the clip");
       return;
     }
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--benchmark_filter=^BM_LongClipMemoryChild/";
-    std::vector<char*> argv{self.data(), filter.data(), nullptr};
-    std::vector<std::string> variables;
-    for (char** e = environ; *e; ++e) variables.emplace_back(*e);
-    variables.push_back(std::string(kChildVariable) + "=" + how + " " + file.string());
-    std::vector<char*> envp;
-    for (auto& v : variables) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-      close(out[0]);
+    const bool started = bench::RunSelfAsChild(
+        "^BM_LongClipMemoryChild/", {std::string(kChildVariable) + "=" + how + " " + file.string()},
+        [&](const char* line) { std::sscanf(line, "long-clip %ld %ld", &before, &peak); });
+    if (!started) {
       state.SkipWithError("cannot start the playing process");
       return;
     }
-    std::FILE* lines = fdopen(out[0], "r");
-    char line[512];
-    while (std::fgets(line, sizeof line, lines))
-      std::sscanf(line, "long-clip %ld %ld", &before, &peak);
-    std::fclose(lines);
-    int status = 0;
-    waitpid(child, &status, 0);
   }
   if (before <= 0 || peak <= 0) {
     state.SkipWithError("the clip did not play");

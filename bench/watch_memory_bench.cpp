@@ -8,10 +8,7 @@
 // WATCH_MEMORY_CHILD set), so that the peak is the reloads' alone and not
 // that of the benchmarks run before. Counters: rss_200_kb, rss_2000_kb and
 // rss_growth, their ratio (goal watch_reload_memory_growth: at most 1.05).
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -23,13 +20,12 @@
 #include <benchmark/benchmark.h>
 
 #include "apps/tools/content_watch.h"
+#include "bench/support/child_run.h"
 #include "framework/storage/app_data_folder.h"
 #include "game/registration/game_types.h"
 #include "platform/core/console.h"
 #include "platform/engine/engine.h"
 #include "platform/io/data_folder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -96,42 +92,13 @@ void BM_WatchReloadMemoryChild(benchmark::State& state) {
 void BM_WatchReloadMemory2000(benchmark::State& state) {
   long early = 0, peak = 0;
   for (auto _ : state) {
-    int out[2];
-    if (pipe(out) != 0) {
-      state.SkipWithError("cannot make a pipe");
-      return;
-    }
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--benchmark_filter=^BM_WatchReloadMemoryChild/";
-    std::vector<char*> argv{self.data(), filter.data(), nullptr};
-    std::vector<std::string> variables;
-    for (char** e = environ; *e; ++e) variables.emplace_back(*e);
-    variables.push_back(std::string(kChildVariable) + "=1");
-    variables.push_back("ALSOFT_DRIVERS=null");
-    std::vector<char*> envp;
-    for (auto& v : variables) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-      close(out[0]);
+    const bool started = bench::RunSelfAsChild(
+        "^BM_WatchReloadMemoryChild/", {std::string(kChildVariable) + "=1", "ALSOFT_DRIVERS=null"},
+        [&](const char* line) { std::sscanf(line, "watch-memory %ld %ld", &early, &peak); });
+    if (!started) {
       state.SkipWithError("cannot start the reloading process");
       return;
     }
-    std::FILE* lines = fdopen(out[0], "r");
-    char line[512];
-    while (std::fgets(line, sizeof line, lines))
-      std::sscanf(line, "watch-memory %ld %ld", &early, &peak);
-    std::fclose(lines);
-    int status = 0;
-    waitpid(child, &status, 0);
   }
   if (early <= 0 || peak <= 0) {
     state.SkipWithError("the reloads failed or were refused");
