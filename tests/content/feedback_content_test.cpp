@@ -28,6 +28,7 @@
 #include "platform/ui/pointer_driver.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_event_system.h"
+#include "tests/content/shipped_content_fixture.h"
 
 namespace {
 
@@ -39,30 +40,8 @@ using mirn_project_base::mirn_game::Scripts::Damage::Damageable;
 using mirn_project_base::mirn_game::Scripts::Obstacles::CoinPickup;
 using mirn_project_base::mirn_game::Scripts::Obstacles::DismemberBone;
 
-class ShippedFeedback : public ::testing::Test {
+class ShippedFeedback : public testing_support::ShippedContentTest {
  protected:
-  void SetUp() override {
-    runner::RegisterGameTypes();
-    setenv("LC_ALL", "en_US.UTF-8", 1);
-    char pattern[] = "/tmp/shipped-feedback-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dataDir = pattern;
-    MIRN::Systems::Storage::AppDataFolder::Set(engine::io::DataFolder(dataDir));
-    loader.Load(engine::ContentLoader::ReadFolder("content"));
-    engine::ContentReport report;
-    loader.Validate(report);
-    for (auto& e : report.entries()) ADD_FAILURE() << e.where << ": " << e.message;
-    assets.EnableAll();
-    loader.InstantiateScene(engine.scene());
-    events = engine.scene().CreateEntity("Events")->AddComponent<engine::ui::UiEventSystem>();
-    finger = std::make_unique<engine::ui::PointerDriver>(*events, engine::Vec2{1080, 1920},
-                                                         engine::ui::ScreenOrigin::TopLeft);
-    engine.Tick(40);  // start-up has run and the gameplay screen faded in
-  }
-  void TearDown() override {
-    assets.DisableAll();
-    std::filesystem::remove_all(dataDir);
-  }
   // Plays the level of that index (0 is the first), standing at its start.
   void PlayLevel(int index) {
     assets.Find<IntVariable>("LevelIndex")->SetValue(index);
@@ -106,14 +85,6 @@ class ShippedFeedback : public ::testing::Test {
     }
     return std::sqrt(most);
   }
-
-  std::string dataDir;
-  engine::ScopedConsoleCapture console;
-  engine::Engine engine;
-  engine::AssetDatabase assets{&engine};
-  engine::ContentLoader loader{assets};
-  std::unique_ptr<engine::ui::PointerDriver> finger;
-  engine::ui::UiEventSystem* events = nullptr;
 };
 
 TEST_F(ShippedFeedback, ACoinTakenSparklesAndFliesToTheCounterWhichTicksAsItArrives) {

@@ -32,38 +32,15 @@
 #include "platform/ui/pointer_driver.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_event_system.h"
+#include "tests/content/shipped_content_fixture.h"
 
 namespace {
 
 using MIRN::Systems::Core::Events::SimpleEvent;
 using MIRN::Systems::Core::ReactiveVariables::IntVariable;
 
-class ShippedGame : public ::testing::Test {
+class ShippedGame : public testing_support::ShippedContentTest {
  protected:
-  void SetUp() override {
-    runner::RegisterGameTypes();
-    // The language follows the locale when none is saved: the same one for every run.
-    setenv("LC_ALL", "en_US.UTF-8", 1);
-    char pattern[] = "/tmp/shipped-game-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dataDir = pattern;
-    MIRN::Systems::Storage::AppDataFolder::Set(engine::io::DataFolder(dataDir));
-    loader.Load(engine::ContentLoader::ReadFolder("content"));
-    engine::ContentReport report;
-    loader.Validate(report);
-    for (auto& e : report.entries()) ADD_FAILURE() << e.where << ": " << e.message;
-    assets.EnableAll();
-    loader.InstantiateScene(engine.scene());
-    events = engine.scene().CreateEntity("Events")->AddComponent<engine::ui::UiEventSystem>();
-    finger = std::make_unique<engine::ui::PointerDriver>(*events, engine::Vec2{1080, 1920},
-                                                         engine::ui::ScreenOrigin::TopLeft);
-    engine.Tick(40);  // start-up has run and the gameplay screen faded in
-  }
-  void TearDown() override {
-    assets.DisableAll();
-    std::filesystem::remove_all(dataDir);
-  }
-
   void Tap(float x, float y) {
     finger->Tap(x, y);
     engine.Tick(40);
@@ -87,14 +64,6 @@ class ShippedGame : public ::testing::Test {
   }
   int Counter() { return assets.Find<IntVariable>("LevelIndex")->Value(); }
   void Raise(const char* event) { assets.Find<SimpleEvent>(event)->Invoke(); }
-
-  std::string dataDir;
-  engine::ScopedConsoleCapture console;
-  engine::Engine engine;
-  engine::AssetDatabase assets{&engine};
-  engine::ContentLoader loader{assets};
-  std::unique_ptr<engine::ui::PointerDriver> finger;
-  engine::ui::UiEventSystem* events = nullptr;
 };
 
 TEST_F(ShippedGame, StartsOnTheFirstLevelWithThePromptAndAPressRuns) {

@@ -23,39 +23,16 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_event_system.h"
+#include "tests/content/shipped_content_fixture.h"
 
 namespace {
 
-class WindowShapes : public ::testing::Test {
+class WindowShapes : public testing_support::ShippedContentTest {
  protected:
-  void SetUp() override {
-    runner::RegisterGameTypes();
-    char pattern[] = "/tmp/window-shapes-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dataDir = pattern;
-    MIRN::Systems::Storage::AppDataFolder::Set(engine::io::DataFolder(dataDir));
-    loader.Load(engine::ContentLoader::ReadFolder("content"));
-    assets.EnableAll();
-    loader.InstantiateScene(engine.scene());
-    events = engine.scene().CreateEntity("Events")->AddComponent<engine::ui::UiEventSystem>();
-    engine.Tick(40);
-  }
-  void TearDown() override {
-    assets.DisableAll();
-    std::filesystem::remove_all(dataDir);
-  }
-
-  std::string dataDir;
-  engine::ScopedConsoleCapture console;
-  engine::Engine engine;
-  engine::AssetDatabase assets{&engine};
-  engine::ContentLoader loader{assets};
   void Raise(const char* event) {
     assets.Find<MIRN::Systems::Core::Events::SimpleEvent>(event)->Invoke();
     engine.Tick(60);
   }
-
-  engine::ui::UiEventSystem* events = nullptr;
 };
 
 std::string PathOf(const engine::Entity& e) {
