@@ -19,7 +19,9 @@ namespace mirn_project_base::mirn_game::Scripts::Damage {
 
 using MIRN::Systems::Core::ReactiveVariables::FloatVariable;
 
-class DamageableHealthBar : public engine::Component {
+// Aligned to 8 bytes, as every hit reaction, also where pointers are 4 bytes
+// (the web build): the hit list keeps a three-bit tag in their pointers.
+class alignas(8) DamageableHealthBar : public engine::Component {
  public:
   static void Describe(engine::TypeBuilder<DamageableHealthBar>& t);
   void OnCreated() override;
@@ -42,7 +44,7 @@ inline void DamageableHealthBar::UpdateBar() {
   if (engine::ui::Slider* slider = _slider.get()) slider->SetValue(_damageable.raw()->Health());
 }
 
-class DamageableHealthVariable : public engine::Component {
+class alignas(8) DamageableHealthVariable : public engine::Component {
  public:
   static void Describe(engine::TypeBuilder<DamageableHealthVariable>& t);
   void OnCreated() override;

@@ -41,7 +41,7 @@ namespace mirn_project_base::mirn_game::Scripts::Damage {
 
 using MIRN::Systems::Pools::TransformPool;
 
-class DamageableHitMaterialEffect : public engine::Component {
+class alignas(8) DamageableHitMaterialEffect : public engine::Component {
  public:
   static constexpr float kRestoreDelay = 0.1f;
   static void Describe(engine::TypeBuilder<DamageableHitMaterialEffect>& t);
@@ -76,7 +76,7 @@ class DamageableHitMaterialEffect : public engine::Component {
   engine::Ref<Damageable> _damageable;
 };
 
-class DamageableHitScaleEffect : public engine::Component {
+class alignas(8) DamageableHitScaleEffect : public engine::Component {
  public:
   static constexpr float kPulseDuration = 0.1f;
   static void Describe(engine::TypeBuilder<DamageableHitScaleEffect>& t);
@@ -97,7 +97,7 @@ class DamageableHitScaleEffect : public engine::Component {
   engine::Tween _scaleTween;
 };
 
-class DamageableHitParticle : public engine::Component {
+class alignas(8) DamageableHitParticle : public engine::Component {
  public:
   static void Describe(engine::TypeBuilder<DamageableHitParticle>& t);
   void OnCreated() override;

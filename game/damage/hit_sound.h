@@ -7,7 +7,7 @@
 
 namespace mirn_project_base::mirn_game::Scripts::Damage {
 
-class DamageableHitSound : public engine::Component {
+class alignas(8) DamageableHitSound : public engine::Component {
  public:
   static void Describe(engine::TypeBuilder<DamageableHitSound>& t);
   void OnCreated() override;

@@ -95,7 +95,8 @@ class ReactionList {
   template <class R>
   static uintptr_t EntryOf(R* reaction) {
     static_assert((std::is_same_v<R, Reactions> || ...), "not a reaction of this list");
-    static_assert(alignof(R) > kTagMask, "the tag needs three spare bits");
+    static_assert(alignof(R) > kTagMask,
+                  "the tag needs three spare bits: declare the reaction alignas(8)");
     return reinterpret_cast<uintptr_t>(reaction) | TagOf<R>();
   }
 

@@ -1058,9 +1058,9 @@ struct GlRenderBackend::Impl {
       if (mesh != "Sphere" && mesh != "Capsule" && mesh != "Cylinder") return MeshDetail::kFull;
       float pixels = bounds.extents.Length() * pixelsPerUnit_;
       if (!orthographic_) {
-        const float depth = Vec3::Dot(bounds.center - eye_, forward_);
-        if (!(depth > 0)) return MeshDetail::kFull;
-        pixels /= depth;
+        const float ahead = Vec3::Dot(bounds.center - eye_, forward_);
+        if (!(ahead > 0)) return MeshDetail::kFull;
+        pixels /= ahead;
       }
       if (pixels < kLowDetailPixels) return MeshDetail::kLow;
       return pixels < kMediumDetailPixels ? MeshDetail::kMedium : MeshDetail::kFull;
