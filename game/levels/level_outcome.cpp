@@ -1,5 +1,7 @@
 #include "game/levels/level_outcome.h"
 
+#include <limits>
+
 #include "game/obstacles/obstacles.h"
 #include "platform/core/reflection.h"
 #include "platform/core/trace.h"
@@ -78,8 +80,10 @@ bool LevelOutcome::Decide(Result result, const char* reported) {
 void LevelOutcome::OnCompleteReported() {
   if (!Decide(Result::Complete, "complete")) return;
   if (auto* counter = _currentLevel.get()) {
+    // At its largest value the counter stays (the Continue button says so):
+    // wrapping round would show level 1 and a negative counter.
     writingCounter_ = true;
-    counter->SetValue(counter->Value() + 1);
+    if (counter->Value() < std::numeric_limits<int>::max()) counter->SetValue(counter->Value() + 1);
     writingCounter_ = false;
   }
   if (auto* save = _save_Event.get()) save->Invoke();
