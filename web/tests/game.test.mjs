@@ -3,13 +3,14 @@
 // built-in player finishes levels as the native runner does, progress stays
 // across a reload. Each test has a browser context of its own (its own
 // IndexedDB), so none sees another's save.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import * as h from './harness.mjs';
+import { withServerAndBrowser } from './suite.mjs';
 
 // Generous: the goal of 1.5 s is the benchmark's (web/bench); this catches
 // a page that never draws.
@@ -19,13 +20,9 @@ const thumb = { x: h.phone.width / 2, y: h.phone.height * 0.7 };
 
 let server;
 let browser;
-before(async () => {
-  server = await h.startServer();
-  browser = await h.launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
+withServerAndBrowser((s, b) => {
+  server = s;
+  browser = b;
 });
 
 // The trace lines of the run (standard error, as console.warn), without the frame.

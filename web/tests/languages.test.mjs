@@ -6,23 +6,20 @@
 // a tolerance (at most 3% of the pixels differ by more than 48 in a
 // channel). UPDATE_REFERENCE_IMAGES=1 writes new references; look at them
 // before committing.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import * as h from './harness.mjs';
+import { withServerAndBrowser } from './suite.mjs';
 
 const referenceDir = path.join(h.repo, 'web/tests/reference');
 
 let server;
 let browser;
-before(async () => {
-  server = await h.startServer();
-  browser = await h.launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
+withServerAndBrowser((s, b) => {
+  server = s;
+  browser = b;
 });
 
 // The first screen after 60 frames (the HUD has popped in), as a PNG.

@@ -1,19 +1,16 @@
 // The page's safe area: a phone's notch and home bar, as the browser gives
 // them to CSS (env(safe-area-inset-*), which the DevTools protocol can set),
 // keep the HUD inside what they leave of the canvas.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import * as h from './harness.mjs';
+import { withServerAndBrowser } from './suite.mjs';
 
 let server;
 let browser;
-before(async () => {
-  server = await h.startServer();
-  browser = await h.launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
+withServerAndBrowser((s, b) => {
+  server = s;
+  browser = b;
 });
 
 // The first screen after 60 frames (the HUD has settled) with the given
